@@ -1,0 +1,38 @@
+# The native build: the module's code on Linux with the host services as ms_abi callbacks.
+find_package(GTest REQUIRED)
+
+file(GLOB NATIVE_TEST_SOURCES CONFIGURE_DEPENDS tests/native/*.cpp)
+add_executable(mirel_tests ${NATIVE_TEST_SOURCES})
+target_link_libraries(mirel_tests PRIVATE mirel_module mirel_sim GTest::gtest GTest::gtest_main
+                      pthread)
+target_compile_options(mirel_tests PRIVATE ${MIREL_WARNINGS})
+add_test(NAME native_unit COMMAND mirel_tests --gtest_brief=1)
+
+# The built DLL's shape: exports, imports, relocations, alignment, first bytes.
+file(GLOB SHAPE_TEST_SOURCES CONFIGURE_DEPENDS tests/shape/*.cpp)
+add_executable(dll_shape_test ${SHAPE_TEST_SOURCES})
+target_link_libraries(dll_shape_test PRIVATE mirel_sim GTest::gtest GTest::gtest_main)
+target_compile_options(dll_shape_test PRIVATE ${MIREL_WARNINGS})
+if(MIREL_DLL_PATH AND SHAPE_TEST_SOURCES)
+  add_test(NAME dll_shape COMMAND dll_shape_test)
+  set_tests_properties(dll_shape PROPERTIES ENVIRONMENT "MIREL_DLL=${MIREL_DLL_PATH}")
+endif()
+
+if(MIREL_BENCH)
+  find_package(benchmark REQUIRED)
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+  add_executable(mirel_bench ${BENCH_SOURCES})
+  target_link_libraries(mirel_bench PRIVATE mirel_module mirel_sim benchmark::benchmark pthread)
+  target_compile_options(mirel_bench PRIVATE ${MIREL_WARNINGS})
+endif()
+
+if(MIREL_FUZZ)
+  file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*.cpp)
+  foreach(source ${FUZZ_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE mirel_module mirel_sim)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
+endif()

@@ -1,0 +1,40 @@
+// The configuration syntax: sections, `key = value` lines, strings, bare values, comments.
+// The parser never fails as a whole; a bad line is reported and skipped.
+#pragma once
+
+#include "config/entry.h"
+
+namespace mirel::config {
+
+struct ParseError {
+    u32 line;    // 1-based; every line counts
+    Str message; // one of the fixed messages
+};
+
+struct ParseResult {
+    Vec<ConfigEntry> entries;
+    Vec<ParseError> errors;
+};
+
+ParseResult parse(Str text);
+
+// "line {line}: {message}"
+String describe(const ParseError& error);
+
+// One (sub-key, value) pair of a section; views into the entries it came from.
+struct SectionPair {
+    Str key;
+    Str value;
+};
+
+// Every entry whose key begins with `name` and a dot, keyed by the rest; a repeated sub-key
+// keeps the position of its first occurrence and the value of its last.
+Vec<SectionPair> section(const Vec<ConfigEntry>& entries, Str name);
+
+// Value readers; each trims Unicode white space first and returns false for a bad value.
+bool read_bool(Str text, bool& out);
+bool read_uint(Str text, u64& out);
+bool read_float(Str text, float minimum, float maximum, float& out);
+Str read_text(Str text);
+
+} // namespace mirel::config

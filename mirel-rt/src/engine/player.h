@@ -1,0 +1,12 @@
+// The local player's ped, read from the game's player global.
+#pragma once
+
+#include "sys/abi.h"
+
+namespace mirel::engine {
+
+// Address of the player's ped, or 0 while there is none. Also 0 on a game build whose
+// fixed addresses are not known.
+u64 player_ped();
+
+} // namespace mirel::engine

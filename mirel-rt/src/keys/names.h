@@ -1,0 +1,39 @@
+// Keyboard key names, hotkeys and binding lists.
+#pragma once
+
+#include "sys/string.h"
+
+namespace mirel {
+
+using KeyId = u8; // 0 to 85, an index into the key table
+inline constexpr usize key_count = 86;
+
+struct Hotkey {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    KeyId key = 0;
+    bool operator==(const Hotkey&) const = default;
+};
+
+enum class BindingError : u8 { Empty = 0, UnknownKey = 1, NotOneKey = 2 };
+Str binding_error_text(BindingError error);
+
+namespace keys {
+
+Str key_name(KeyId key);
+u8 virtual_key(KeyId key);
+// Canonical names and aliases, ASCII case ignored; false when nothing matches.
+bool find_key(Str name, KeyId& out);
+
+// Parses a binding list ("Ctrl+F5, F9", "none"). On error returns false and sets `error`.
+bool parse_bindings(Str text, Vec<Hotkey>& out, BindingError& error);
+
+void append_hotkey(String& out, const Hotkey& hotkey);
+String display_hotkey(const Hotkey& hotkey);
+
+// Matches against a 256-byte keyboard snapshot (top bit = down), modifiers exact.
+bool hotkey_down(const Hotkey& hotkey, const u8 snapshot[256]);
+
+} // namespace keys
+} // namespace mirel

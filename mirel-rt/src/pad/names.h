@@ -1,0 +1,34 @@
+// Controller button names, chords and prompt labels.
+#pragma once
+
+#include "sys/string.h"
+
+namespace mirel {
+
+enum class PadButton : u8 {
+    DPadUp, DPadDown, DPadLeft, DPadRight, A, B, X, Y, LB, RB, Menu, View, L3, R3,
+};
+inline constexpr usize pad_button_count = 14;
+
+using PadChord = u16; // XInput button bits, at least two set
+
+enum class ChordError : u8 { UnknownButton = 0, Trigger = 1, NamedTwice = 2, TooFew = 3 };
+Str chord_error_text(ChordError error);
+
+enum class PromptStyle : u8 { Default, PlayStation };
+
+namespace pad {
+
+u16 button_mask(PadButton button);
+// Compares a written name with the name table, skipping spaces, '-' and '_'.
+bool find_button(Str name, u16& mask);
+bool is_trigger_name(Str name);
+
+bool parse_chord(Str text, PadChord& out, ChordError& error);
+void append_chord(String& out, PadChord chord);
+String display_chord(PadChord chord);
+
+Str prompt_label(PadButton button, PromptStyle style);
+
+} // namespace pad
+} // namespace mirel

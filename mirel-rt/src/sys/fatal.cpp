@@ -1,0 +1,56 @@
+#include "sys/fatal.h"
+
+#include "sys/link.h"
+#include "sys/str.h"
+
+namespace mirel::sys {
+namespace {
+
+constinit FatalSink g_sink = nullptr;
+
+// A fixed buffer that never allocates: the fatal path may run because allocation failed.
+struct FatalLine {
+    char text[512];
+    usize size = 0;
+    void add(Str s) {
+        for (char c : s)
+            if (size < sizeof(text) - 1) text[size++] = c;
+        text[size] = '\0';
+    }
+    void add_number(int n) {
+        char digits[12];
+        usize k = 0;
+        unsigned v = n < 0 ? 0u : unsigned(n);
+        do digits[k++] = char('0' + v % 10), v /= 10;
+        while (v);
+        while (k) add(Str(&digits[--k], 1));
+    }
+};
+
+} // namespace
+
+void set_fatal_sink(FatalSink sink) { g_sink = sink; }
+
+void fatal_at(const char* file, int line, const char* reason) {
+    FatalLine out;
+    out.text[0] = '\0';
+    Str path = Str::from_cstr(file);
+    // Only the file name: the build machine's folders mean nothing to a player.
+    for (usize i = path.size(); i > 0; --i)
+        if (path[i - 1] == '/' || path[i - 1] == '\\') {
+            path = path.drop(i);
+            break;
+        }
+    out.add("mirel: FATAL: ");
+    out.add(path);
+    out.add(":");
+    out.add_number(line);
+    out.add(": ");
+    out.add(Str::from_cstr(reason));
+    out.add("\r\n");
+    link::debug_output(out.text);
+    if (g_sink) g_sink(out.text);
+    link::abort_process();
+}
+
+} // namespace mirel::sys

@@ -1,0 +1,168 @@
+#include "sys/format.h"
+
+namespace mirel {
+namespace {
+
+struct Spec {
+    char fill = ' ';
+    char align = 0; // '<', '>', or 0 for the kind's default
+    bool alternate = false;
+    bool zero = false;
+    usize width = 0;
+    int precision = -1;
+    char type = 0; // 'x', 'X' or 0
+};
+
+Spec parse_spec(Str s) {
+    Spec spec;
+    usize i = 0;
+    if (s.size() >= 2 && (s[1] == '<' || s[1] == '>')) {
+        spec.fill = s[0];
+        spec.align = s[1];
+        i = 2;
+    } else if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
+        spec.align = s[0];
+        i = 1;
+    }
+    if (i < s.size() && s[i] == '#') spec.alternate = true, ++i;
+    if (i < s.size() && s[i] == '0') spec.zero = true, ++i;
+    while (i < s.size() && ascii_digit(s[i])) spec.width = spec.width * 10 + usize(s[i++] - '0');
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        spec.precision = 0;
+        while (i < s.size() && ascii_digit(s[i])) spec.precision = spec.precision * 10 + (s[i++] - '0');
+    }
+    if (i < s.size()) spec.type = s[i];
+    return spec;
+}
+
+// Digits of `value` in `base`, written backwards into `buf`; returns the count.
+usize digits(u64 value, unsigned base, bool upper, char* buf) {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    usize n = 0;
+    do {
+        buf[n++] = set[value % base];
+        value /= base;
+    } while (value);
+    return n;
+}
+
+void append_number(String& out, const Spec& spec, bool negative, u64 magnitude) {
+    char buf[24];
+    bool hex = spec.type == 'x' || spec.type == 'X';
+    usize n = digits(magnitude, hex ? 16 : 10, spec.type == 'X', buf);
+    Str prefix;
+    if (negative) prefix = Str("-");
+    else if (hex && spec.alternate) prefix = Str("0x");
+    usize len = prefix.size() + n;
+    if (spec.zero && !spec.align) {
+        out.append(prefix);
+        if (spec.width > len) out.append_repeated('0', spec.width - len);
+    } else {
+        usize pad = spec.width > len ? spec.width - len : 0;
+        if (spec.align != '<') out.append_repeated(spec.fill, pad);
+        out.append(prefix);
+        for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+        if (spec.align == '<') out.append_repeated(spec.fill, pad);
+        return;
+    }
+    for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+}
+
+void append_padded_text(String& out, const Spec& spec, Str text) {
+    usize pad = spec.width > text.size() ? spec.width - text.size() : 0;
+    if (spec.align == '>') out.append_repeated(spec.fill, pad);
+    out.append(text);
+    if (spec.align != '>') out.append_repeated(spec.fill, pad);
+}
+
+void append_float(String& out, const Spec& spec, double v) {
+    String text;
+    if (v != v) {
+        text.append("NaN");
+    } else if (v > 1.7e308 || v < -1.7e308) {
+        text.append(v < 0 ? Str("-inf") : Str("inf"));
+    } else {
+        int precision = spec.precision < 0 ? 6 : spec.precision;
+        bool negative = v < 0;
+        if (negative) v = -v;
+        double scale = 1;
+        for (int i = 0; i < precision; ++i) scale *= 10;
+        // Values beyond 2^63 are printed only approximately; nothing here logs such values.
+        double scaled = v * scale + 0.5;
+        u64 whole = scaled >= 9.2e18 ? ~u64{0} : static_cast<u64>(scaled);
+        u64 unit = static_cast<u64>(scale);
+        if (negative && whole) text.push('-');
+        append_uint(text, whole / unit);
+        if (precision > 0) {
+            text.push('.');
+            char frac[24];
+            u64 rest = whole % unit;
+            for (int i = precision - 1; i >= 0; --i) {
+                frac[i] = char('0' + rest % 10);
+                rest /= 10;
+            }
+            text.append(Str(frac, usize(precision)));
+        }
+    }
+    Spec right = spec;
+    if (!right.align) right.align = '>';
+    append_padded_text(out, right, text);
+}
+
+void append_arg(String& out, const Spec& spec, const FormatArg& arg) {
+    switch (arg.kind) {
+    case FormatArg::Kind::Text:
+        append_padded_text(out, spec, arg.text);
+        break;
+    case FormatArg::Kind::Char:
+        append_padded_text(out, spec, Str(&arg.c, 1));
+        break;
+    case FormatArg::Kind::Signed:
+        append_number(out, spec, arg.s < 0, arg.s < 0 ? u64(0) - u64(arg.s) : u64(arg.s));
+        break;
+    case FormatArg::Kind::Unsigned:
+        append_number(out, spec, false, arg.u);
+        break;
+    case FormatArg::Kind::Float:
+        append_float(out, spec, arg.f);
+        break;
+    }
+}
+
+} // namespace
+
+void append_uint(String& out, u64 value) {
+    char buf[24];
+    usize n = digits(value, 10, false, buf);
+    for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+}
+
+void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
+    usize next = 0;
+    for (usize i = 0; i < tmpl.size(); ++i) {
+        char c = tmpl[i];
+        if (c == '{' && i + 1 < tmpl.size() && tmpl[i + 1] == '{') {
+            out.push('{');
+            ++i;
+        } else if (c == '}' && i + 1 < tmpl.size() && tmpl[i + 1] == '}') {
+            out.push('}');
+            ++i;
+        } else if (c == '{') {
+            usize close = tmpl.find('}', i);
+            if (close == Str::npos) {
+                out.append(tmpl.drop(i));
+                return;
+            }
+            Str inner = tmpl.substr(i + 1, close - i - 1);
+            Spec spec = inner.starts_with(':') ? parse_spec(inner.drop(1)) : Spec{};
+            if (next < count) append_arg(out, spec, args[next]);
+            ++next;
+            i = close;
+        } else {
+            out.push(c);
+        }
+    }
+}
+
+} // namespace mirel

@@ -1,0 +1,119 @@
+#include "sys/link.h"
+
+#include "sys/str.h"
+
+// The host fills the table after mapping the image; only magic and version are in the file.
+alignas(4096) constinit mirel::LinkTable MIREL_LINK = {
+    mirel::link_magic, mirel::link_version, 0, 0, 0, 0, 0, 0, {}, {}};
+constinit mirel::u64 MIREL_GAME_TABLE = 0;
+
+namespace mirel::link {
+namespace {
+
+constinit LinkTable* g_link = nullptr;
+constinit const GameTable* g_game_table = nullptr;
+
+template <typename Fn>
+Fn slot_fn(Service slot) {
+    return reinterpret_cast<Fn>(service(slot));
+}
+
+template <typename Fn>
+Fn required(Service slot) {
+    Fn fn = slot_fn<Fn>(slot);
+    // A host that sets the ready word promises every slot; a hole is a broken host.
+    if (!fn) abort_process();
+    return fn;
+}
+
+} // namespace
+
+LinkTable* table() { return g_link; }
+void record(LinkTable* table) { g_link = table; }
+
+bool ok() {
+    return g_link && __atomic_load_n(&g_link->magic, __ATOMIC_ACQUIRE) == link_magic &&
+           __atomic_load_n(&g_link->ready, __ATOMIC_ACQUIRE) != 0;
+}
+
+void check_game_table(u64 exported) {
+    if (exported == 0) return;
+    const auto* table = reinterpret_cast<const GameTable*>(exported);
+    if (table->magic == game_table_magic && table->version == game_table_version)
+        g_game_table = table;
+}
+
+const GameTable* game_table() { return g_game_table; }
+u64 game_base() { return g_link ? g_link->game_base : 0; }
+u32 build_stamp() { return g_link ? g_link->build_stamp : 0; }
+u32 mod_position() { return g_link ? g_link->mod_position : 0; }
+
+Str host_config() {
+    if (!g_link) return Str();
+    usize n = 0;
+    while (n < host_config_size && g_link->host_config[n]) ++n;
+    return Str(g_link->host_config, n);
+}
+
+void* service(Service slot) {
+    if (!g_link) return nullptr;
+    u64 cell = g_link->slots[(u32(slot) - 0x30) / 8];
+    if (!cell) return nullptr;
+    return *reinterpret_cast<void* const*>(cell);
+}
+
+u32 current_thread_id() {
+    return required<u32(MIREL_MSABI*)()>(Service::GetCurrentThreadId)();
+}
+void sleep_ms(u32 ms) { required<void(MIREL_MSABI*)(u32)>(Service::Sleep)(ms); }
+void lock(u64* word) { required<void(MIREL_MSABI*)(u64*)>(Service::Lock)(word); }
+void unlock(u64* word) { required<void(MIREL_MSABI*)(u64*)>(Service::Unlock)(word); }
+
+i64 performance_counter() {
+    i64 value = 0;
+    required<i32(MIREL_MSABI*)(i64*)>(Service::QueryPerformanceCounter)(&value);
+    return value;
+}
+i64 performance_frequency() {
+    i64 value = 0;
+    required<i32(MIREL_MSABI*)(i64*)>(Service::QueryPerformanceFrequency)(&value);
+    return value;
+}
+
+void debug_output(const char* text) {
+    if (auto fn = slot_fn<void(MIREL_MSABI*)(const char*)>(Service::OutputDebugStringA)) fn(text);
+}
+
+void abort_process() {
+    if (auto fn = slot_fn<void(MIREL_MSABI*)()>(Service::Abort)) fn();
+    for (;;) __builtin_ia32_pause();
+}
+
+Handle create_file(const char16_t* path, u32 access, u32 share, u32 disposition, u32 flags) {
+    using Fn = Handle(MIREL_MSABI*)(const char16_t*, u32, u32, void*, u32, u32, void*);
+    return required<Fn>(Service::CreateFileW)(path, access, share, nullptr, disposition, flags,
+                                              nullptr);
+}
+bool read_file(Handle file, void* buffer, u32 size, u32* done) {
+    using Fn = i32(MIREL_MSABI*)(Handle, void*, u32, u32*, void*);
+    return required<Fn>(Service::ReadFile)(file, buffer, size, done, nullptr) != 0;
+}
+bool write_file(Handle file, const void* buffer, u32 size, u32* done) {
+    using Fn = i32(MIREL_MSABI*)(Handle, const void*, u32, u32*, void*);
+    return required<Fn>(Service::WriteFile)(file, buffer, size, done, nullptr) != 0;
+}
+bool flush_file(Handle file) {
+    return required<i32(MIREL_MSABI*)(Handle)>(Service::FlushFileBuffers)(file) != 0;
+}
+void close_handle(Handle file) { required<i32(MIREL_MSABI*)(Handle)>(Service::CloseHandle)(file); }
+u32 module_file_name(char16_t* buffer, u32 size) {
+    using Fn = u32(MIREL_MSABI*)(void*, char16_t*, u32);
+    return required<Fn>(Service::GetModuleFileNameW)(nullptr, buffer, size);
+}
+
+void reset_for_tests() {
+    g_link = nullptr;
+    g_game_table = nullptr;
+}
+
+} // namespace mirel::link

@@ -1,0 +1,29 @@
+// Paths and files, through the host's file services and the game's imports.
+#pragma once
+
+#include "sys/string.h"
+
+namespace mirel::files {
+
+using WidePath = Vec<char16_t>; // NUL-terminated UTF-16
+
+// The game executable's directory with its trailing separator, or empty (paths are then
+// relative to the current directory).
+WidePath exe_dir();
+
+// The directory followed by the UTF-8 name; no separator is added.
+WidePath join(const WidePath& directory, Str name);
+
+// Reads at most `limit` bytes; false when the file can't be opened.
+bool read_file(const char16_t* path, usize limit, Vec<u8>& out);
+
+bool file_exists(const char16_t* path);
+
+// True when the directory exists afterwards; only the last component is created.
+bool ensure_directory(const char16_t* path);
+
+// Writes through a temporary file and a replacing move, falling back to a direct write.
+// Returns null on success, else the error text.
+const char* write_replacing(const char16_t* path, Str bytes);
+
+} // namespace mirel::files

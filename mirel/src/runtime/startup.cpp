@@ -1,0 +1,170 @@
+#include "runtime/startup.h"
+
+#include "config/parse.h"
+#include "config/settings.h"
+#include "log/log.h"
+#include "sys/link.h"
+#include "sys/utf8.h"
+#include "win32/files.h"
+
+namespace mirel {
+namespace {
+
+constexpr Str framework_version = "0.2.26-beta.4";
+constexpr Str config_file_name = "mirel.toml";
+constexpr Str saved_settings_name = "settings.toml";
+constexpr usize config_file_limit = 65536;
+constexpr usize saved_settings_limit = 16u << 20;
+
+struct ConfigText {
+    config::ParseResult parsed;
+    bool found = false;
+};
+
+void add_parse_warnings(Vec<String>& warnings, Str source, const config::ParseResult& parsed) {
+    for (const config::ParseError& error : parsed.errors)
+        warnings.push(format("{} line {}: {}", source, error.line, error.message));
+}
+
+void append_entries(Vec<ConfigEntry>& to, Vec<ConfigEntry>&& from) {
+    for (ConfigEntry& entry : from) to.push(std::move(entry));
+    from.clear();
+}
+
+ConfigText read_config_file(const files::WidePath& path, usize limit) {
+    ConfigText text;
+    Vec<u8> bytes;
+    if (!files::read_file(path.data(), limit, bytes)) return text;
+    text.found = true;
+    String decoded = utf8::decode_lossy(Str(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    text.parsed = config::parse(decoded);
+    return text;
+}
+
+u32 mod_count() {
+    u32 count = link::mod_position() >> 16;
+    return count ? count : 1;
+}
+u32 mod_index() { return link::mod_position() & 0xFFFF; }
+
+void open_log(const RuntimeSettings& settings, Str name, const files::WidePath& dir) {
+    if (!settings.log_file) {
+        log::open(nullptr);
+        return;
+    }
+    if (mod_count() == 1) {
+        log::open(files::join(dir, "mirel.log").data());
+        return;
+    }
+    files::ensure_directory(files::join(dir, "mods").data());
+    log::open(files::join(dir, format("mods\\{}.log", name)).data());
+    if (log::is_open()) return;
+    if (mod_index() == 0)
+        log::open(files::join(dir, "mirel.log").data());
+    else
+        log::open(files::join(dir, format("mirel-{}.log", name)).data());
+}
+
+// The full key without its last component.
+Str section_of(Str key) {
+    usize dot = key.rfind('.');
+    return dot == Str::npos ? Str() : key.first(dot);
+}
+
+bool saved_section_allowed(Str section) {
+    return section == Str("keys") || section == Str("mod") || section.starts_with("mod.");
+}
+
+// settings.toml may only hold the mod's own sections and key bindings.
+void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str name,
+                         const files::WidePath& dir) {
+    files::WidePath path = files::join(dir, format("mods\\{}\\{}", name, saved_settings_name));
+    ConfigText text = read_config_file(path, saved_settings_limit);
+    if (!text.found) return;
+    add_parse_warnings(warnings, saved_settings_name, text.parsed);
+    Vec<Str> ignored;
+    usize taken = 0;
+    for (ConfigEntry& entry : text.parsed.entries) {
+        Str section = section_of(entry.key);
+        if (saved_section_allowed(section)) {
+            merged.push(std::move(entry));
+            ++taken;
+            continue;
+        }
+        bool seen = false;
+        for (Str s : ignored) seen = seen || s == section;
+        if (!seen) ignored.push(section);
+    }
+    for (Str section : ignored)
+        warnings.push(format("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
+                             saved_settings_name, section));
+    if (taken)
+        log::write("config: {} saved setting(s) read from mods\\{}\\{}", taken, name,
+                   saved_settings_name);
+}
+
+void write_mod_line(const ModDefinition& mod) {
+    String line = format("mod: {} {}", mod.name, mod.version);
+    if (!mod.author.empty()) format_into(line, " by {}", mod.author);
+    if (!mod.note.empty()) format_into(line, " ({})", mod.note);
+    if (!mod.description.empty()) format_into(line, ": {}", mod.description);
+    log::write_line(line);
+}
+
+} // namespace
+
+Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
+    if (!link::ok()) return nullptr;
+
+    Vec<String> warnings;
+    Str host_text = link::host_config();
+    config::ParseResult host = config::parse(utf8::valid(host_text) ? host_text : Str());
+    add_parse_warnings(warnings, "embedded config", host);
+
+    files::WidePath dir = files::exe_dir();
+    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_limit);
+    add_parse_warnings(warnings, config_file_name, file.parsed);
+
+    Vec<ConfigEntry> merged = std::move(host.entries);
+    append_entries(merged, std::move(file.parsed.entries));
+
+    Runtime* rt = sys::create<Runtime>();
+    rt->start_mode = mode;
+    rt->settings = config::read_runtime_settings(merged, warnings);
+    rt->speech = config::read_speech_settings(merged, warnings);
+
+    open_log(rt->settings, entry.name, dir);
+    log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,
+               entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
+    log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
+               file.found ? Str("read") : Str("not found"));
+
+    if (!rt->settings.enabled) {
+        log::write("mirel.enabled = false: not running any actions");
+        sys::destroy(rt);
+        return nullptr;
+    }
+
+    read_saved_settings(merged, warnings, entry.name, dir);
+
+    ModDefinition& mod = rt->mod;
+    mod.name = String(entry.name);
+    mod.version = String(entry.version);
+    mod.config = std::move(merged);
+    entry.setup(mod);
+    write_mod_line(mod);
+
+    for (const String& warning : warnings) log::write("config: {}", warning);
+
+    if (mode == StartMode::FirstInputCall) {
+        log::write("running actions on thread {} (the thread of the first cheat-input call)",
+                   thread_id);
+        rt->home_thread = thread_id;
+    } else {
+        log::write("registered early, before the game's UI loads; actions run on the first "
+                   "cheat-input call's thread");
+    }
+    return rt;
+}
+
+} // namespace mirel

@@ -1,0 +1,11 @@
+// Turns a freshly loaded module into a running runtime object, once per loaded copy.
+#pragma once
+
+#include "runtime/runtime.h"
+
+namespace mirel {
+
+// Null means `stopped`: the link check failed or the configuration disabled the runtime.
+Runtime* start_runtime(const ModEntry& mod, StartMode mode, u32 thread_id);
+
+} // namespace mirel

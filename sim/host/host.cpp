@@ -1,0 +1,142 @@
+#include "host/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace sim {
+namespace {
+
+Host* g_current = nullptr;
+thread_local std::uint32_t t_fake_thread_id = 0;
+
+void put32(unsigned char* link, std::size_t at, std::uint32_t v) { std::memcpy(link + at, &v, 4); }
+void put64(unsigned char* link, std::size_t at, std::uint64_t v) { std::memcpy(link + at, &v, 8); }
+
+std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+} // namespace
+
+Host::Host() : game_dir_(make_game_dir()), exe_path_(widen(game_dir_ + "Game.exe")) {
+    g_current = this;
+}
+
+Host::~Host() {
+    remove_game_dir(game_dir_);
+    if (g_current == this) g_current = nullptr;
+}
+
+Host& Host::current() {
+    if (!g_current) std::abort();
+    return *g_current;
+}
+
+void Host::fill_services(unsigned char* link) {
+    for (std::size_t at = slot::first_service; at <= slot::last_service; at += 8) {
+        std::size_t i = (at - slot::first_service) / 8;
+        cells_[i] = platform_service(at);
+        put64(link, at, cells_[i] ? reinterpret_cast<std::uint64_t>(&cells_[i]) : 0);
+    }
+}
+
+void Host::fill_link(unsigned char* link, std::uint16_t index, std::uint16_t count, bool ready) {
+    fill_services(link);
+    set_build_stamp(link, measured_build);
+    put32(link, slot::mod_position, std::uint32_t(count) << 16 | index);
+    put32(link, slot::ready, ready ? 1 : 0);
+}
+
+void Host::set_host_config(unsigned char* link, std::string_view text) {
+    std::memset(link + slot::host_config, 0, host_config_size);
+    std::memcpy(link + slot::host_config, text.data(), std::min(text.size(), host_config_size));
+}
+void Host::set_build_stamp(unsigned char* link, std::uint32_t stamp) {
+    put32(link, slot::build_stamp, stamp);
+}
+void Host::set_game_base(unsigned char* link, std::uint64_t base) {
+    put64(link, slot::game_base, base);
+}
+void Host::set_game_input(unsigned char* link, void* routine) {
+    put64(link, slot::game_input, reinterpret_cast<std::uint64_t>(routine));
+}
+
+void Host::hold_next_clock_read() {
+    clock_released_.store(false);
+    hold_clock_.store(true);
+}
+
+void Host::release_clock() {
+    clock_released_.store(true);
+    hold_clock_.store(false);
+}
+
+void Host::wait_if_clock_held() {
+    if (!hold_clock_.exchange(false)) return;
+    clock_waiters_.fetch_add(1);
+    while (!clock_released_.load()) std::this_thread::yield();
+    clock_waiters_.fetch_sub(1);
+}
+
+void Host::set_thread_id_for_this_thread(std::uint32_t id) { t_fake_thread_id = id; }
+
+const std::u16string& Host::exe_path() const {
+    return exe_path_override_.empty() ? exe_path_ : exe_path_override_;
+}
+
+std::vector<std::string> Host::debug_output() const {
+    std::lock_guard<std::mutex> guard(debug_mutex_);
+    return debug_;
+}
+
+void Host::clear_debug_output() {
+    std::lock_guard<std::mutex> guard(debug_mutex_);
+    debug_.clear();
+}
+
+void Host::reset_counters() {
+    allocations_.store(0);
+    frees_.store(0);
+    sleeps_.store(0);
+}
+
+void* Host::allocate(std::size_t size) {
+    allocations_.fetch_add(1);
+    return std::malloc(size);
+}
+
+void* Host::reallocate(void* p, std::size_t size) {
+    allocations_.fetch_add(1);
+    return std::realloc(p, size);
+}
+
+void Host::release(void* p) {
+    if (p) frees_.fetch_add(1);
+    std::free(p);
+}
+
+void Host::sleep(std::uint32_t ms) {
+    sleeps_.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void Host::record_debug_output(const char* text) {
+    if (echo_) std::fprintf(stderr, "%s", text);
+    std::lock_guard<std::mutex> guard(debug_mutex_);
+    debug_.emplace_back(text);
+}
+
+bool Host::consume_write_budget() {
+    long left = writes_left_.load();
+    while (left >= 0) {
+        if (left == 0) return false;
+        if (writes_left_.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return true;
+}
+
+std::uint32_t fake_or_real_thread_id() {
+    return t_fake_thread_id ? t_fake_thread_id : Host::real_thread_id();
+}
+
+} // namespace sim

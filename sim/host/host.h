@@ -1,0 +1,109 @@
+// The stand-in host: fills a module's link table with real services and calls its entry
+// points, with a clock, thread ids and files that tests control.
+#pragma once
+
+#include "host/link_layout.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+class Host {
+  public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The one host of this process; services reach it from their plain callbacks.
+    static Host& current();
+
+    // Fills every service slot, magic-independent fields and the ready word of `link`.
+    void fill_link(unsigned char* link, std::uint16_t index = 0, std::uint16_t count = 1,
+                   bool ready = true);
+    static void set_host_config(unsigned char* link, std::string_view text);
+    static void set_build_stamp(unsigned char* link, std::uint32_t stamp);
+    static void set_game_base(unsigned char* link, std::uint64_t base);
+    static void set_game_input(unsigned char* link, void* routine);
+
+    // Clock: the performance counter runs at 10 MHz over a time the test sets.
+    void set_time_ms(std::uint64_t ms) { time_us_.store(ms * 1000); }
+    void advance_ms(std::uint64_t ms) { time_us_.fetch_add(ms * 1000); }
+    std::uint64_t time_ms() const { return time_us_.load() / 1000; }
+    // The next clock read blocks until release_clock(): holds a tick in progress.
+    void hold_next_clock_read();
+    void release_clock();
+    bool clock_is_held_by_a_caller() const { return clock_waiters_.load() > 0; }
+
+    // Thread ids: a calling thread may pretend to be another.
+    static void set_thread_id_for_this_thread(std::uint32_t id);
+    static std::uint32_t real_thread_id();
+
+    // The directory that holds the game's executable, with a trailing separator, and the
+    // executable's full path as GetModuleFileNameW reports it.
+    const std::string& game_dir() const { return game_dir_; }
+    void set_exe_path_override(std::u16string path) { exe_path_override_ = std::move(path); }
+    const std::u16string& exe_path() const;
+
+    // Debugger output, one entry per OutputDebugStringA call.
+    std::vector<std::string> debug_output() const;
+    void clear_debug_output();
+    void set_echo_debug_output(bool on) { echo_ = on; }
+
+    // Counters.
+    std::uint64_t allocations() const { return allocations_.load(); }
+    std::uint64_t frees() const { return frees_.load(); }
+    std::uint64_t sleep_calls() const { return sleeps_.load(); }
+    void reset_counters();
+
+    // File writes fail once this many more writes have succeeded (-1: never).
+    void fail_writes_after(long count) { writes_left_.store(count); }
+
+    // Service implementations, called by the platform's callbacks.
+    void* allocate(std::size_t size);
+    void* reallocate(void* p, std::size_t size);
+    void release(void* p);
+    void sleep(std::uint32_t ms);
+    void record_debug_output(const char* text);
+    bool consume_write_budget();
+    void wait_if_clock_held();
+    std::uint64_t time_us() const { return time_us_.load(); }
+
+  private:
+    void fill_services(unsigned char* link);
+
+    std::atomic<std::uint64_t> time_us_{1000000};
+    std::atomic<std::uint64_t> allocations_{0}, frees_{0}, sleeps_{0};
+    std::atomic<long> writes_left_{-1};
+    std::atomic<bool> hold_clock_{false};
+    std::atomic<int> clock_waiters_{0};
+    std::atomic<bool> clock_released_{false};
+    mutable std::mutex debug_mutex_;
+    std::vector<std::string> debug_;
+    bool echo_ = false;
+    std::string game_dir_;
+    std::u16string exe_path_;
+    std::u16string exe_path_override_;
+    // Cells the link slots point to: one function address each.
+    void* cells_[(slot::last_service - slot::first_service) / 8 + 1] = {};
+};
+
+std::uint32_t fake_or_real_thread_id();
+
+// The service callbacks' addresses by slot; the platform part supplies the file services,
+// the lock and the thread id.
+void* platform_service(std::size_t slot);
+void* platform_file_service(std::size_t slot);
+std::string make_game_dir();
+void remove_game_dir(const std::string& dir);
+std::string read_text_file(const std::string& path);
+bool file_exists(const std::string& path);
+void write_text_file(const std::string& path, std::string_view text);
+void make_directory(const std::string& path);
+
+} // namespace sim
