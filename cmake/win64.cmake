@@ -3,13 +3,14 @@
 # The product. No C runtime, no import, exports exactly those of the .def file.
 add_library(mirel-durvik SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_fw>
             $<TARGET_OBJECTS:durvik> mirel-rt/src/win32/forward_stubs.cpp
+            mirel-rt/src/win32/dll_entry.cpp
             ${CMAKE_SOURCE_DIR}/cmake/mirel-durvik.def)
 target_include_directories(mirel-durvik PRIVATE mirel-rt/src)
 target_compile_options(mirel-durvik PRIVATE ${MIREL_MODULE_FLAGS})
 set_target_properties(mirel-durvik PROPERTIES PREFIX "" OUTPUT_NAME mirel-durvik)
 target_link_options(mirel-durvik PRIVATE -nostdlib -nostartfiles -static-libgcc
                     -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
-                    -Wl,--no-insert-timestamp)
+                    -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-durvik.ld)
 target_link_libraries(mirel-durvik PRIVATE gcc)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
@@ -30,3 +31,18 @@ add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT
   "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+
+# The module's lower layer linked straight into a Windows test program, for what needs
+# real Windows structures behind it (the loaded-module list, export forwarders).
+file(GLOB RT_WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win64-rt/*.cpp)
+if(RT_WIN_TEST_SOURCES)
+  add_executable(mirel_rt_win_tests ${RT_WIN_TEST_SOURCES} $<TARGET_OBJECTS:mirel_rt>)
+  target_include_directories(mirel_rt_win_tests PRIVATE mirel-rt/src)
+  target_link_libraries(mirel_rt_win_tests PRIVATE mirel_sim gtest gtest_main)
+  target_compile_options(mirel_rt_win_tests PRIVATE ${MIREL_WARNINGS})
+  target_link_options(mirel_rt_win_tests PRIVATE -static)
+  add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT
+    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+endif()

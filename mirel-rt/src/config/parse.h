@@ -37,4 +37,14 @@ bool read_uint(Str text, u64& out);
 bool read_float(Str text, float minimum, float maximum, float& out);
 Str read_text(Str text);
 
+// Section names and keys: ASCII letters, digits, `_`, `-` and `.`, no dot at either end and
+// no two dots in a row.
+bool valid_name(Str name);
+
+// Decimal text to the nearest 32-bit float (ties to even): optional sign, digits with an
+// optional point and fraction, optional exponent, or inf / infinity / nan in any case.
+// No white space is skipped. Returns false when the text is not such a number; a value
+// beyond the float range gives an infinity, one below half the smallest gives zero.
+bool parse_float(Str text, float& out);
+
 } // namespace mirel::config

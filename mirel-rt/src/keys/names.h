@@ -21,12 +21,20 @@ Str binding_error_text(BindingError error);
 
 namespace keys {
 
+// The modifier keys' ids; as a hotkey's key each also stands for its own modifier.
+inline constexpr KeyId key_shift = 3;
+inline constexpr KeyId key_ctrl = 4;
+inline constexpr KeyId key_alt = 5;
+
 Str key_name(KeyId key);
+// The one further accepted name ("Return" for Enter), or empty.
+Str key_alias(KeyId key);
 u8 virtual_key(KeyId key);
 // Canonical names and aliases, ASCII case ignored; false when nothing matches.
 bool find_key(Str name, KeyId& out);
 
-// Parses a binding list ("Ctrl+F5, F9", "none"). On error returns false and sets `error`.
+// Parses a binding list ("Ctrl+F5, F9", "none"). On error returns false, sets `error` and
+// leaves `out` untouched.
 bool parse_bindings(Str text, Vec<Hotkey>& out, BindingError& error);
 
 void append_hotkey(String& out, const Hotkey& hotkey);

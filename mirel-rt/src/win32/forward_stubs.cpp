@@ -4,19 +4,20 @@
 // arguments untouched.
 #include "sys/link.h"
 
-MIREL_EXPORT constinit int _fltused = 0x9875;
+using mirel::usize;
 
-#define MIREL_FORWARD(name, offset)                                                                \
-    "  .globl " #name "\n"                                                                         \
-    "  .def " #name "; .scl 2; .type 32; .endef\n" #name ":\n"                                     \
-    "  movq MIREL_LINK+" #offset "(%rip), %rax\n"                                                  \
-    "  jmpq *(%rax)\n"
+extern "C" {
 
-asm(".pushsection .text\n"
-    "  .p2align 4\n" MIREL_FORWARD(memcpy, 0x50) MIREL_FORWARD(memmove, 0x58)
-        MIREL_FORWARD(memset, 0x60) MIREL_FORWARD(bcmp, 0x68)
-            MIREL_FORWARD(__CxxFrameHandler3, 0x70) "  .globl memcmp\n"
-                                                     "  .def memcmp; .scl 2; .type 32; .endef\n"
-                                                     "memcmp:\n"
-                                                     "  jmp bcmp\n"
-    "  .popsection\n");
+constinit int _fltused = 0x9875;
+
+#define MIREL_FORWARD_BODY(offset)                                                                 \
+    asm("movq MIREL_LINK+" #offset "(%rip), %rax\n"                                                \
+        "jmpq *(%rax)\n")
+
+__attribute__((naked)) void* memcpy(void*, const void*, usize) { MIREL_FORWARD_BODY(0x50); }
+__attribute__((naked)) void* memmove(void*, const void*, usize) { MIREL_FORWARD_BODY(0x58); }
+__attribute__((naked)) void* memset(void*, int, usize) { MIREL_FORWARD_BODY(0x60); }
+__attribute__((naked)) int bcmp(const void*, const void*, usize) { MIREL_FORWARD_BODY(0x68); }
+__attribute__((naked)) void __CxxFrameHandler3() { MIREL_FORWARD_BODY(0x70); }
+__attribute__((naked)) int memcmp(const void*, const void*, usize) { asm("jmp bcmp\n"); }
+}
