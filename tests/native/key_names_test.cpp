@@ -115,7 +115,7 @@ TEST_F(KeyNamesTest, DisplaysModifiersInFixedOrderWithoutRepeatingTheKey) {
         {{true, true, false, k_f5}, "Ctrl+Shift+F5"},
         {{true, true, true, k_f5}, "Ctrl+Shift+Alt+F5"},
         {{false, false, true, k_a}, "Alt+A"},
-        {{false, false, false, 81}, "F10"},
+        {{false, false, false, 80}, "F10"},
         {{true, false, false, k_ctrl}, "Ctrl"},
         {{true, true, false, k_shift}, "Ctrl+Shift"},
         {{false, true, true, k_alt}, "Shift+Alt"},
@@ -157,11 +157,11 @@ TEST_F(KeyNamesTest, EveryKeyRoundTrips) {
             ASSERT_TRUE(keys::find_key(name, found));
             EXPECT_EQ(found, key);
         }
-        for (int mods = 0; mods < 8; ++mods) {
-            Hotkey hotkey{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, key};
-            if (key == k_ctrl) hotkey.ctrl = true;
-            if (key == k_shift) hotkey.shift = true;
-            if (key == k_alt) hotkey.alt = true;
+        // The parser gives a modifier key only alone, with just its own flag.
+        const bool modifier = key == k_ctrl || key == k_shift || key == k_alt;
+        for (int mods = 0; mods < (modifier ? 1 : 8); ++mods) {
+            Hotkey hotkey{(mods & 1) != 0 || key == k_ctrl, (mods & 2) != 0 || key == k_shift,
+                          (mods & 4) != 0 || key == k_alt, key};
             String shown = keys::display_hotkey(hotkey);
             Vec<Hotkey> back;
             BindingError error{};
@@ -170,7 +170,7 @@ TEST_F(KeyNamesTest, EveryKeyRoundTrips) {
             EXPECT_EQ(back[0], hotkey) << text(shown);
         }
     }
-    EXPECT_EQ(names.size(), 86u + 31u); // 31 keys have an alias
+    EXPECT_EQ(names.size(), 86u + 22u); // 22 keys have an alias
     KeyId unused = 0;
     EXPECT_FALSE(keys::find_key("", unused));
 }

@@ -1,9 +1,181 @@
-// PLACEHOLDER until the settings readers land: defaults only.
 #include "config/settings.h"
 
-namespace mirel::config {
+#include "config/parse.h"
+#include "pad/names.h"
+#include "sys/format.h"
+#include "sys/sort.h"
+#include "sys/utf8.h"
 
-RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>&, Vec<String>&) { return {}; }
-SpeechSettings read_speech_settings(const Vec<ConfigEntry>&, Vec<String>&) { return {}; }
+namespace mirel::config {
+namespace {
+
+constexpr Str known_sections[] = {"mirel", "keys", "mod", "speech"};
+
+// An unsigned setting with its inclusive range.
+bool read_uint_in(Str text, u64 minimum, u64 maximum, u64& out) {
+    u64 value;
+    if (!read_uint(text, value) || value < minimum || value > maximum) return false;
+    out = value;
+    return true;
+}
+
+void warn_unknown(Vec<String>& warnings, Str section_name, Str key) {
+    warnings.push(format("unknown setting `{}.{}`", section_name, key));
+}
+
+void warn_bad(Vec<String>& warnings, Str section_name, Str key, Str value) {
+    warnings.push(format("bad value for `{}.{}`: {}", section_name, key, value));
+}
+
+// Reported: the reader has already added its own warning.
+enum class Outcome : u8 { Stored, Bad, Unknown, Reported };
+
+Outcome read_mirel_setting(RuntimeSettings& s, Str key, Str value, Vec<String>& warnings) {
+    constexpr u64 any = ~u64{0};
+    bool ok;
+    if (key == "enabled") {
+        ok = read_bool(value, s.enabled);
+    } else if (key == "log_file") {
+        ok = read_bool(value, s.log_file);
+    } else if (key == "model_wait_ms") {
+        ok = read_uint_in(value, 0, 60000, s.model_wait_ms);
+    } else if (key == "update") {
+        ok = read_bool(value, s.update);
+    } else if (key == "profile_ms") {
+        ok = read_uint_in(value, 0, any, s.profile_ms);
+    } else if (key == "profile_actions") {
+        ok = read_bool(value, s.profile_actions);
+    } else if (key == "pad_menu") {
+        ok = read_bool(value, s.pad_menu);
+    } else if (key == "pad_menu_hold_ms") {
+        ok = read_uint_in(value, 0, 5000, s.pad_menu_hold_ms);
+    } else if (key == "pad_menu_chord") {
+        PadChord chord;
+        ChordError error;
+        if (!pad::parse_chord(value, chord, error)) {
+            warnings.push(format("bad value for `mirel.pad_menu_chord`: {} ({})", value,
+                                 chord_error_text(error)));
+            return Outcome::Reported;
+        }
+        s.pad_menu_chord = chord;
+        ok = true;
+    } else if (key == "game_language") {
+        Str language = read_text(value);
+        // Empty or "auto" follows the game; it is kept as an empty text.
+        s.game_language = equals_ignore_ascii_case(language, "auto") ? String() : String(language);
+        ok = true;
+    } else if (key == "language" || key == "runtime") {
+        ok = true; // read elsewhere, or no effect
+    } else {
+        return Outcome::Unknown;
+    }
+    return ok ? Outcome::Stored : Outcome::Bad;
+}
+
+Outcome read_speech_setting(SpeechSettings& s, Str key, Str value) {
+    bool ok;
+    if (key == "enabled") {
+        ok = read_bool(value, s.enabled);
+    } else if (key == "mode") {
+        Str mode = utf8::trim(value);
+        ok = true;
+        if (equals_ignore_ascii_case(mode, "auto"))
+            s.mode = SpeechMode::Auto;
+        else if (equals_ignore_ascii_case(mode, "bubble") ||
+                 equals_ignore_ascii_case(mode, "bubbles"))
+            s.mode = SpeechMode::Bubbles;
+        else if (equals_ignore_ascii_case(mode, "subtitle") ||
+                 equals_ignore_ascii_case(mode, "subtitles"))
+            s.mode = SpeechMode::Subtitles;
+        else
+            ok = false;
+    } else if (key == "size") {
+        ok = read_float(value, 0.5f, 2.0f, s.size);
+    } else if (key == "secs") {
+        ok = read_float(value, 0.0f, 30.0f, s.secs);
+    } else if (key == "distance") {
+        ok = read_float(value, 2.0f, 100.0f, s.distance);
+    } else if (key == "ambient") {
+        ok = read_bool(value, s.ambient);
+    } else {
+        return Outcome::Unknown;
+    }
+    return ok ? Outcome::Stored : Outcome::Bad;
+}
+
+Str first_component(Str key) {
+    return key.first(key.find('.'));
+}
+
+bool is_known_section(Str name) {
+    for (Str known : known_sections)
+        if (name == known) return true;
+    return false;
+}
+
+// Indices of the first occurrence of every distinct name, in list order; sorting keeps
+// this fast for a file with very many sections.
+Vec<usize> first_occurrences(const Vec<Str>& names) {
+    Vec<usize> order;
+    order.reserve(names.size());
+    for (usize i = 0; i < names.size(); ++i) order.push(i);
+    sort(order.data(), order.size(), [&names](usize a, usize b) {
+        int c = names[a].compare(names[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    Vec<usize> firsts;
+    for (usize g = 0; g < order.size(); ++g)
+        if (g == 0 || !(names[order[g]] == names[order[g - 1]])) firsts.push(order[g]);
+    sort(firsts.data(), firsts.size(), [](usize a, usize b) { return a < b; });
+    return firsts;
+}
+
+} // namespace
+
+RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings) {
+    RuntimeSettings settings;
+    for (const SectionPair& pair : section(merged, "mirel")) {
+        switch (read_mirel_setting(settings, pair.key, pair.value, warnings)) {
+        case Outcome::Stored:
+        case Outcome::Reported:
+            break;
+        case Outcome::Bad:
+            warn_bad(warnings, "mirel", pair.key, pair.value);
+            break;
+        case Outcome::Unknown:
+            warn_unknown(warnings, "mirel", pair.key);
+            break;
+        }
+    }
+
+    // Unknown sections, each once, in order of first appearance.
+    Vec<Str> unknown;
+    for (const ConfigEntry& entry : merged) {
+        Str name = first_component(entry.key);
+        if (!is_known_section(name)) unknown.push(name);
+    }
+    for (usize i : first_occurrences(unknown))
+        warnings.push(
+            format("unknown section `[{}]` (known: [mirel], [keys], [mod], [speech])", unknown[i]));
+    return settings;
+}
+
+SpeechSettings read_speech_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings) {
+    SpeechSettings settings;
+    for (const SectionPair& pair : section(merged, "speech")) {
+        switch (read_speech_setting(settings, pair.key, pair.value)) {
+        case Outcome::Stored:
+        case Outcome::Reported:
+            break;
+        case Outcome::Bad:
+            warn_bad(warnings, "speech", pair.key, pair.value);
+            break;
+        case Outcome::Unknown:
+            warn_unknown(warnings, "speech", pair.key);
+            break;
+        }
+    }
+    return settings;
+}
 
 } // namespace mirel::config

@@ -68,8 +68,9 @@ String Error::diagnostic() const {
         case '\n': out.append("\\n"); break;
         case '\r': out.append("\\r"); break;
         case '\t': out.append("\\t"); break;
+        case '\0': out.append("\\0"); break;
         default:
-            if (u8(c) < 0x20) format_into(out, "\\u{{{:x}}}", u8(c));
+            if (u8(c) < 0x20 || u8(c) == 0x7F) format_into(out, "\\u{{{:x}}}", u8(c));
             else out.push(c);
         }
     }

@@ -1,0 +1,22 @@
+// The runtime's own texts in the player's language.
+#pragma once
+
+#include "i18n/languages.h"
+#include "sys/error.h"
+#include "sys/string.h"
+
+namespace mirel::i18n {
+
+// The built-in translation file of `row`, or an empty text when it has none.
+Str language_file(const Language& row);
+
+// The text of `key` in the menu language, else in English, else the key itself.
+String translate(Str key);
+// The same lookup with the menu language's and the English file's text given.
+String translate_from(Str menu_file, Str english_file, Str key);
+
+// The player's text of an error: its kind's text in the menu language with the payload
+// in place of `{what}`. The log keeps the English `Error::text()`.
+String localized(const Error& error);
+
+} // namespace mirel::i18n

@@ -1,0 +1,99 @@
+// Windows services: the real kernel32 functions behind the link slots, wrapped where the
+// tests need a knob (failing writes, the executable's path).
+#include "host/host.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+void WINAPI svc_lock(std::uint64_t* word) { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word)); }
+void WINAPI svc_unlock(std::uint64_t* word) { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word)); }
+
+BOOL WINAPI svc_write_file(HANDLE h, const void* buffer, DWORD size, DWORD* done,
+                           OVERLAPPED* overlapped) {
+    if (done) *done = 0;
+    if (!Host::current().consume_write_budget()) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(h, buffer, size, done, overlapped);
+}
+
+DWORD WINAPI svc_module_file_name(HMODULE module, wchar_t* buffer, DWORD size) {
+    if (module) return GetModuleFileNameW(module, buffer, size);
+    const std::u16string& path = Host::current().exe_path();
+    if (size == 0) return 0;
+    std::size_t n = std::min<std::size_t>(path.size(), size - 1);
+    std::memcpy(buffer, path.data(), n * 2);
+    buffer[n] = 0;
+    if (path.size() >= size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return DWORD(n);
+}
+
+} // namespace
+
+void* platform_lock_service(std::size_t at) {
+    return at == slot::lock ? reinterpret_cast<void*>(&svc_lock)
+                            : reinterpret_cast<void*>(&svc_unlock);
+}
+
+void* platform_file_service(std::size_t at) {
+    switch (at) {
+    case slot::create_file: return reinterpret_cast<void*>(&CreateFileW);
+    case slot::read_file: return reinterpret_cast<void*>(&ReadFile);
+    case slot::write_file: return reinterpret_cast<void*>(&svc_write_file);
+    case slot::flush_file: return reinterpret_cast<void*>(&FlushFileBuffers);
+    case slot::close_handle: return reinterpret_cast<void*>(&CloseHandle);
+    case slot::module_file_name: return reinterpret_cast<void*>(&svc_module_file_name);
+    default: return nullptr;
+    }
+}
+
+std::uint32_t Host::real_thread_id() { return GetCurrentThreadId(); }
+
+std::string make_game_dir() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static unsigned counter = 0;
+    for (;;) {
+        std::wstring dir = std::wstring(temp) + L"mirel-sim-" + std::to_wstring(GetCurrentProcessId()) +
+                           L"-" + std::to_wstring(++counter);
+        if (CreateDirectoryW(dir.c_str(), nullptr)) {
+            std::string narrow(dir.begin(), dir.end());
+            return narrow + "\\";
+        }
+    }
+}
+
+void remove_game_dir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+std::string read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+void write_text_file(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+}
+
+void make_directory(const std::string& path) { std::filesystem::create_directories(path); }
+
+} // namespace sim

@@ -1,0 +1,86 @@
+#include "e2e_fixture.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+sim::Host& host() {
+    // Never destroyed: loaded copies may still call into it while the program exits.
+    static sim::Host* instance = new sim::Host();
+    return *instance;
+}
+
+namespace {
+
+std::string exe_dir() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of("\\/") + 1);
+}
+
+} // namespace
+
+sim::ModuleImage load_fresh_copy(LoadMethod method) {
+    static int copies = 0;
+    std::string original = exe_dir() + "mirel-durvik.dll";
+    if (method == LoadMethod::HandMapped) return sim::map_by_hand(original);
+    // The Windows loader hands back the same copy for the same file: give each its own.
+    std::string copy = exe_dir() + "mirel-durvik-copy" + std::to_string(++copies) + ".dll";
+    if (!CopyFileA(original.c_str(), copy.c_str(), FALSE)) throw std::runtime_error("copy failed");
+    return sim::load_with_loadlibrary(copy);
+}
+
+std::vector<std::string> log_messages(const std::string& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(sim::read_text_file(host().game_dir() + file));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t close = line.find("] ");
+        lines.push_back(close == std::string::npos ? line : line.substr(close + 2));
+    }
+    return lines;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void DllTest::SetUp() {
+    host().clear_debug_output();
+    host().reset_counters();
+    host().fail_writes_after(-1);
+    host().set_exe_path_override({});
+    sim::remove_game_dir(host().game_dir());
+    sim::make_directory(host().game_dir());
+    mod = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam()));
+    mod->connect();
+}
+
+std::unique_ptr<sim::ModCopy> DllTest::another_copy() {
+    return std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam()));
+}
+
+std::string method_name(const ::testing::TestParamInfo<LoadMethod>& info) {
+    return info.param == LoadMethod::WindowsLoader ? "WindowsLoader" : "HandMapped";
+}
+
+HeldCall::HeldCall(sim::ModCopy& mod) {
+    host().hold_next_clock_read();
+    thread_ = std::thread([&mod] { mod.frame(); });
+    while (!host().clock_is_held_by_a_caller()) std::this_thread::yield();
+}
+
+void HeldCall::release() {
+    if (!thread_.joinable()) return;
+    host().release_clock();
+    thread_.join();
+}
+
+} // namespace e2e
