@@ -36,3 +36,7 @@ if(MIREL_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
 endif()
+
+add_executable(mirel-sim sim/cli/mirel_sim.cpp)
+target_link_libraries(mirel-sim PRIVATE mirel_module mirel_sim pthread)
+target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})

@@ -46,3 +46,9 @@ if(RT_WIN_TEST_SOURCES)
   set_tests_properties(wine_rt PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endif()
+
+add_executable(mirel-sim sim/cli/mirel_sim.cpp)
+target_link_libraries(mirel-sim PRIVATE mirel_sim)
+target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
+target_link_options(mirel-sim PRIVATE -static)
+add_dependencies(mirel-sim mirel-durvik)

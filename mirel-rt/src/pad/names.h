@@ -24,6 +24,7 @@ u16 button_mask(PadButton button);
 bool find_button(Str name, u16& mask);
 bool is_trigger_name(Str name);
 
+// Parses "View + DPadDown"; on error returns false, sets `error` and leaves `out` untouched.
 bool parse_chord(Str text, PadChord& out, ChordError& error);
 void append_chord(String& out, PadChord chord);
 String display_chord(PadChord chord);

@@ -2,25 +2,71 @@
 
 #include "sys/link.h"
 #include "sys/utf8.h"
+#include "win32/game_imports.h"
 
 namespace mirel::files {
 namespace {
+
 constexpr u32 generic_read = 0x80000000u;
 constexpr u32 generic_write = 0x40000000u;
 constexpr u32 share_all = 7;
 constexpr u32 create_always = 2;
 constexpr u32 open_existing = 3;
 constexpr u32 normal_file = 0x80;
-constexpr u32 exe_path_capacity = 520;
+constexpr u32 read_chunk = 1024;
+constexpr u32 no_attributes = 0xFFFFFFFFu;
+constexpr u32 attribute_directory = 0x10;
+constexpr u32 move_replace_existing = 0x1, move_write_through = 0x8;
+
+using GetFileAttributesFn = u32(MIREL_MSABI*)(const char16_t* path);
+using CreateDirectoryFn = i32(MIREL_MSABI*)(const char16_t* path, void* security);
+using DeleteFileFn = i32(MIREL_MSABI*)(const char16_t* path);
+using MoveFileExFn = i32(MIREL_MSABI*)(const char16_t* from, const char16_t* to, u32 flags);
+
+template <typename Fn>
+Fn game_function(Str name) {
+    return reinterpret_cast<Fn>(win32::resolve_game_import(name));
+}
+
+bool opened(Handle h) {
+    return h != invalid_handle && h != nullptr;
+}
+
+bool is_directory(u32 attributes) {
+    return attributes != no_attributes && (attributes & attribute_directory) != 0;
+}
+
+// Always-create, one WriteFile, flush, close. Done only when every byte was written.
+bool write_whole(const char16_t* path, Str bytes) {
+    // One WriteFile takes a 32-bit count; a larger text can't be written whole.
+    if (bytes.size() > ~u32{0}) return false;
+    Handle h = link::create_file(path, generic_write, share_all, create_always, normal_file);
+    if (!opened(h)) return false;
+    u32 written = 0;
+    bool ok = link::write_file(h, bytes.data(), u32(bytes.size()), &written);
+    link::flush_file(h);
+    link::close_handle(h);
+    return ok && written == bytes.size();
+}
+
+WidePath with_suffix(const char16_t* path, Str suffix) {
+    WidePath out;
+    for (const char16_t* c = path; *c; ++c) out.push(*c);
+    utf8::append_utf16(out, suffix);
+    return out;
+}
+
 } // namespace
 
 WidePath exe_dir() {
     char16_t buffer[exe_path_capacity];
     u32 n = link::module_file_name(buffer, exe_path_capacity);
     WidePath dir;
+    // A full buffer means the path was cut: no directory rather than a wrong one.
     if (n >= 1 && n < exe_path_capacity) {
         u32 end = n;
         while (end > 0 && buffer[end - 1] != u'\\' && buffer[end - 1] != u'/') --end;
+        dir.reserve(end + 1);
         for (u32 i = 0; i < end; ++i) dir.push(buffer[i]);
     }
     dir.push(char16_t(0));
@@ -32,36 +78,55 @@ WidePath join(const WidePath& directory, Str name) {
     out.reserve(directory.size() + name.size() + 1);
     for (char16_t c : directory)
         if (c) out.push(c);
+    usize name_start = out.size();
     utf8::append_utf16(out, name);
+    // A NUL inside the name would end the path early and name another file.
+    for (usize i = name_start; i + 1 < out.size(); ++i)
+        if (out[i] == 0) out[i] = char16_t(0xFFFD);
     return out;
 }
 
 bool read_file(const char16_t* path, usize limit, Vec<u8>& out) {
+    out.clear();
     Handle h = link::create_file(path, generic_read, share_all, open_existing, normal_file);
-    if (h == invalid_handle || h == nullptr) return false;
-    u8 chunk[1024];
+    if (!opened(h)) return false;
+    u8 chunk[read_chunk];
     while (out.size() < limit) {
         u32 got = 0;
-        if (!link::read_file(h, chunk, sizeof(chunk), &got) || got == 0) break;
-        for (u32 i = 0; i < got && out.size() < limit; ++i) out.push(chunk[i]);
+        if (!link::read_file(h, chunk, read_chunk, &got) || got == 0) break;
+        usize take = got < read_chunk ? got : read_chunk;
+        if (take > limit - out.size()) take = limit - out.size();
+        out.reserve(out.size() + take);
+        for (usize i = 0; i < take; ++i) out.push(chunk[i]);
     }
     link::close_handle(h);
     return true;
 }
 
-// PLACEHOLDER until the game imports land: the attribute and directory functions are
-// unavailable, which these report as failure.
-bool file_exists(const char16_t*) { return false; }
-bool ensure_directory(const char16_t*) { return false; }
+bool file_exists(const char16_t* path) {
+    auto get = game_function<GetFileAttributesFn>("GetFileAttributesW");
+    return get && get(path) != no_attributes;
+}
+
+bool ensure_directory(const char16_t* path) {
+    auto get = game_function<GetFileAttributesFn>("GetFileAttributesW");
+    if (!get) return false;
+    if (is_directory(get(path))) return true;
+    auto create = game_function<CreateDirectoryFn>("CreateDirectoryW");
+    if (!create) return false;
+    create(path, nullptr);
+    return is_directory(get(path));
+}
 
 const char* write_replacing(const char16_t* path, Str bytes) {
-    Handle h = link::create_file(path, generic_write, share_all, create_always, normal_file);
-    if (h == invalid_handle || h == nullptr) return "can't write the file";
-    u32 written = 0;
-    bool ok = link::write_file(h, bytes.data(), u32(bytes.size()), &written);
-    link::flush_file(h);
-    link::close_handle(h);
-    return ok && written == bytes.size() ? nullptr : "can't write the file";
+    WidePath tmp = with_suffix(path, ".tmp");
+    if (write_whole(tmp.data(), bytes)) {
+        auto move = game_function<MoveFileExFn>("MoveFileExW");
+        if (move && move(tmp.data(), path, move_replace_existing | move_write_through) != 0)
+            return nullptr;
+    }
+    if (auto remove = game_function<DeleteFileFn>("DeleteFileW")) remove(tmp.data());
+    return write_whole(path, bytes) ? nullptr : write_failed;
 }
 
 } // namespace mirel::files

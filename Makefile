@@ -1,0 +1,78 @@
+# mirel / durvik: `make demo` runs the mod in the stand-in game, `make test` runs every test.
+# Both install the Debian packages they need when missing, configure, build, then run.
+
+BUILD        ?= build
+JOBS         ?= $(shell nproc)
+NATIVE       := $(BUILD)/native
+WIN64        := $(BUILD)/win64
+FUZZ         := $(BUILD)/fuzz
+BENCH        := $(BUILD)/bench
+WINE_ENV     := WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPREFIX=$(abspath $(WIN64))/wineprefix DISPLAY=
+FUZZ_SECONDS ?= 15
+
+PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev googletest libbenchmark-dev \
+            valgrind g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+
+.PHONY: demo test deps win64 native fuzz-run bench format format-check clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	  elif command -v sudo >/dev/null; then \
+	    sudo apt-get update -q && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	  else \
+	    echo "missing Debian packages:$$missing (install them as root)"; exit 1; \
+	  fi; \
+	fi
+
+win64: deps
+	cmake -S . -B $(WIN64) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN64) -j $(JOBS)
+
+native: win64
+	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_DLL_PATH=$(abspath $(WIN64))/bin/mirel-durvik.dll
+	cmake --build $(NATIVE) -j $(JOBS)
+
+demo: win64
+	cd $(WIN64)/bin && $(WINE_ENV) wine mirel-sim.exe --frames 5 --queue menu --queue ghost \
+	  --config 'log_file = true'
+
+test: native format-check
+	ctest --test-dir $(NATIVE) --output-on-failure
+	ctest --test-dir $(WIN64) --output-on-failure
+	$(MAKE) --no-print-directory fuzz-run
+
+# Short fuzz runs of every target (clang, libFuzzer, ASan and UBSan); a longer run:
+#   make fuzz-run FUZZ_SECONDS=600
+fuzz-run: deps
+	cmake -S . -B $(FUZZ) -G Ninja -DMIREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ) -j $(JOBS)
+	@for f in $(FUZZ)/bin/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; \
+	  [ -d "$$corpus" ] || corpus=; \
+	  mkdir -p $(FUZZ)/corpus/$$name; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ)/corpus/$$name $$corpus 2>&1 | tail -n 2 || exit 1; \
+	done
+
+bench: deps
+	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON
+	cmake --build $(BENCH) -j $(JOBS)
+	$(BENCH)/bin/mirel_bench
+	valgrind --tool=callgrind --callgrind-out-file=$(BENCH)/idle.callgrind $(BENCH)/bin/mirel_bench --benchmark_filter=IdleTick --benchmark_min_time=0.01 >/dev/null 2>&1 || true
+
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,19 @@
+// What Windows reports about the virtual memory region that holds an address.
+#pragma once
+
+#include "sys/abi.h"
+
+namespace mirel::win32 {
+
+struct MemoryRegion {
+    u64 base;
+    u64 size;
+    u32 protection;
+    bool committed;
+};
+
+// False when there is no answer: the game's VirtualQueryEx or GetCurrentProcess is
+// unavailable, or the reply is too short to hold the fields above.
+bool query_memory(u64 address, MemoryRegion& out);
+
+} // namespace mirel::win32
