@@ -27,6 +27,17 @@ if(MIREL_BENCH)
 endif()
 
 if(MIREL_FUZZ)
+  # The module's layers get coverage and sanitizers too, or the fuzzer runs blind; clang
+  # knows no -fno-tree-loop-distribute-patterns (its loops are not turned into memcpy calls
+  # that would matter in this build).
+  foreach(layer mirel_rt mirel_fw durvik mirel_sim)
+    get_target_property(layer_flags ${layer} COMPILE_OPTIONS)
+    if(layer_flags)
+      list(REMOVE_ITEM layer_flags -fno-tree-loop-distribute-patterns)
+      set_target_properties(${layer} PROPERTIES COMPILE_OPTIONS "${layer_flags}")
+    endif()
+    target_compile_options(${layer} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g)
+  endforeach()
   file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*.cpp)
   foreach(source ${FUZZ_SOURCES})
     get_filename_component(name ${source} NAME_WE)

@@ -2,7 +2,9 @@
 
 #include "win32/peb.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace mirel::testing {
 namespace {
@@ -25,7 +27,11 @@ FakeImage::FakeImage(std::vector<Export> exports) {
     std::size_t end = texts;
     for (const Export& e : exports) end += e.name.size() + 1 + e.forwarder.size() + 1;
     std::size_t image_size = (end + 0xFFF) & ~std::size_t{0xFFF};
-    bytes_.assign(image_size, 0);
+    void* mapped = ::mmap(nullptr, image_size, PROT_READ | PROT_WRITE | PROT_EXEC,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) std::abort();
+    bytes_ = static_cast<std::uint8_t*>(mapped);
+    size_ = image_size;
 
     bytes_[0] = 'M';
     bytes_[1] = 'Z';
@@ -70,11 +76,22 @@ FakeImage::FakeImage(std::vector<Export> exports) {
     }
 }
 
+FakeImage::~FakeImage() { ::munmap(bytes_, size_); }
+
 void* FakeImage::function(const std::string& name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (names_[i] == name)
-            return const_cast<std::uint8_t*>(bytes_.data()) + function_rvas_[i];
+        if (names_[i] == name) return bytes_ + function_rvas_[i];
     return nullptr;
+}
+
+void FakeImage::set_jump(const std::string& name, const void* target) {
+    auto* code = static_cast<std::uint8_t*>(function(name));
+    if (!code) std::abort();
+    code[0] = 0x48; // movabs rax, target
+    code[1] = 0xB8;
+    put64(code + 2, address_of(target));
+    code[10] = 0xFF; // jmp rax
+    code[11] = 0xE0;
 }
 
 void FakeImage::put16(std::size_t at, std::uint16_t value) { std::memcpy(&bytes_[at], &value, 2); }

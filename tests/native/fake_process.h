@@ -17,10 +17,15 @@ class FakeImage {
         std::string forwarder;
     };
     explicit FakeImage(std::vector<Export> exports);
+    ~FakeImage();
+    FakeImage(const FakeImage&) = delete;
+    FakeImage& operator=(const FakeImage&) = delete;
 
-    const void* base() const { return bytes_.data(); }
+    const void* base() const { return bytes_; }
     // Where the lookup must find a function export of this image.
     void* function(const std::string& name) const;
+    // Makes the export callable: its code jumps to `target`.
+    void set_jump(const std::string& name, const void* target);
 
     void put16(std::size_t at, std::uint16_t value);
     void put32(std::size_t at, std::uint32_t value);
@@ -31,7 +36,8 @@ class FakeImage {
     static constexpr std::size_t export_entry = nt_header + 24 + 112;
 
   private:
-    std::vector<std::uint8_t> bytes_;
+    std::uint8_t* bytes_ = nullptr; // executable, so exports can be called
+    std::size_t size_ = 0;
     std::vector<std::string> names_;
     std::vector<std::uint32_t> function_rvas_;
 };

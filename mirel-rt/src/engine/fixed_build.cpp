@@ -14,8 +14,9 @@ u64 fixed_address(u32 relative) {
     if (link::build_stamp() != measured_build_stamp) {
         if (!g_refusal_logged) {
             g_refusal_logged = true;
-            log::write("game: build {:#010x} is not the measured build {:#010x}; the stat, "
-                       "health, shooting and player functions at fixed addresses are not used",
+            log::write("game: build {:#010x} is not the measured build {:#010x}; the player, "
+                       "entity, stat, health and shooting functions at fixed addresses are not "
+                       "used",
                        link::build_stamp(), measured_build_stamp);
         }
         return 0;

@@ -6,14 +6,40 @@
 
 namespace mirel::engine {
 
+// Relative to the game's image base.
 namespace fixed {
+// Data.
 inline constexpr u32 player_pointer = 0x0AB56E38;
+inline constexpr u32 ped_pool = 0x0ABB6918;
+inline constexpr u32 vehicle_pool = 0x0ABBE8C8;
+inline constexpr u32 kind2_pool = 0x0ABBE2E8;
+inline constexpr u32 building_pool = 0x0A9EC938;
+inline constexpr u32 kind4_pool = 0x0A4B9C40;
+// Script functions, called through a native-call context.
+inline constexpr u32 stat_exists = 0x04463F40;
+inline constexpr u32 stat_read_int = 0x04463DE0;
+inline constexpr u32 stat_read_float = 0x04463D80;
+inline constexpr u32 max_health = 0x04BCD2C0;
+inline constexpr u32 set_health = 0x03C13BE0;
+inline constexpr u32 set_shooting_ability = 0x04BD78E0;
+// Plain functions.
+inline constexpr u32 script_handle = 0x002A6520;
+inline constexpr u32 stat_reference = 0x00CA35D0;
+inline constexpr u32 stat_write_int = 0x0447C640;
+inline constexpr u32 stat_write_float = 0x0332F9D0;
+inline constexpr u32 set_ped_flag = 0x01267370;
+// Where the code scan looks when neither a game table nor the image headers say.
+inline constexpr u32 code_start = 0x1000;
+inline constexpr u32 code_end = 0x5F40966;
+inline constexpr u32 function_table = 0x0ABCF000;
+inline constexpr u32 function_count = 299257;
 } // namespace fixed
 
 // Game image base + `relative` on the measured build; 0 on any other build or without a
-// base. The first refusal is logged once.
+// base. The first refusal is logged, once.
 u64 fixed_address(u32 relative);
 
+// Forgets that the refusal was logged (a fresh copy of the module, for tests).
 void reset_for_tests();
 
 } // namespace mirel::engine

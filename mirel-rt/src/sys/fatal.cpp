@@ -48,8 +48,11 @@ void fatal_at(const char* file, int line, const char* reason) {
     out.add(": ");
     out.add(Str::from_cstr(reason));
     out.add("\r\n");
-    link::debug_output(out.text);
-    if (g_sink) g_sink(out.text);
+    // The sink (the log) sends the line to the debugger output itself, then to its file.
+    if (g_sink)
+        g_sink(out.text);
+    else
+        link::debug_output(out.text);
     link::abort_process();
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/module.h"
 
+#include "i18n/languages.h"
 #include "log/log.h"
 #include "runtime/action_queue.h"
 #include "runtime/startup.h"
@@ -114,6 +115,7 @@ void reset_for_tests(const ModEntry* mod) {
     g_module.runtime = nullptr;
     g_module.mod = mod ? mod : &linked_mod;
     action_queue::reset_for_tests();
+    i18n::set_current_language(i18n::english);
     log::reset_for_tests();
     link::reset_for_tests();
 }

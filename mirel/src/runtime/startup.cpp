@@ -2,6 +2,7 @@
 
 #include "config/parse.h"
 #include "config/settings.h"
+#include "i18n/languages.h"
 #include "log/log.h"
 #include "sys/link.h"
 #include "sys/utf8.h"
@@ -138,6 +139,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
                entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
     log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
                file.found ? Str("read") : Str("not found"));
+    i18n::choose_language_at_startup(merged);
 
     if (!rt->settings.enabled) {
         log::write("mirel.enabled = false: not running any actions");
