@@ -1,4 +1,18 @@
 # The native build: the module's code on Linux with the host services as ms_abi callbacks.
+
+# The fuzz build holds only the libFuzzer targets. Every object already carries coverage
+# and the sanitizers (the top-level file adds them to all code in this build).
+if(MIREL_FUZZ)
+  file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*.cpp)
+  foreach(source ${FUZZ_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE mirel_module mirel_sim)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
+  return()
+endif()
+
 find_package(GTest REQUIRED)
 
 file(GLOB NATIVE_TEST_SOURCES CONFIGURE_DEPENDS tests/native/*.cpp)
@@ -26,27 +40,6 @@ if(MIREL_BENCH)
   target_compile_options(mirel_bench PRIVATE ${MIREL_WARNINGS})
 endif()
 
-if(MIREL_FUZZ)
-  # The module's layers get coverage and sanitizers too, or the fuzzer runs blind; clang
-  # knows no -fno-tree-loop-distribute-patterns (its loops are not turned into memcpy calls
-  # that would matter in this build).
-  foreach(layer mirel_rt mirel_fw durvik mirel_sim)
-    get_target_property(layer_flags ${layer} COMPILE_OPTIONS)
-    if(layer_flags)
-      list(REMOVE_ITEM layer_flags -fno-tree-loop-distribute-patterns)
-      set_target_properties(${layer} PROPERTIES COMPILE_OPTIONS "${layer_flags}")
-    endif()
-    target_compile_options(${layer} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g)
-  endforeach()
-  file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS fuzz/*.cpp)
-  foreach(source ${FUZZ_SOURCES})
-    get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE mirel_module mirel_sim)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  endforeach()
-endif()
 
 add_executable(mirel-sim sim/cli/mirel_sim.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_module mirel_sim pthread)

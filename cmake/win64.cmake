@@ -32,12 +32,13 @@ add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
 set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT
   "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 
-# The module's lower layer linked straight into a Windows test program, for what needs
+# The module's code linked straight into a Windows test program, for what needs
 # real Windows structures behind it (the loaded-module list, export forwarders).
 file(GLOB RT_WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win64-rt/*.cpp)
 if(RT_WIN_TEST_SOURCES)
-  add_executable(mirel_rt_win_tests ${RT_WIN_TEST_SOURCES} $<TARGET_OBJECTS:mirel_rt>)
-  target_include_directories(mirel_rt_win_tests PRIVATE mirel-rt/src)
+  add_executable(mirel_rt_win_tests ${RT_WIN_TEST_SOURCES} $<TARGET_OBJECTS:mirel_rt>
+                 $<TARGET_OBJECTS:mirel_fw> $<TARGET_OBJECTS:durvik>)
+  target_include_directories(mirel_rt_win_tests PRIVATE mirel-rt/src mirel/src src)
   target_link_libraries(mirel_rt_win_tests PRIVATE mirel_sim gtest gtest_main)
   target_compile_options(mirel_rt_win_tests PRIVATE ${MIREL_WARNINGS})
   target_link_options(mirel_rt_win_tests PRIVATE -static)

@@ -61,6 +61,12 @@ void Host::set_game_input(unsigned char* link, void* routine) {
     put64(link, slot::game_input, reinterpret_cast<std::uint64_t>(routine));
 }
 
+void Host::renew_game_dir() {
+    remove_game_dir(game_dir_);
+    game_dir_ = make_game_dir();
+    exe_path_ = widen(game_dir_ + "Game.exe");
+}
+
 void Host::hold_next_clock_read() {
     clock_released_.store(false);
     hold_clock_.store(true);

@@ -47,6 +47,9 @@ class Host {
     // The directory that holds the game's executable, with a trailing separator, and the
     // executable's full path as GetModuleFileNameW reports it.
     const std::string& game_dir() const { return game_dir_; }
+    // Moves the game to a new, empty folder (and removes the old one where it can: on Windows
+    // a file that a loaded module still holds open keeps its folder alive).
+    void renew_game_dir();
     void set_exe_path_override(std::u16string path) { exe_path_override_ = std::move(path); }
     const std::u16string& exe_path() const;
 

@@ -367,18 +367,28 @@ void expect_like_strtof(const std::string& text) {
 }
 
 TEST_F(ConfigParseTest, ParseFloatRoundsLikeTheCLibrary) {
-    // Midpoints between neighbouring floats, exactly and with a tiny tail either way:
-    // 1 + 2^-24 and the midpoint just above the smallest subnormal, 3 * 2^-150.
+    // Midpoints between neighbouring floats that round down to the even one, exactly and
+    // with a tiny tail either way, also far beyond the digits that decide the rounding:
+    // 1 + 2^-24 and 5 * 2^-150 (between the subnormals 2 * 2^-149 and 3 * 2^-149).
     const std::string one_mid = "1.000000059604644775390625";
-    expect_like_strtof(one_mid);
-    expect_like_strtof(one_mid + "0000000000000000000000000000000000000000000000001");
-    expect_like_strtof("1.000000059604644775390624999999999999999999999999999999999");
-    const std::string sub_mid = "2.1019476964872256063855943749348741969203929128147736576356024"
-                                "25834686624028790902229957282543182373046875e-45";
-    expect_like_strtof(sub_mid);
-    std::string tail = sub_mid;
-    tail.insert(tail.find('e'), std::string(300, '0') + "1");
-    expect_like_strtof(tail);
+    const std::string sub_mid = "3.5032461608120426773093239582247903282006548546912894293926707"
+                                "09724477706714651503716595470905303955078125e-45";
+    for (const std::string& mid : {one_mid, sub_mid}) {
+        usize e = mid.find('e') == std::string::npos ? mid.size() : mid.find('e');
+        expect_like_strtof(mid);
+        for (usize zeros : {usize{10}, usize{300}}) {
+            std::string above = mid, below = mid;
+            above.insert(e, std::string(zeros, '0') + "1");
+            // One less in the last digit, then nines.
+            below[e - 1] = char(below[e - 1] - 1);
+            below.insert(e, std::string(zeros, '9'));
+            expect_like_strtof(above);
+            expect_like_strtof(below);
+        }
+    }
+    float rounded = 0;
+    ASSERT_TRUE(config::parse_float(view(one_mid + std::string(300, '0') + "1"), rounded));
+    EXPECT_EQ(bits_of(rounded), 0x3F800001u);
 
     std::mt19937_64 rng(20240611);
     char buffer[64];

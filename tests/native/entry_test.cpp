@@ -1,9 +1,9 @@
 // The entry points' contracts: states, the re-entrancy flag, queue and unload statuses.
 #include "module_fixture.h"
 
+#include "log/log.h"
 #include "runtime/mod_definition.h"
 #include "runtime/runtime.h"
-#include "log/log.h"
 
 #include <atomic>
 #include <cstring>
@@ -61,7 +61,8 @@ TEST_F(EntryTest, FirstInputCallStartsAndSecondTicks) {
     mod.input_call();
     auto after_start = log_messages();
     ASSERT_FALSE(after_start.empty());
-    EXPECT_TRUE(after_start[0].rfind("Mirel 0.2.26-beta.4 running test-mod 1.0 (mod 1 of 1)", 0) == 0)
+    EXPECT_TRUE(after_start[0].rfind("Mirel 0.2.26-beta.4 running test-mod 1.0 (mod 1 of 1)", 0) ==
+                0)
         << after_start[0];
     EXPECT_TRUE(contains(after_start, "(the thread of the first cheat-input call)"));
     EXPECT_EQ(mod.queue_action("wave"), module::queued);

@@ -12,13 +12,18 @@ namespace {
 constexpr std::size_t code_area = 0x200;
 constexpr std::size_t export_directory = 0x1000;
 
-void put64(std::uint8_t* at, std::uint64_t value) { std::memcpy(at, &value, 8); }
-std::uint64_t address_of(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
+void put64(std::uint8_t* at, std::uint64_t value) {
+    std::memcpy(at, &value, 8);
+}
+std::uint64_t address_of(const void* p) {
+    return reinterpret_cast<std::uint64_t>(p);
+}
 
 } // namespace
 
 FakeImage::FakeImage(std::vector<Export> exports) {
     const std::size_t n = exports.size();
+    if (code_area + 16 * n > export_directory) std::abort(); // code would run into the exports
     // Directory: header, function addresses, name addresses, ordinals, then the texts.
     std::size_t functions = export_directory + 40;
     std::size_t names = functions + 4 * n;
@@ -76,7 +81,9 @@ FakeImage::FakeImage(std::vector<Export> exports) {
     }
 }
 
-FakeImage::~FakeImage() { ::munmap(bytes_, size_); }
+FakeImage::~FakeImage() {
+    ::munmap(bytes_, size_);
+}
 
 void* FakeImage::function(const std::string& name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
@@ -94,8 +101,12 @@ void FakeImage::set_jump(const std::string& name, const void* target) {
     code[11] = 0xE0;
 }
 
-void FakeImage::put16(std::size_t at, std::uint16_t value) { std::memcpy(&bytes_[at], &value, 2); }
-void FakeImage::put32(std::size_t at, std::uint32_t value) { std::memcpy(&bytes_[at], &value, 4); }
+void FakeImage::put16(std::size_t at, std::uint16_t value) {
+    std::memcpy(&bytes_[at], &value, 2);
+}
+void FakeImage::put32(std::size_t at, std::uint32_t value) {
+    std::memcpy(&bytes_[at], &value, 4);
+}
 
 // One loader entry: in-memory-order links at 0x10, image base at 0x30, base name at 0x58.
 struct FakeProcess::Entry {
@@ -109,7 +120,9 @@ FakeProcess::FakeProcess() {
     win32::set_process_environment_block(block_);
 }
 
-FakeProcess::~FakeProcess() { win32::set_process_environment_block(nullptr); }
+FakeProcess::~FakeProcess() {
+    win32::set_process_environment_block(nullptr);
+}
 
 void FakeProcess::add(const std::string& base_name, const void* base) {
     add_wide(std::u16string(base_name.begin(), base_name.end()), base);
@@ -127,17 +140,20 @@ void FakeProcess::add_wide(const std::u16string& base_name, const void* base) {
     relink();
 }
 
+// Appends the newest entry before the head, as the loader does.
 void FakeProcess::relink() {
     std::uint8_t* head = loader_ + 0x20;
-    std::uint8_t* previous = head;
-    for (auto& entry : entries_) {
-        std::uint8_t* links = entry->raw + 0x10;
-        put64(previous, address_of(links)); // forward link
-        put64(links + 8, address_of(previous));
-        previous = links;
+    std::uint8_t* last = head;
+    if (!entries_.empty()) {
+        std::uint8_t* links = entries_.back()->raw + 0x10;
+        std::memcpy(&last, head + 8, 8);
+        put64(last, address_of(links)); // forward link of the previous last
+        put64(links, address_of(head));
+        put64(links + 8, address_of(last));
+        last = links;
     }
-    put64(previous, address_of(head));
-    put64(head + 8, address_of(previous));
+    put64(last, address_of(head));
+    put64(head + 8, address_of(last));
 }
 
 void FakeProcess::close_loop_without_head() {

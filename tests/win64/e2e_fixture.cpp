@@ -57,8 +57,7 @@ void DllTest::SetUp() {
     host().reset_counters();
     host().fail_writes_after(-1);
     host().set_exe_path_override({});
-    sim::remove_game_dir(host().game_dir());
-    sim::make_directory(host().game_dir());
+    host().renew_game_dir();
     mod = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam()));
     mod->connect();
 }

@@ -24,8 +24,8 @@ class NativeArgs {
 
     NativeArgs() = default;
     template <typename... Values>
-        requires(sizeof...(Values) > 0 && (!std::is_same_v<Values, NativeArgs> && ...))
-    explicit NativeArgs(const Values&... values) {
+    requires(sizeof...(Values) > 0 && (!std::is_same_v<Values, NativeArgs> &&
+                                       ...)) explicit NativeArgs(const Values&... values) {
         (add(values), ...);
     }
 

@@ -24,6 +24,8 @@ u64 fixed_address(u32 relative) {
     return base + relative;
 }
 
-void reset_for_tests() { g_refusal_logged = false; }
+void reset_for_tests() {
+    g_refusal_logged = false;
+}
 
 } // namespace mirel::engine

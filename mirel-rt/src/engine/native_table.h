@@ -38,7 +38,9 @@ inline constexpr u64 native_hashes[native_count] = {
     0xD7261ADD945BD73A,
 };
 
-inline constexpr u64 native_hash(Native native) { return native_hashes[usize(native)]; }
+inline constexpr u64 native_hash(Native native) {
+    return native_hashes[usize(native)];
+}
 
 struct NativeTable {
     NativeEntry entries[native_count] = {};

@@ -9,4 +9,12 @@ u64 player_ped() {
     return at ? *reinterpret_cast<const volatile u64*>(at) : 0;
 }
 
+Optional<EntityRef> player_ref() {
+    u64 ped = player_ped();
+    if (ped == 0) return {};
+    PoolHandle handle = pool_handle(EntityKind::ped, ped);
+    if (!handle.valid) return {};
+    return EntityRef{ped, handle.handle, EntityKind::ped};
+}
+
 } // namespace mirel::engine

@@ -1,6 +1,8 @@
 // The local player's ped, read from the game's player global.
 #pragma once
 
+#include "command/optional.h"
+#include "engine/entity.h"
 #include "sys/abi.h"
 
 namespace mirel::engine {
@@ -8,5 +10,9 @@ namespace mirel::engine {
 // Address of the player's ped, or 0 while there is none. Also 0 on a game build whose
 // fixed addresses are not known.
 u64 player_ped();
+
+// The player's ped as an entity reference, when there is a player and its ped pool entry
+// is valid.
+Optional<EntityRef> player_ref();
 
 } // namespace mirel::engine

@@ -1,5 +1,6 @@
 #include "runtime/module.h"
 
+#include "engine/fixed_build.h"
 #include "i18n/languages.h"
 #include "log/log.h"
 #include "runtime/action_queue.h"
@@ -9,6 +10,8 @@
 #include "sys/link.h"
 #include "sys/utf8.h"
 #include "win32/clock.h"
+#include "win32/game_imports.h"
+#include "win32/window_group.h"
 
 #include <atomic>
 
@@ -116,6 +119,9 @@ void reset_for_tests(const ModEntry* mod) {
     g_module.mod = mod ? mod : &linked_mod;
     action_queue::reset_for_tests();
     i18n::set_current_language(i18n::english);
+    engine::reset_for_tests();
+    win32::reset_game_imports_for_tests();
+    win32::reset_window_group_for_tests();
     log::reset_for_tests();
     link::reset_for_tests();
 }

@@ -1,0 +1,71 @@
+#include "engine/entity.h"
+
+#include "engine/fixed_build.h"
+
+namespace mirel::engine {
+namespace {
+
+constexpr u32 pool_globals[entity_kind_count] = {
+    fixed::ped_pool,      fixed::vehicle_pool, fixed::kind2_pool,
+    fixed::building_pool, fixed::kind4_pool,
+};
+
+constexpr u32 max_records = 0x20000;
+constexpr u32 identity_bits = 0x07FE0000;
+
+// The game's own pointers are 8-aligned and lie in the user part of the address space;
+// anything else is not a pool.
+bool plausible(u64 address) {
+    return address % 8 == 0 && address >= 0x10000 && address < 0x7FFFFFFF0000;
+}
+
+template <typename T>
+T read(u64 address) {
+    return *reinterpret_cast<const volatile T*>(address);
+}
+
+using HandleFunction = void(MIREL_MSABI*)(u64 entity, ScriptHandle* out, i32 mode);
+
+} // namespace
+
+PoolHandle pool_handle(EntityKind kind, u64 address) {
+    if (usize(kind) >= entity_kind_count) return {};
+    u64 global = fixed_address(pool_globals[usize(kind)]);
+    if (global == 0) return {};
+    u64 pool = read<u64>(global);
+    if (!plausible(pool)) return {};
+    u64 storage = read<u64>(pool + 0x00);
+    u32 record_size = read<u32>(pool + 0x08);
+    u32 record_count = read<u32>(pool + 0x0C);
+    if (!plausible(storage) || record_size == 0) return {};
+    if (record_count > max_records) record_count = max_records;
+    if (address < storage) return {};
+    u64 distance = address - storage;
+    if (distance % record_size != 0) return {};
+    u64 index = distance / record_size;
+    if (index >= record_count) return {};
+    u64 flags = read<u64>(pool + 0x28);
+    if (flags == 0) return {};
+    u32 word = read<u32>(flags + index * 4);
+    u32 in_use = read<u32>(pool + 0x30);
+    return PoolHandle{(word & in_use) == in_use, (word & identity_bits) | u32(index)};
+}
+
+Result<EntityRef> entity_ref(EntityKind kind, u64 address) {
+    PoolHandle handle = pool_handle(kind, address);
+    if (!handle.valid) return Error::entity_gone();
+    return EntityRef{address, handle.handle, kind};
+}
+
+Result<ScriptHandle> script_handle(const EntityRef& entity) {
+    PoolHandle now = pool_handle(entity.kind, entity.address);
+    if (!now.valid || now.handle != entity.pool_handle) return Error::entity_gone();
+    if (entity.kind == EntityKind::building) return Error::refused(buildings_have_no_handle);
+    ScriptHandle out;
+    if (u64 function = fixed_address(fixed::script_handle))
+        reinterpret_cast<HandleFunction>(function)(entity.address, &out, 2);
+    if (!out.valid()) return Error::refused(entity_has_no_handle);
+    return out;
+}
+
+} // namespace mirel::engine

@@ -1,0 +1,44 @@
+// Game entities as the framework holds them between calls: an address checked against its
+// pool on every use, and the script handle the game's script functions take.
+#pragma once
+
+#include "command/native_args.h"
+#include "sys/abi.h"
+#include "sys/result.h"
+
+namespace mirel {
+
+// Which entity pool an address belongs to; kinds 2 and 4 have no use of their own here.
+enum class EntityKind : u8 { ped = 0, vehicle = 1, kind2 = 2, building = 3, kind4 = 4 };
+
+inline constexpr usize entity_kind_count = 5;
+
+struct PoolHandle {
+    bool valid = false;
+    u32 handle = 0;
+};
+
+struct EntityRef {
+    u64 address = 0;
+    u32 pool_handle = 0;
+    EntityKind kind = EntityKind::ped;
+};
+
+inline constexpr Str buildings_have_no_handle = "buildings have no script handle";
+inline constexpr Str entity_has_no_handle = "the entity has no script handle";
+
+namespace engine {
+
+// The pool's view of `address`: its record index with the record's identity bits, and
+// whether the record is in use. Not valid when the pool or the address is implausible.
+PoolHandle pool_handle(EntityKind kind, u64 address);
+
+// A reference to the entity at `address` when its pool entry is valid.
+Result<EntityRef> entity_ref(EntityKind kind, u64 address);
+
+// The entity's script handle, after checking that its pool entry is still the same one:
+// `EntityGone` when it is not, `Refused` for buildings and when the game gives no handle.
+Result<ScriptHandle> script_handle(const EntityRef& entity);
+
+} // namespace engine
+} // namespace mirel

@@ -1,0 +1,277 @@
+// Files: the executable's directory, reading with a limit, existence, folders and the
+// replacing write, with the game's file imports backed by the Linux file system.
+#include "fake_game_imports.h"
+#include "module_fixture.h"
+
+#include "win32/files.h"
+#include "win32/game_imports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mirel::testing {
+namespace {
+
+std::string narrow(const char16_t* path) {
+    std::string out;
+    for (; *path; ++path) out.push_back(*path == u'\\' ? '/' : char(*path));
+    return out;
+}
+
+std::u16string wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+struct Call {
+    std::string function;
+    std::string path;
+    std::string to;
+    std::uint32_t flags = 0;
+};
+std::vector<Call> g_calls;
+bool g_move_fails = false;
+
+MIREL_MSABI std::uint32_t fake_get_file_attributes(const char16_t* path) {
+    g_calls.push_back({"GetFileAttributesW", narrow(path)});
+    struct stat st;
+    if (::stat(narrow(path).c_str(), &st) != 0) return 0xFFFFFFFFu;
+    return S_ISDIR(st.st_mode) ? 0x10 : 0x80;
+}
+MIREL_MSABI std::int32_t fake_create_directory(const char16_t* path, void* security) {
+    g_calls.push_back({"CreateDirectoryW", narrow(path), "", security ? 1u : 0u});
+    return ::mkdir(narrow(path).c_str(), 0755) == 0;
+}
+MIREL_MSABI std::int32_t fake_delete_file(const char16_t* path) {
+    g_calls.push_back({"DeleteFileW", narrow(path)});
+    return ::unlink(narrow(path).c_str()) == 0;
+}
+MIREL_MSABI std::int32_t fake_move_file_ex(const char16_t* from, const char16_t* to,
+                                           std::uint32_t flags) {
+    g_calls.push_back({"MoveFileExW", narrow(from), narrow(to), flags});
+    if (g_move_fails) return 0;
+    return std::rename(narrow(from).c_str(), narrow(to).c_str()) == 0;
+}
+
+std::vector<std::string> called(const std::string& function) {
+    std::vector<std::string> paths;
+    for (const Call& c : g_calls)
+        if (c.function == function) paths.push_back(c.path);
+    return paths;
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_calls.clear();
+        g_move_fails = false;
+        host().fail_writes_after(-1);
+        host().set_exe_path_override({});
+        dir_ = host().game_dir() + "files-test/";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        install(0, &fake_get_file_attributes);
+        install(1, &fake_create_directory);
+        install(2, &fake_delete_file);
+        install(3, &fake_move_file_ex);
+    }
+    void TearDown() override {
+        host().fail_writes_after(-1);
+        host().set_exe_path_override({});
+        std::filesystem::remove_all(dir_);
+    }
+
+    template <typename Fn>
+    void install(std::size_t index, Fn* fn) {
+        game.set_slot(FakeGameImports::measured_slot(index), reinterpret_cast<void*>(fn));
+    }
+    // A game table like the measured build's, with some functions missing.
+    void publish_table_without(const std::vector<std::size_t>& missing) {
+        std::uint32_t offsets[12];
+        for (std::size_t i = 0; i < 12; ++i) offsets[i] = FakeGameImports::measured_slot(i);
+        for (std::size_t i : missing) offsets[i] = 0;
+        game.publish_game_table(offsets);
+    }
+
+    std::u16string path(const std::string& name) const { return wide(dir_ + name); }
+
+    FakeGameImports game;
+    std::string dir_;
+};
+
+std::string text_of(const files::WidePath& p) {
+    std::string out;
+    for (char16_t c : p) {
+        if (!c) break;
+        out.push_back(char(c));
+    }
+    return out;
+}
+
+TEST_F(FilesTest, ExeDirIsTheTextUpToTheLastSeparator) {
+    struct Case {
+        std::u16string exe;
+        std::string dir;
+    };
+    const std::u16string long_dir = u"C:\\" + std::u16string(507, u'd') + u"\\";
+    const Case cases[] = {
+        {u"C:\\Games\\Title\\Game.exe", "C:\\Games\\Title\\"},
+        {u"C:\\Games/Title\\bin/Game.exe", "C:\\Games/Title\\bin/"},
+        {u"Game.exe", ""},
+        {long_dir + u"Game.exe", std::string(long_dir.begin(), long_dir.end())}, // 519 characters
+        {long_dir + u"Game.exe1", ""},                                           // 520: cut
+        {long_dir + u"Game.exe12", ""},
+    };
+    ASSERT_EQ((long_dir + u"Game.exe").size(), 519u);
+    for (const Case& c : cases) {
+        host().set_exe_path_override(c.exe);
+        files::WidePath dir = files::exe_dir();
+        EXPECT_EQ(text_of(dir), c.dir) << c.exe.size();
+        ASSERT_FALSE(dir.empty());
+        EXPECT_EQ(dir.back(), 0);
+    }
+}
+
+TEST_F(FilesTest, JoinAddsNoSeparatorAndKeepsTheNameWhole) {
+    files::WidePath dir;
+    for (char16_t c : u"C:\\Game\\") dir.push(c);
+    EXPECT_EQ(text_of(files::join(dir, "mods\\x.log")), "C:\\Game\\mods\\x.log");
+    files::WidePath with_nul = files::join(dir, Str("a\0b", 3));
+    ASSERT_EQ(with_nul.size(), std::size_t(8 + 3 + 1));
+    EXPECT_EQ(with_nul[9], char16_t(0xFFFD)); // the name can't end early
+}
+
+TEST_F(FilesTest, ReadFileStopsAtTheLimit) {
+    std::string content(70000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = char('a' + (i * 7) % 26);
+    sim::write_text_file(dir_ + "big.txt", content);
+    std::u16string p = path("big.txt");
+    struct Case {
+        std::size_t limit;
+        std::size_t expected;
+    };
+    for (const Case& c : {Case{65536, 65536}, Case{100000, 70000}, Case{1000, 1000}, Case{0, 0}}) {
+        Vec<u8> bytes;
+        bytes.push(u8('!')); // replaced, not appended to
+        ASSERT_TRUE(files::read_file(p.c_str(), c.limit, bytes));
+        ASSERT_EQ(bytes.size(), c.expected) << c.limit;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                  content.substr(0, c.expected));
+    }
+    Vec<u8> none;
+    EXPECT_FALSE(files::read_file(path("missing.txt").c_str(), 100, none));
+}
+
+TEST_F(FilesTest, FileExistsThroughTheGamesAttributes) {
+    sim::write_text_file(dir_ + "here.txt", "x");
+    EXPECT_TRUE(files::file_exists(path("here.txt").c_str()));
+    EXPECT_TRUE(files::file_exists(path("").c_str())); // a folder exists too
+    EXPECT_FALSE(files::file_exists(path("gone.txt").c_str()));
+    EXPECT_EQ(called("GetFileAttributesW").size(), 3u);
+
+    publish_table_without({0});
+    win32::reset_game_imports_for_tests();
+    EXPECT_FALSE(files::file_exists(path("here.txt").c_str()));
+}
+
+TEST_F(FilesTest, EnsureDirectoryCreatesOnlyTheLastComponentOnce) {
+    EXPECT_TRUE(files::ensure_directory(path("mods").c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "mods"));
+    ASSERT_EQ(called("CreateDirectoryW"), std::vector<std::string>{dir_ + "mods"});
+    EXPECT_EQ(g_calls[1].flags, 0u); // no security attributes
+
+    g_calls.clear();
+    EXPECT_TRUE(files::ensure_directory(path("mods").c_str()));
+    EXPECT_TRUE(called("CreateDirectoryW").empty());
+
+    g_calls.clear();
+    EXPECT_FALSE(files::ensure_directory(path("a\\b").c_str())); // a is missing
+    EXPECT_EQ(called("CreateDirectoryW").size(), 1u);
+
+    sim::write_text_file(dir_ + "plain", "x");
+    EXPECT_FALSE(files::ensure_directory(path("plain").c_str()));
+}
+
+TEST_F(FilesTest, EnsureDirectoryWithoutTheGamesFunctions) {
+    std::filesystem::create_directories(dir_ + "exists");
+    publish_table_without({1});
+    EXPECT_FALSE(files::ensure_directory(path("new").c_str()));
+    EXPECT_TRUE(files::ensure_directory(path("exists").c_str())); // nothing to create
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "new"));
+
+    win32::reset_game_imports_for_tests();
+    publish_table_without({0});
+    EXPECT_FALSE(files::ensure_directory(path("exists").c_str()));
+}
+
+TEST_F(FilesTest, WriteReplacingMovesTheTemporaryFileOver) {
+    sim::write_text_file(dir_ + "store.txt", "old contents that are longer");
+    std::u16string p = path("store.txt");
+    EXPECT_EQ(files::write_replacing(p.c_str(), "new"), nullptr);
+    EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "new");
+    EXPECT_FALSE(sim::file_exists(dir_ + "store.txt.tmp"));
+    ASSERT_EQ(called("MoveFileExW").size(), 1u);
+    const Call& move = g_calls.back();
+    EXPECT_EQ(move.path, dir_ + "store.txt.tmp");
+    EXPECT_EQ(move.to, dir_ + "store.txt");
+    EXPECT_EQ(move.flags, 9u); // replace existing, write through
+    EXPECT_TRUE(called("DeleteFileW").empty());
+
+    EXPECT_EQ(files::write_replacing(p.c_str(), ""), nullptr);
+    EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "");
+}
+
+TEST_F(FilesTest, WriteReplacingFallsBackToAWriteInPlace) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> missing;
+        bool move_fails;
+        bool tmp_is_a_folder;
+    };
+    const Case cases[] = {
+        {"no MoveFileExW in the game table", {3}, false, false},
+        {"the move fails", {}, true, false},
+        {"the temporary file can't be created", {}, false, true},
+        {"no MoveFileExW nor DeleteFileW", {2, 3}, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        win32::reset_game_imports_for_tests();
+        link::reset_for_tests();
+        link::record(&MIREL_LINK);
+        publish_table_without(c.missing);
+        g_move_fails = c.move_fails;
+        sim::write_text_file(dir_ + "store.txt", "old");
+        if (c.tmp_is_a_folder) std::filesystem::create_directories(dir_ + "store.txt.tmp");
+        std::u16string p = path("store.txt");
+
+        EXPECT_EQ(files::write_replacing(p.c_str(), "fresh"), nullptr) << c.what;
+        EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "fresh") << c.what;
+        bool can_delete = std::find(c.missing.begin(), c.missing.end(), 2) == c.missing.end();
+        EXPECT_EQ(called("DeleteFileW"), can_delete
+                                             ? std::vector<std::string>{dir_ + "store.txt.tmp"}
+                                             : std::vector<std::string>{})
+            << c.what;
+        if (can_delete && !c.tmp_is_a_folder) {
+            EXPECT_FALSE(sim::file_exists(dir_ + "store.txt.tmp")) << c.what;
+        }
+    }
+}
+
+TEST_F(FilesTest, WriteReplacingReportsAFailedWrite) {
+    sim::write_text_file(dir_ + "store.txt", "old");
+    host().fail_writes_after(0);
+    EXPECT_STREQ(files::write_replacing(path("store.txt").c_str(), "fresh"),
+                 "can't write the file");
+    EXPECT_TRUE(called("MoveFileExW").empty());
+    EXPECT_EQ(called("DeleteFileW").size(), 1u);
+}
+
+} // namespace
+} // namespace mirel::testing

@@ -1,0 +1,290 @@
+// Finding the natives by hash: the handler-shape scan, ambiguity, and where the scan looks.
+#include "game_fixture.h"
+
+#include "engine/native_table.h"
+
+#include <cstring>
+
+namespace mirel::testing {
+namespace {
+
+using sim::game::Filler;
+using sim::game::GameImage;
+using sim::game::HandlerShape;
+using sim::game::ImageOptions;
+using Source = engine::ScanLayout::Source;
+namespace layout = sim::game::layout;
+
+ImageOptions without_natives() {
+    ImageOptions options;
+    options.natives = false;
+    return options;
+}
+
+HandlerShape shape_of(std::uint32_t lead, std::uint32_t gap, bool long_jump, bool block_before,
+                      std::uint32_t load_offset, bool r10) {
+    HandlerShape s;
+    s.lead = lead;
+    s.gap = gap;
+    s.long_jump = long_jump;
+    s.block_before = block_before;
+    s.load_offset = load_offset;
+    s.r10 = r10;
+    return s;
+}
+
+class NativeTableTest : public GameTest {
+  protected:
+    NativeTable build() {
+        NativeTable table;
+        engine::build_native_table(table);
+        return table;
+    }
+    int found_count(const NativeTable& table) {
+        int n = 0;
+        for (const auto& e : table.entries) n += e.found;
+        return n;
+    }
+    // Every native found exactly at the start the image emitted for it.
+    void expect_all_at_their_handlers(const NativeTable& table) {
+        for (usize i = 0; i < native_count; ++i) {
+            SCOPED_TRACE(sim::game::natives()[i].name);
+            ASSERT_TRUE(table.entries[i].found);
+            EXPECT_EQ(table.entries[i].address,
+                      image->base() + image->handler_start(native_hashes[i]));
+        }
+    }
+};
+
+TEST_F(NativeTableTest, HashesAgreeWithTheGame) {
+    for (usize i = 0; i < native_count; ++i)
+        EXPECT_EQ(native_hashes[i], sim::game::natives()[i].hash);
+}
+
+TEST_F(NativeTableTest, ScanFindsEveryHandlerShapeTheGameUses) {
+    // The accepted variants: compare anywhere in 0..64, js right after it or after a 3-byte
+    // gap, short or long, forwards or backwards, the hash loaded into any register anywhere
+    // in the block's first 40 bytes.
+    const HandlerShape shapes[] = {
+        shape_of(0, 0, false, false, 0, false),  shape_of(64, 0, false, false, 0, false),
+        shape_of(0, 3, false, false, 0, false),  shape_of(0, 0, true, false, 0, false),
+        shape_of(0, 0, false, true, 0, false),   shape_of(0, 0, true, true, 0, false),
+        shape_of(0, 0, false, false, 39, false), shape_of(0, 0, false, false, 0, true),
+        shape_of(64, 3, true, false, 38, true),  shape_of(17, 3, false, true, 5, false),
+    };
+    GameImage& game = attach(without_natives());
+    for (int i = 0; i < sim::game::native_count; ++i) {
+        game.add_filler(Filler(i % 4));
+        game.add_native(i, shapes[i % std::size(shapes)]);
+    }
+    NativeTable table = build();
+    EXPECT_TRUE(table.built);
+    expect_all_at_their_handlers(table);
+    EXPECT_TRUE(game.model().protocol_errors.empty());
+}
+
+TEST_F(NativeTableTest, ShapesOutsideTheGamesAreNotHandlers) {
+    // Each decoy carries the hash of `stamina_get` at a second start: accepting it would make
+    // the hash ambiguous and lose the real handler.
+    struct Case {
+        const char* what;
+        HandlerShape decoy;
+    };
+    HandlerShape compare_at_65 = shape_of(65, 0, false, false, 0, false);
+    HandlerShape gap_of_1 = shape_of(0, 1, false, false, 0, false);
+    HandlerShape gap_of_2 = shape_of(0, 2, true, false, 0, false);
+    HandlerShape load_at_40 = shape_of(0, 0, false, false, 40, false);
+    HandlerShape block_outside_code = shape_of(0, 0, true, false, 0, false);
+    block_outside_code.block_in_data = true;
+    const Case cases[] = {{"compare at 65", compare_at_65},
+                          {"js one byte late", gap_of_1},
+                          {"long js two bytes late", gap_of_2},
+                          {"hash load at 40", load_at_40},
+                          {"block outside the code range", block_outside_code}};
+    const u64 hash = native_hash(Native::stamina_get);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameImage& game = attach();
+        std::uint32_t real = game.handler_start(hash);
+        game.add_handler(hash, sim::game::natives()[13].dispatch, c.decoy);
+        NativeTable table = build();
+        ASSERT_TRUE(table[Native::stamina_get].found);
+        EXPECT_EQ(table[Native::stamina_get].address, game.base() + real);
+        EXPECT_EQ(found_count(table), int(native_count));
+    }
+}
+
+TEST_F(NativeTableTest, AHashAtTwoStartsIsAbsentTwiceAtOneStartIsFound) {
+    GameImage& game = attach();
+    game.add_native(int(Native::ability_fill));                                    // a second start
+    game.add_function_entry(game.handler_start(native_hash(Native::stamina_set))); // same start
+    NativeTable table = build();
+    EXPECT_FALSE(table[Native::ability_fill].found);
+    EXPECT_TRUE(table[Native::stamina_set].found);
+    EXPECT_EQ(table[Native::stamina_set].address,
+              game.base() + game.handler_start(native_hash(Native::stamina_set)));
+    EXPECT_EQ(found_count(table), int(native_count) - 1);
+}
+
+TEST_F(NativeTableTest, ImageBaseZeroFindsNothingAndSettersDoNothing) {
+    GameImage& game = attach();
+    game.add_player();
+    sim::Host::set_game_base(link_bytes(), 0);
+    NativeTable table = build();
+    EXPECT_TRUE(table.built);
+    EXPECT_EQ(found_count(table), 0);
+    command::call_setter(table[Native::stamina_set], NativeArgs(ScriptHandle{{1, 2}}, 5.0f));
+    EXPECT_FALSE(command::get_float(table[Native::stamina_get], NativeArgs(ScriptHandle{{1, 2}})));
+    EXPECT_EQ(game.model().calls("stamina_set"), 0);
+    EXPECT_EQ(game.model().calls("stamina_get"), 0);
+}
+
+TEST_F(NativeTableTest, TheTableIsBuiltOnce) {
+    GameImage& game = attach(without_natives());
+    game.add_native(int(Native::player_index));
+    NativeTable table;
+    engine::build_native_table(table);
+    game.add_native(int(Native::stamina_get));
+    engine::build_native_table(table);
+    EXPECT_TRUE(table[Native::player_index].found);
+    EXPECT_FALSE(table[Native::stamina_get].found);
+}
+
+TEST_F(NativeTableTest, AGameTableIsUsedOnlyWhenItNamesARangeAndATable) {
+    struct Case {
+        const char* what;
+        std::uint32_t start, end, table, count;
+        Source expected;
+    };
+    const Case cases[] = {
+        {"usable", layout::text_start, layout::text_end, 1, 1, Source::game_table},
+        {"empty range", layout::text_end, layout::text_end, 1, 1, Source::image_headers},
+        {"reversed range", layout::text_end, layout::text_start, 1, 1, Source::image_headers},
+        {"no function table", layout::text_start, layout::text_end, 0, 1, Source::image_headers},
+        {"no entries", layout::text_start, layout::text_end, 1, 0, Source::image_headers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameImage& game = attach();
+        // A function table that lists only the `player_index` handler.
+        std::uint32_t only =
+            game.add_function_table({game.handler_start(native_hash(Native::player_index))});
+        sim::game::GameTableData data = game.game_table();
+        data.code_start = c.start;
+        data.code_end = c.end;
+        data.function_table = c.table ? only : 0;
+        data.function_count = c.count;
+        link::reset_for_tests();
+        use_host_services();
+        publish(data);
+        engine::ScanLayout chosen = engine::choose_scan_layout();
+        EXPECT_EQ(chosen.source, c.expected);
+        NativeTable table = build();
+        if (c.expected == Source::game_table) {
+            EXPECT_EQ(found_count(table), 1);
+            EXPECT_TRUE(table[Native::player_index].found);
+        } else {
+            EXPECT_EQ(chosen.function_table, layout::function_table);
+            EXPECT_EQ(chosen.function_count, game.function_count());
+            expect_all_at_their_handlers(table);
+        }
+    }
+}
+
+TEST_F(NativeTableTest, HeadersThatFailAnyTestLeaveTheMeasuredLayout) {
+    // Offsets into the headers as the stand-in image writes them.
+    const std::uint32_t pe = layout::pe_offset, opt = pe + 24, dirs = opt + 112;
+    struct Case {
+        const char* what;
+        std::uint32_t at;
+        std::uint32_t value;
+        int size;
+    };
+    const Case cases[] = {
+        {"no MZ", 0, 'M' | ('X' << 8), 2},
+        {"header offset beyond 0xEF8", 0x3C, 0xEF9, 4},
+        {"no PE signature", pe, 0x00014550, 4},
+        {"32-bit optional header", opt, 0x10B, 2},
+        {"three data directories", opt + 108, 3, 4},
+        {"no exception directory", dirs + 24, 0, 4},
+        {"exception directory under one entry", dirs + 28, 11, 4},
+        {"no sections", pe + 6, 0, 2},
+        {"no executable section", pe + 24 + 0xF0 + 36, 0x40000040, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameImage& game = attach();
+        std::memcpy(game.at(c.at), &c.value, std::size_t(c.size));
+        engine::ScanLayout chosen = engine::choose_scan_layout();
+        EXPECT_EQ(chosen.source, Source::measured_build);
+        EXPECT_EQ(chosen.code_start, 0x1000u);
+        EXPECT_EQ(chosen.code_end, 0x5F40966u);
+        EXPECT_EQ(chosen.function_table, 0x0ABCF000u);
+        EXPECT_EQ(chosen.function_count, 299257u);
+        // The stand-in lays its code and table out where the measured build has them.
+        expect_all_at_their_handlers(build());
+    }
+}
+
+TEST_F(NativeTableTest, OnlySectionHeadersInTheFirstPageCount) {
+    GameImage& game = attach();
+    // At 0xEF8 the optional header still fits, but the section headers start at 0x1000.
+    game.write_headers(0xEF8);
+    EXPECT_EQ(engine::choose_scan_layout().source, Source::measured_build);
+    // At 0xEC0 the first section header (.text) fits and the second does not.
+    game.write_headers(0xEC0);
+    engine::ScanLayout chosen = engine::choose_scan_layout();
+    EXPECT_EQ(chosen.source, Source::image_headers);
+    EXPECT_EQ(chosen.code_end, layout::text_end);
+}
+
+TEST_F(NativeTableTest, CodeRangeComesFromTheExecutableSections) {
+    ImageOptions options;
+    options.mirel_section = true;
+    GameImage& game = attach(options);
+    HandlerShape in_mirel;
+    in_mirel.in_mirel_section = true;
+    game.add_handler(native_hash(Native::lung_capacity_set), sim::game::natives()[16].dispatch,
+                     in_mirel);
+    engine::ScanLayout chosen = engine::choose_scan_layout();
+    EXPECT_EQ(chosen.source, Source::image_headers);
+    EXPECT_EQ(chosen.code_start, layout::text_start);
+    EXPECT_EQ(chosen.code_end, layout::text_end);
+    // The handler in ".mirelc" is outside the range, so the one in .text is the only one.
+    NativeTable table = build();
+    EXPECT_TRUE(table[Native::lung_capacity_set].found);
+    EXPECT_NE(table[Native::lung_capacity_set].address,
+              game.base() + game.handler_start(native_hash(Native::lung_capacity_set)));
+
+    // The larger of virtual and raw size counts; the end saturates at 0xFFFFFFFF.
+    std::uint32_t text = game.section_header(0);
+    std::uint32_t raw = layout::text_end - layout::text_start + 0x100;
+    std::memcpy(game.at(text + 16), &raw, 4);
+    EXPECT_EQ(engine::choose_scan_layout().code_end, layout::text_end + 0x100);
+    std::uint32_t huge = 0xFFFFFF00;
+    std::memcpy(game.at(text + 16), &huge, 4);
+    EXPECT_EQ(engine::choose_scan_layout().code_end, 0xFFFFFFFFu);
+}
+
+TEST_F(NativeTableTest, RenamingTheSkippedSectionWidensTheRange) {
+    ImageOptions options;
+    options.mirel_section = true;
+    GameImage& game = attach(options);
+    std::memcpy(game.at(game.section_header(1)), ".mireL", 6);
+    EXPECT_EQ(engine::choose_scan_layout().code_end, layout::mirel_end);
+}
+
+TEST_F(NativeTableTest, AnotherBuildStillFindsNativesByHash) {
+    GameImage& game = attach();
+    sim::Host::set_build_stamp(link_bytes(), 0x12345678);
+    NativeTable table = build();
+    expect_all_at_their_handlers(table);
+    // Without usable headers the measured layout is not assumed either.
+    game.at(0)[0] = 0;
+    NativeTable second = build();
+    EXPECT_EQ(found_count(second), 0);
+    EXPECT_EQ(engine::choose_scan_layout().source, Source::none);
+}
+
+} // namespace
+} // namespace mirel::testing
