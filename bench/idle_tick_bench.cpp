@@ -23,8 +23,8 @@ void IdleTick(benchmark::State& state) {
     }();
     std::uint64_t before = host().allocations();
     for (auto _ : state) mod->frame(16);
-    state.counters["allocations_per_tick"] = benchmark::Counter(
-        double(host().allocations() - before) / double(state.iterations()));
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
 }
 BENCHMARK(IdleTick);
 

@@ -41,12 +41,18 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) usage(("missing value after " + arg).c_str());
             return argv[++i];
         };
-        if (arg == "--dll") o.dll = value();
-        else if (arg == "--frames") o.frames = std::atoi(value().c_str());
-        else if (arg == "--frame-ms") o.frame_ms = std::atoi(value().c_str());
-        else if (arg == "--config") o.config = value();
-        else if (arg == "--queue") o.queued.push_back(value());
-        else usage(("unknown option " + arg).c_str());
+        if (arg == "--dll")
+            o.dll = value();
+        else if (arg == "--frames")
+            o.frames = std::atoi(value().c_str());
+        else if (arg == "--frame-ms")
+            o.frame_ms = std::atoi(value().c_str());
+        else if (arg == "--config")
+            o.config = value();
+        else if (arg == "--queue")
+            o.queued.push_back(value());
+        else
+            usage(("unknown option " + arg).c_str());
     }
     if (o.frames < 0 || o.frame_ms < 0) usage("frames and frame-ms must not be negative");
     return o;
@@ -54,12 +60,18 @@ Options parse(int argc, char** argv) {
 
 const char* queue_status(int status) {
     switch (status) {
-    case 0: return "queued";
-    case -1: return "no such action";
-    case -2: return "runtime stopped";
-    case -3: return "not started";
-    case -4: return "not UTF-8";
-    default: return "?";
+    case 0:
+        return "queued";
+    case -1:
+        return "no such action";
+    case -2:
+        return "runtime stopped";
+    case -3:
+        return "not started";
+    case -4:
+        return "not UTF-8";
+    default:
+        return "?";
     }
 }
 
@@ -81,7 +93,8 @@ int main(int argc, char** argv) {
     for (int frame = 1; frame <= options.frames; ++frame) {
         if (frame == 2)
             for (const auto& name : options.queued)
-                std::printf("== queue `%s`: %s\n", name.c_str(), queue_status(mod.queue_action(name)));
+                std::printf("== queue `%s`: %s\n", name.c_str(),
+                            queue_status(mod.queue_action(name)));
         mod.frame(std::uint64_t(options.frame_ms));
     }
     std::printf("== %d frames of %d ms\n== unload: %d\n", options.frames, options.frame_ms,

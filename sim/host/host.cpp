@@ -11,10 +11,16 @@ namespace {
 Host* g_current = nullptr;
 thread_local std::uint32_t t_fake_thread_id = 0;
 
-void put32(unsigned char* link, std::size_t at, std::uint32_t v) { std::memcpy(link + at, &v, 4); }
-void put64(unsigned char* link, std::size_t at, std::uint64_t v) { std::memcpy(link + at, &v, 8); }
+void put32(unsigned char* link, std::size_t at, std::uint32_t v) {
+    std::memcpy(link + at, &v, 4);
+}
+void put64(unsigned char* link, std::size_t at, std::uint64_t v) {
+    std::memcpy(link + at, &v, 8);
+}
 
-std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string widen(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -84,7 +90,9 @@ void Host::wait_if_clock_held() {
     clock_waiters_.fetch_sub(1);
 }
 
-void Host::set_thread_id_for_this_thread(std::uint32_t id) { t_fake_thread_id = id; }
+void Host::set_thread_id_for_this_thread(std::uint32_t id) {
+    t_fake_thread_id = id;
+}
 
 const std::u16string& Host::exe_path() const {
     return exe_path_override_.empty() ? exe_path_ : exe_path_override_;

@@ -27,8 +27,10 @@ std::string narrow_path(const char16_t* path) {
     std::string out;
     for (; *path; ++path) {
         char16_t c = *path;
-        if (c == u'\\') out.push_back('/');
-        else if (c < 0x80) out.push_back(char(c));
+        if (c == u'\\')
+            out.push_back('/');
+        else if (c < 0x80)
+            out.push_back(char(c));
         else if (c < 0x800) {
             out.push_back(char(0xC0 | (c >> 6)));
             out.push_back(char(0x80 | (c & 0x3F)));
@@ -41,13 +43,17 @@ std::string narrow_path(const char16_t* path) {
     return out;
 }
 
-int fd_of(void* handle) { return int(reinterpret_cast<std::intptr_t>(handle)) - 1; }
+int fd_of(void* handle) {
+    return int(reinterpret_cast<std::intptr_t>(handle)) - 1;
+}
 
-SIM_MSABI void* svc_create_file(const char16_t* path, std::uint32_t access, std::uint32_t,
-                                void*, std::uint32_t disposition, std::uint32_t, void*) {
+SIM_MSABI void* svc_create_file(const char16_t* path, std::uint32_t access, std::uint32_t, void*,
+                                std::uint32_t disposition, std::uint32_t, void*) {
     int flags = (access & generic_write) ? ((access & generic_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
-    if (disposition == create_always) flags |= O_CREAT | O_TRUNC;
-    else if (disposition != open_existing) return invalid_handle;
+    if (disposition == create_always)
+        flags |= O_CREAT | O_TRUNC;
+    else if (disposition != open_existing)
+        return invalid_handle;
     std::string p = narrow_path(path);
     struct stat st;
     if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return invalid_handle;
@@ -71,8 +77,12 @@ SIM_MSABI int svc_write_file(void* h, const void* buffer, std::uint32_t size, st
     return n >= 0;
 }
 
-SIM_MSABI int svc_flush_file(void* h) { return ::fsync(fd_of(h)) == 0 || errno == EINVAL; }
-SIM_MSABI int svc_close_handle(void* h) { return ::close(fd_of(h)) == 0; }
+SIM_MSABI int svc_flush_file(void* h) {
+    return ::fsync(fd_of(h)) == 0 || errno == EINVAL;
+}
+SIM_MSABI int svc_close_handle(void* h) {
+    return ::close(fd_of(h)) == 0;
+}
 
 SIM_MSABI std::uint32_t svc_module_file_name(void*, char16_t* buffer, std::uint32_t size) {
     const std::u16string& path = Host::current().exe_path();
@@ -106,17 +116,26 @@ void* platform_lock_service(std::size_t at) {
 
 void* platform_file_service(std::size_t at) {
     switch (at) {
-    case slot::create_file: return reinterpret_cast<void*>(&svc_create_file);
-    case slot::read_file: return reinterpret_cast<void*>(&svc_read_file);
-    case slot::write_file: return reinterpret_cast<void*>(&svc_write_file);
-    case slot::flush_file: return reinterpret_cast<void*>(&svc_flush_file);
-    case slot::close_handle: return reinterpret_cast<void*>(&svc_close_handle);
-    case slot::module_file_name: return reinterpret_cast<void*>(&svc_module_file_name);
-    default: return nullptr;
+    case slot::create_file:
+        return reinterpret_cast<void*>(&svc_create_file);
+    case slot::read_file:
+        return reinterpret_cast<void*>(&svc_read_file);
+    case slot::write_file:
+        return reinterpret_cast<void*>(&svc_write_file);
+    case slot::flush_file:
+        return reinterpret_cast<void*>(&svc_flush_file);
+    case slot::close_handle:
+        return reinterpret_cast<void*>(&svc_close_handle);
+    case slot::module_file_name:
+        return reinterpret_cast<void*>(&svc_module_file_name);
+    default:
+        return nullptr;
     }
 }
 
-std::uint32_t Host::real_thread_id() { return std::uint32_t(::syscall(SYS_gettid)); }
+std::uint32_t Host::real_thread_id() {
+    return std::uint32_t(::syscall(SYS_gettid));
+}
 
 std::string make_game_dir() {
     char pattern[] = "/tmp/mirel-sim-XXXXXX";
@@ -137,13 +156,17 @@ std::string read_text_file(const std::string& path) {
     return s.str();
 }
 
-bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+bool file_exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 void write_text_file(const std::string& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), std::streamsize(text.size()));
 }
 
-void make_directory(const std::string& path) { std::filesystem::create_directories(path); }
+void make_directory(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 } // namespace sim

@@ -13,8 +13,12 @@
 namespace sim {
 namespace {
 
-void WINAPI svc_lock(std::uint64_t* word) { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word)); }
-void WINAPI svc_unlock(std::uint64_t* word) { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word)); }
+void WINAPI svc_lock(std::uint64_t* word) {
+    AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word));
+}
+void WINAPI svc_unlock(std::uint64_t* word) {
+    ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word));
+}
 
 BOOL WINAPI svc_write_file(HANDLE h, const void* buffer, DWORD size, DWORD* done,
                            OVERLAPPED* overlapped) {
@@ -49,25 +53,35 @@ void* platform_lock_service(std::size_t at) {
 
 void* platform_file_service(std::size_t at) {
     switch (at) {
-    case slot::create_file: return reinterpret_cast<void*>(&CreateFileW);
-    case slot::read_file: return reinterpret_cast<void*>(&ReadFile);
-    case slot::write_file: return reinterpret_cast<void*>(&svc_write_file);
-    case slot::flush_file: return reinterpret_cast<void*>(&FlushFileBuffers);
-    case slot::close_handle: return reinterpret_cast<void*>(&CloseHandle);
-    case slot::module_file_name: return reinterpret_cast<void*>(&svc_module_file_name);
-    default: return nullptr;
+    case slot::create_file:
+        return reinterpret_cast<void*>(&CreateFileW);
+    case slot::read_file:
+        return reinterpret_cast<void*>(&ReadFile);
+    case slot::write_file:
+        return reinterpret_cast<void*>(&svc_write_file);
+    case slot::flush_file:
+        return reinterpret_cast<void*>(&FlushFileBuffers);
+    case slot::close_handle:
+        return reinterpret_cast<void*>(&CloseHandle);
+    case slot::module_file_name:
+        return reinterpret_cast<void*>(&svc_module_file_name);
+    default:
+        return nullptr;
     }
 }
 
-std::uint32_t Host::real_thread_id() { return GetCurrentThreadId(); }
+std::uint32_t Host::real_thread_id() {
+    return GetCurrentThreadId();
+}
 
 std::string make_game_dir() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     static unsigned counter = 0;
     for (;;) {
-        std::wstring dir = std::wstring(temp) + L"mirel-sim-" + std::to_wstring(GetCurrentProcessId()) +
-                           L"-" + std::to_wstring(++counter);
+        std::wstring dir = std::wstring(temp) + L"mirel-sim-" +
+                           std::to_wstring(GetCurrentProcessId()) + L"-" +
+                           std::to_wstring(++counter);
         if (CreateDirectoryW(dir.c_str(), nullptr)) {
             std::string narrow(dir.begin(), dir.end());
             return narrow + "\\";
@@ -108,13 +122,17 @@ std::string read_text_file(const std::string& path) {
     return s.str();
 }
 
-bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+bool file_exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 void write_text_file(const std::string& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), std::streamsize(text.size()));
 }
 
-void make_directory(const std::string& path) { std::filesystem::create_directories(path); }
+void make_directory(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 } // namespace sim

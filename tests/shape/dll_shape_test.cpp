@@ -28,22 +28,34 @@ std::map<std::string, std::uint32_t> exports() {
 
 const sim::pe::Section* section_of(std::uint32_t rva) {
     for (const auto& s : dll().sections())
-        if (rva >= s.virtual_address && rva < s.virtual_address + std::max(s.virtual_size, s.raw_size))
+        if (rva >= s.virtual_address &&
+            rva < s.virtual_address + std::max(s.virtual_size, s.raw_size))
             return &s;
     return nullptr;
 }
 
 constexpr std::uint32_t executable = 0x20000000, writable = 0x80000000;
 
-TEST(DllShape, ParsesAsPe32Plus) { ASSERT_TRUE(dll().ok()) << dll().error(); }
+TEST(DllShape, ParsesAsPe32Plus) {
+    ASSERT_TRUE(dll().ok()) << dll().error();
+}
 
 TEST(DllShape, ExportsExactlyTheModuleInterface) {
     std::set<std::string> names;
     for (const auto& e : dll().exports()) names.insert(e.name);
-    std::set<std::string> expected = {"MIREL_LINK", "MIREL_GAME_TABLE", "mirel_early_init",
-                                      "mirel_input_hook", "mirel_queue_action", "mirel_unload",
-                                      "memcpy", "memmove", "memset", "memcmp", "bcmp",
-                                      "__CxxFrameHandler3", "_fltused"};
+    std::set<std::string> expected = {"MIREL_LINK",
+                                      "MIREL_GAME_TABLE",
+                                      "mirel_early_init",
+                                      "mirel_input_hook",
+                                      "mirel_queue_action",
+                                      "mirel_unload",
+                                      "memcpy",
+                                      "memmove",
+                                      "memset",
+                                      "memcmp",
+                                      "bcmp",
+                                      "__CxxFrameHandler3",
+                                      "_fltused"};
     EXPECT_EQ(names, expected);
 }
 
@@ -88,10 +100,13 @@ TEST(DllShape, LinkTableIsAlignedWritableAndPreFilled) {
     std::memcpy(&version, bytes.data() + 8, 4);
     EXPECT_EQ(version, 2u);
     // Everything the host fills starts as zero (bytes past the raw data are zero anyway).
-    EXPECT_TRUE(std::all_of(bytes.begin() + 12, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(bytes.begin() + 12, bytes.end(), [](std::uint8_t b) { return b == 0; }));
     // Nothing else may share the table's 0x10E8 bytes.
-    for (const auto& [name, other] : ex)
-        if (name != "MIREL_LINK") EXPECT_FALSE(other >= rva && other < rva + 0x10E8) << name;
+    for (const auto& [name, other] : ex) {
+        if (name == "MIREL_LINK") continue;
+        EXPECT_FALSE(other >= rva && other < rva + 0x10E8) << name;
+    }
 }
 
 TEST(DllShape, GameTableSlotStartsAtZero) {
@@ -106,8 +121,8 @@ TEST(DllShape, GameTableSlotStartsAtZero) {
 
 TEST(DllShape, EntryPointsAreCode) {
     auto ex = exports();
-    for (const char* name : {"mirel_early_init", "mirel_input_hook", "mirel_queue_action",
-                             "mirel_unload"}) {
+    for (const char* name :
+         {"mirel_early_init", "mirel_input_hook", "mirel_queue_action", "mirel_unload"}) {
         ASSERT_TRUE(ex.count(name)) << name;
         const auto* s = section_of(ex[name]);
         ASSERT_NE(s, nullptr) << name;

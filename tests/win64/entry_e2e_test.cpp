@@ -38,7 +38,9 @@ TEST_P(Entry, FirstInputCallOnlyStartsAndTheSecondTicks) {
     auto lines = log_messages();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("Mirel 0.2.26-beta.4 running mirel-durvik 0.2.11 (mod 1 of 1); "
-                             "game timestamp 0x6af783d4", 0), 0u)
+                             "game timestamp 0x6af783d4",
+                             0),
+              0u)
         << lines[0];
     EXPECT_TRUE(contains(lines, "(the thread of the first cheat-input call)"));
     EXPECT_FALSE(contains(lines, "no action `ghost` to run"));

@@ -14,8 +14,8 @@ namespace e2e {
 class GameImportsStandIn {
   public:
     static constexpr const char* names[12] = {
-        "GetFileAttributesW", "CreateDirectoryW", "DeleteFileW",     "MoveFileExW",
-        "FindFirstFileW",     "FindNextFileW",    "FindClose",       "VirtualAlloc",
+        "GetFileAttributesW", "CreateDirectoryW",  "DeleteFileW",    "MoveFileExW",
+        "FindFirstFileW",     "FindNextFileW",     "FindClose",      "VirtualAlloc",
         "VirtualQueryEx",     "GetCurrentProcess", "LoadLibraryExW", "LoadLibraryExA"};
 
     GameImportsStandIn() {

@@ -96,13 +96,16 @@ TEST_P(Startup, SavedSettingsTakeOnlyModAndKeysSections) {
                     "[speech]\nmode = x\n[other]\nb = 2\n");
     mod->input_call();
     auto lines = log_messages();
-    EXPECT_TRUE(contains(lines, "config: 3 saved setting(s) read from mods\\mirel-durvik\\settings.toml"));
+    EXPECT_TRUE(
+        contains(lines, "config: 3 saved setting(s) read from mods\\mirel-durvik\\settings.toml"));
     auto warnings = config_lines(lines);
     std::vector<std::string> expected = {
         "config: embedded 0 bytes, mirel.toml not found",
         "config: 3 saved setting(s) read from mods\\mirel-durvik\\settings.toml",
-        "config: settings.toml: section `[speech]` ignored (only [mod...] and [keys] are read there)",
-        "config: settings.toml: section `[other]` ignored (only [mod...] and [keys] are read there)",
+        "config: settings.toml: section `[speech]` ignored (only [mod...] and [keys] are read "
+        "there)",
+        "config: settings.toml: section `[other]` ignored (only [mod...] and [keys] are read "
+        "there)",
     };
     EXPECT_EQ(warnings, expected);
     // The ignored [speech] size = 9 was never read: it would have warned.
@@ -171,7 +174,8 @@ TEST_P(Startup, NulInAMessageReachesTheFileButNotTheDebugger) {
     write_game_file("mirel.toml", std::string("enabled = a\0b\n", 14));
     mod->input_call();
     std::string file = sim::read_text_file(host().game_dir() + "mirel.log");
-    EXPECT_NE(file.find(std::string("bad value for `mirel.enabled`: a\0b\r\n", 36)), std::string::npos);
+    EXPECT_NE(file.find(std::string("bad value for `mirel.enabled`: a\0b\r\n", 36)),
+              std::string::npos);
     bool seen = false;
     for (const auto& line : host().debug_output())
         if (line.find("bad value for `mirel.enabled`: ab\r\n") != std::string::npos) seen = true;

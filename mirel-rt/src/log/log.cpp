@@ -20,7 +20,9 @@ struct LogState {
 };
 constinit LogState g_log;
 
-void fatal_sink(const char* line) { write_fatal(line); }
+void fatal_sink(const char* line) {
+    write_fatal(line);
+}
 
 // "[{seconds:>6}.{millis:03}] {message}\r\n"
 void format_file_line(String& out, u64 elapsed_ms, Str message) {
@@ -48,7 +50,9 @@ void open(const char16_t* path) {
     sys::set_fatal_sink(&fatal_sink);
 }
 
-bool is_open() { return g_log.open; }
+bool is_open() {
+    return g_log.open;
+}
 
 void write_line(Str message) {
     String line;
@@ -94,6 +98,8 @@ void write_fatal(const char* text) {
     }
 }
 
-void reset_for_tests() { g_log = LogState{}; }
+void reset_for_tests() {
+    g_log = LogState{};
+}
 
 } // namespace mirel::log

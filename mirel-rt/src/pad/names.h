@@ -6,7 +6,20 @@
 namespace mirel {
 
 enum class PadButton : u8 {
-    DPadUp, DPadDown, DPadLeft, DPadRight, A, B, X, Y, LB, RB, Menu, View, L3, R3,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    A,
+    B,
+    X,
+    Y,
+    LB,
+    RB,
+    Menu,
+    View,
+    L3,
+    R3,
 };
 inline constexpr usize pad_button_count = 14;
 

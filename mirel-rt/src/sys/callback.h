@@ -21,8 +21,8 @@ class Callback<R(Args...)> {
     Callback(const Callback&) = delete;
     Callback& operator=(const Callback&) = delete;
     Callback(Callback&& other) noexcept
-        : state_(std::exchange(other.state_, nullptr)), invoke_(other.invoke_),
-          drop_(other.drop_) {}
+        : state_(std::exchange(other.state_, nullptr)), invoke_(other.invoke_), drop_(other.drop_) {
+    }
     Callback& operator=(Callback&& other) noexcept {
         if (this != &other) {
             reset();

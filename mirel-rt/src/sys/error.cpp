@@ -31,13 +31,21 @@ constexpr KindInfo kinds[error_kind_count] = {
     {"NotReady", "not ready yet", "error.not_ready"},
 };
 
-const KindInfo& info(ErrorKind kind) { return kinds[static_cast<usize>(kind)]; }
+const KindInfo& info(ErrorKind kind) {
+    return kinds[static_cast<usize>(kind)];
+}
 
 } // namespace
 
-Str Error::english_template(ErrorKind kind) { return info(kind).english; }
-Str Error::kind_name(ErrorKind kind) { return info(kind).name; }
-Str Error::translation_key(ErrorKind kind) { return info(kind).key; }
+Str Error::english_template(ErrorKind kind) {
+    return info(kind).english;
+}
+Str Error::kind_name(ErrorKind kind) {
+    return info(kind).name;
+}
+Str Error::translation_key(ErrorKind kind) {
+    return info(kind).key;
+}
 
 void Error::append_text(String& out) const {
     Str tmpl = english_template(kind_);
@@ -63,15 +71,29 @@ String Error::diagnostic() const {
     out.append("(\"");
     for (char c : what_) {
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\0': out.append("\\0"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\0':
+            out.append("\\0");
+            break;
         default:
-            if (u8(c) < 0x20 || u8(c) == 0x7F) format_into(out, "\\u{{{:x}}}", u8(c));
-            else out.push(c);
+            if (u8(c) < 0x20 || u8(c) == 0x7F)
+                format_into(out, "\\u{{{:x}}}", u8(c));
+            else
+                out.push(c);
         }
     }
     out.append("\")");

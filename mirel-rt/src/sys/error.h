@@ -57,8 +57,7 @@ class Error {
     constexpr Str what() const { return what_; }
     static constexpr bool has_payload(ErrorKind kind) {
         return kind == ErrorKind::InvalidArgument || kind == ErrorKind::Refused ||
-               kind == ErrorKind::Unsupported || kind == ErrorKind::Io ||
-               kind == ErrorKind::Failed;
+               kind == ErrorKind::Unsupported || kind == ErrorKind::Io || kind == ErrorKind::Failed;
     }
     bool operator==(const Error& other) const {
         return kind_ == other.kind_ && what_ == other.what_;

@@ -29,7 +29,9 @@ struct FatalLine {
 
 } // namespace
 
-void set_fatal_sink(FatalSink sink) { g_sink = sink; }
+void set_fatal_sink(FatalSink sink) {
+    g_sink = sink;
+}
 
 void fatal_at(const char* file, int line, const char* reason) {
     FatalLine out;

@@ -30,7 +30,8 @@ Spec parse_spec(Str s) {
     if (i < s.size() && s[i] == '.') {
         ++i;
         spec.precision = 0;
-        while (i < s.size() && ascii_digit(s[i])) spec.precision = spec.precision * 10 + (s[i++] - '0');
+        while (i < s.size() && ascii_digit(s[i]))
+            spec.precision = spec.precision * 10 + (s[i++] - '0');
     }
     if (i < s.size()) spec.type = s[i];
     return spec;
@@ -52,8 +53,10 @@ void append_number(String& out, const Spec& spec, bool negative, u64 magnitude) 
     bool hex = spec.type == 'x' || spec.type == 'X';
     usize n = digits(magnitude, hex ? 16 : 10, spec.type == 'X', buf);
     Str prefix;
-    if (negative) prefix = Str("-");
-    else if (hex && spec.alternate) prefix = Str("0x");
+    if (negative)
+        prefix = Str("-");
+    else if (hex && spec.alternate)
+        prefix = Str("0x");
     usize len = prefix.size() + n;
     if (spec.zero && !spec.align) {
         out.append(prefix);

@@ -27,14 +27,15 @@ struct FormatArg {
     FormatArg(float v) : kind(Kind::Float), f(v) {}
     FormatArg(double v) : kind(Kind::Float), f(v) {}
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char>)
-    FormatArg(T v) : kind(Kind::Signed), s(v) {}
+    requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char>) FormatArg(T v)
+        : kind(Kind::Signed), s(v) {}
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
-    FormatArg(T v) : kind(Kind::Unsigned), u(v) {}
+    requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
+        FormatArg(T v)
+        : kind(Kind::Unsigned), u(v) {}
     template <typename E>
-        requires std::is_enum_v<E>
-    FormatArg(E v) : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
+    requires std::is_enum_v<E> FormatArg(E v)
+        : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
 };
 
 void format_args(String& out, Str tmpl, const FormatArg* args, usize count);

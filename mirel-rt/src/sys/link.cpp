@@ -28,8 +28,12 @@ Fn required(Service slot) {
 
 } // namespace
 
-LinkTable* table() { return g_link; }
-void record(LinkTable* table) { g_link = table; }
+LinkTable* table() {
+    return g_link;
+}
+void record(LinkTable* table) {
+    g_link = table;
+}
 
 bool ok() {
     return g_link && __atomic_load_n(&g_link->magic, __ATOMIC_ACQUIRE) == link_magic &&
@@ -43,10 +47,18 @@ void check_game_table(u64 exported) {
         g_game_table = table;
 }
 
-const GameTable* game_table() { return g_game_table; }
-u64 game_base() { return g_link ? g_link->game_base : 0; }
-u32 build_stamp() { return g_link ? g_link->build_stamp : 0; }
-u32 mod_position() { return g_link ? g_link->mod_position : 0; }
+const GameTable* game_table() {
+    return g_game_table;
+}
+u64 game_base() {
+    return g_link ? g_link->game_base : 0;
+}
+u32 build_stamp() {
+    return g_link ? g_link->build_stamp : 0;
+}
+u32 mod_position() {
+    return g_link ? g_link->mod_position : 0;
+}
 
 Str host_config() {
     if (!g_link) return Str();
@@ -65,9 +77,15 @@ void* service(Service slot) {
 u32 current_thread_id() {
     return required<u32(MIREL_MSABI*)()>(Service::GetCurrentThreadId)();
 }
-void sleep_ms(u32 ms) { required<void(MIREL_MSABI*)(u32)>(Service::Sleep)(ms); }
-void lock(u64* word) { required<void(MIREL_MSABI*)(u64*)>(Service::Lock)(word); }
-void unlock(u64* word) { required<void(MIREL_MSABI*)(u64*)>(Service::Unlock)(word); }
+void sleep_ms(u32 ms) {
+    required<void(MIREL_MSABI*)(u32)>(Service::Sleep)(ms);
+}
+void lock(u64* word) {
+    required<void(MIREL_MSABI*)(u64*)>(Service::Lock)(word);
+}
+void unlock(u64* word) {
+    required<void(MIREL_MSABI*)(u64*)>(Service::Unlock)(word);
+}
 
 i64 performance_counter() {
     i64 value = 0;
@@ -105,7 +123,9 @@ bool write_file(Handle file, const void* buffer, u32 size, u32* done) {
 bool flush_file(Handle file) {
     return required<i32(MIREL_MSABI*)(Handle)>(Service::FlushFileBuffers)(file) != 0;
 }
-void close_handle(Handle file) { required<i32(MIREL_MSABI*)(Handle)>(Service::CloseHandle)(file); }
+void close_handle(Handle file) {
+    required<i32(MIREL_MSABI*)(Handle)>(Service::CloseHandle)(file);
+}
 u32 module_file_name(char16_t* buffer, u32 size) {
     using Fn = u32(MIREL_MSABI*)(void*, char16_t*, u32);
     return required<Fn>(Service::GetModuleFileNameW)(nullptr, buffer, size);

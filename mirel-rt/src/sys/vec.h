@@ -71,11 +71,7 @@ class Vec {
         return *slot;
     }
     void push(T&& value) { emplace(std::move(value)); }
-    void push(const T& value)
-        requires std::is_trivially_copyable_v<T>
-    {
-        emplace(value);
-    }
+    void push(const T& value) requires std::is_trivially_copyable_v<T> { emplace(value); }
 
     T pop() {
         MIREL_CHECK(size_ > 0, "pop from an empty list");

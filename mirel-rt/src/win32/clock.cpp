@@ -13,6 +13,8 @@ u64 micros(i64 counter, i64 frequency) {
     return static_cast<u64>(scaled / static_cast<u64>(frequency));
 }
 
-u64 now_us() { return micros(link::performance_counter(), link::performance_frequency()); }
+u64 now_us() {
+    return micros(link::performance_counter(), link::performance_frequency());
+}
 
 } // namespace mirel::clock

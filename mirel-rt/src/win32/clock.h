@@ -7,7 +7,9 @@ namespace mirel::clock {
 
 // counter × 1 000 000 / frequency, computed in 128 bits; 0 when the frequency is below 1.
 u64 now_us();
-inline u64 now_ms() { return now_us() / 1000; }
+inline u64 now_ms() {
+    return now_us() / 1000;
+}
 
 // The arithmetic alone, for callers that already hold the two readings.
 u64 micros(i64 counter, i64 frequency);

@@ -2,4 +2,6 @@
 // runtime starts from the host's calls, not from here.
 #include "sys/abi.h"
 
-extern "C" int DllMainCRTStartup(void*, mirel::u32, void*) { return 1; }
+extern "C" int DllMainCRTStartup(void*, mirel::u32, void*) {
+    return 1;
+}

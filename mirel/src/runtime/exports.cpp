@@ -6,10 +6,14 @@ MIREL_EXPORT MIREL_MSABI void mirel_early_init(mirel::u64 a, mirel::u64 b) {
     mirel::module::early_init(a, b);
 }
 
-MIREL_EXPORT MIREL_MSABI void mirel_input_hook_body() { mirel::module::input_hook_body(); }
+MIREL_EXPORT MIREL_MSABI void mirel_input_hook_body() {
+    mirel::module::input_hook_body();
+}
 
 MIREL_EXPORT MIREL_MSABI mirel::i32 mirel_queue_action(const char* name, mirel::u64 length) {
     return mirel::module::queue_action(name, length);
 }
 
-MIREL_EXPORT MIREL_MSABI mirel::i32 mirel_unload() { return mirel::module::unload(); }
+MIREL_EXPORT MIREL_MSABI mirel::i32 mirel_unload() {
+    return mirel::module::unload();
+}

@@ -32,8 +32,12 @@ constinit ModuleState g_module;
 
 constexpr u32 unload_retries = 250;
 
-bool try_take_flag() { return g_module.busy.exchange(1, std::memory_order_seq_cst) == 0; }
-void clear_flag() { g_module.busy.store(0, std::memory_order_release); }
+bool try_take_flag() {
+    return g_module.busy.exchange(1, std::memory_order_seq_cst) == 0;
+}
+void clear_flag() {
+    g_module.busy.store(0, std::memory_order_release);
+}
 
 void start(StartMode mode, u32 thread_id) {
     g_module.runtime = start_runtime(*g_module.mod, mode, thread_id);

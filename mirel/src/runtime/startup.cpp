@@ -37,7 +37,8 @@ ConfigText read_config_file(const files::WidePath& path, usize limit) {
     Vec<u8> bytes;
     if (!files::read_file(path.data(), limit, bytes)) return text;
     text.found = true;
-    String decoded = utf8::decode_lossy(Str(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    String decoded =
+        utf8::decode_lossy(Str(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     text.parsed = config::parse(decoded);
     return text;
 }
@@ -46,7 +47,9 @@ u32 mod_count() {
     u32 count = link::mod_position() >> 16;
     return count ? count : 1;
 }
-u32 mod_index() { return link::mod_position() & 0xFFFF; }
+u32 mod_index() {
+    return link::mod_position() & 0xFFFF;
+}
 
 void open_log(const RuntimeSettings& settings, Str name, const files::WidePath& dir) {
     if (!settings.log_file) {

@@ -30,7 +30,9 @@ void drain_action_queue(Runtime& rt) {
 void collect_menu_input(Runtime&, u64) {}
 
 // True when this call goes on to the work phase.
-bool thread_check(Runtime&, u64) { return true; }
+bool thread_check(Runtime&, u64) {
+    return true;
+}
 
 // Work phase: the home thread only.
 
