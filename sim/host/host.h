@@ -108,5 +108,7 @@ std::string read_text_file(const std::string& path);
 bool file_exists(const std::string& path);
 void write_text_file(const std::string& path, std::string_view text);
 void make_directory(const std::string& path);
+// The messages of a log file, without their time column.
+std::vector<std::string> read_log_messages(const std::string& path);
 
 } // namespace sim

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -147,26 +145,6 @@ std::string make_game_dir() {
 void remove_game_dir(const std::string& dir) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-}
-
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool file_exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
-void write_text_file(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-}
-
-void make_directory(const std::string& path) {
-    std::filesystem::create_directories(path);
 }
 
 } // namespace sim

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sim {
 namespace {
@@ -113,26 +111,6 @@ void remove_game_dir(const std::string& dir) {
     std::wstring wide(dir.begin(), dir.end());
     while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
     remove_tree(wide);
-}
-
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool file_exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
-void write_text_file(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-}
-
-void make_directory(const std::string& path) {
-    std::filesystem::create_directories(path);
 }
 
 } // namespace sim

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 namespace mirel::testing {
 
@@ -40,15 +39,7 @@ void ModuleTest::TearDown() {
 }
 
 std::vector<std::string> ModuleTest::log_messages(const std::string& file) const {
-    std::vector<std::string> lines;
-    std::istringstream in(sim::read_text_file(game_path(file)));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t close = line.find("] ");
-        lines.push_back(close == std::string::npos ? line : line.substr(close + 2));
-    }
-    return lines;
+    return sim::read_log_messages(game_path(file));
 }
 
 } // namespace mirel::testing

@@ -2,6 +2,7 @@
 #include "host/host.h"
 #include "host/link_layout.h"
 #include "host/mod_copy.h"
+#include "rt_fixture.h"
 #include "sys/link.h"
 #include "sys/utf8.h"
 #include "win32/files.h"
@@ -17,20 +18,12 @@ namespace {
 
 using namespace mirel;
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using rt_test::host;
 
 class RealFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        sim::ModuleImage image;
-        image.link = reinterpret_cast<unsigned char*>(&MIREL_LINK);
-        image.game_table = &MIREL_GAME_TABLE;
-        sim::ModCopy(host(), image).connect();
-        link::reset_for_tests();
-        link::record(&MIREL_LINK);
+        rt_test::connect_link();
         win32::reset_game_imports_for_tests();
         host().renew_game_dir();
     }
@@ -44,8 +37,12 @@ class RealFiles : public ::testing::Test {
         MIREL_LINK.game_base = game.base();
         link::check_game_table(reinterpret_cast<u64>(game.table()));
     }
-    files::WidePath path(const char* name) { return files::join(files::exe_dir(), Str::from_cstr(name)); }
-    std::string read(const std::string& name) { return sim::read_text_file(host().game_dir() + name); }
+    files::WidePath path(const char* name) {
+        return files::join(files::exe_dir(), Str::from_cstr(name));
+    }
+    std::string read(const std::string& name) {
+        return sim::read_text_file(host().game_dir() + name);
+    }
 };
 
 TEST_F(RealFiles, ReplacesThroughATemporaryFileAndAMove) {

@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/link_layout.h"
 #include "host/mod_copy.h"
+#include "rt_fixture.h"
 #include "sys/link.h"
 #include "win32/game_imports.h"
 #include "win32/loaded_modules.h"
@@ -21,21 +22,9 @@ namespace {
 
 using namespace mirel;
 
-sim::Host& host() {
-    // Never destroyed: module memory may still be released while the program exits.
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using rt_test::host;
 
-// The lower layer is linked into this program: its own link table gets the host's services.
-void connect_link() {
-    sim::ModuleImage image;
-    image.link = reinterpret_cast<unsigned char*>(&MIREL_LINK);
-    image.game_table = &MIREL_GAME_TABLE;
-    sim::ModCopy(host(), image).connect();
-    link::reset_for_tests();
-    link::record(&MIREL_LINK);
-}
+using rt_test::connect_link;
 
 class RealProcess : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "game/image.h"
 #include "host/host.h"
 #include "host/mod_copy.h"
+#include "rt_fixture.h"
 #include "sys/link.h"
 
 #include <gtest/gtest.h>
@@ -21,24 +22,15 @@ namespace {
 using namespace mirel;
 namespace game = sim::game;
 
-sim::Host& host() {
-    // Never destroyed: module memory may still be released while the program exits.
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using rt_test::host;
 
 class GameImageWin : public ::testing::Test {
   protected:
     void SetUp() override {
-        sim::ModuleImage module;
-        module.link = reinterpret_cast<unsigned char*>(&MIREL_LINK);
-        module.game_table = &MIREL_GAME_TABLE;
-        sim::ModCopy(host(), module).connect();
-        link::reset_for_tests();
-        link::record(&MIREL_LINK);
+        rt_test::connect_link();
         engine::reset_for_tests();
         image = std::make_unique<game::GameImage>();
-        sim::Host::set_game_base(module.link, image->base());
+        sim::Host::set_game_base(reinterpret_cast<unsigned char*>(&MIREL_LINK), image->base());
     }
     void TearDown() override {
         EXPECT_TRUE(image->model().protocol_errors.empty())

@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace e2e {
 
 sim::Host& host() {
@@ -35,15 +32,7 @@ sim::ModuleImage load_fresh_copy(LoadMethod method) {
 }
 
 std::vector<std::string> log_messages(const std::string& file) {
-    std::vector<std::string> lines;
-    std::istringstream in(sim::read_text_file(host().game_dir() + file));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t close = line.find("] ");
-        lines.push_back(close == std::string::npos ? line : line.substr(close + 2));
-    }
-    return lines;
+    return sim::read_log_messages(host().game_dir() + file);
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {

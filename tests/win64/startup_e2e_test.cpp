@@ -6,7 +6,21 @@
 namespace e2e {
 namespace {
 
-using Startup = DllTest;
+class Startup : public DllTest {
+  protected:
+    // The fixture's copy becomes mod 1 of 2; the returned one is mod 2 of 2. Both see the
+    // game's file functions.
+    std::unique_ptr<sim::ModCopy> two_mods_of(const GameImportsStandIn& game) {
+        auto second = another_copy();
+        std::uint16_t index = 0;
+        for (sim::ModCopy* copy : {mod.get(), second.get()}) {
+            copy->connect(index++, 2);
+            copy->set_game_base(game.base());
+            copy->publish_game_table(game.table());
+        }
+        return second;
+    }
+};
 
 std::vector<std::string> config_lines(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
@@ -114,13 +128,7 @@ TEST_P(Startup, SavedSettingsTakeOnlyModAndKeysSections) {
 
 TEST_P(Startup, TwoModsWriteTheirOwnLogFilesInTheModsFolder) {
     GameImportsStandIn game;
-    mod->connect(0, 2);
-    mod->set_game_base(game.base());
-    mod->publish_game_table(game.table());
-    auto second = another_copy();
-    second->connect(1, 2);
-    second->set_game_base(game.base());
-    second->publish_game_table(game.table());
+    auto second = two_mods_of(game);
     mod->input_call();
     auto first_lines = log_messages("mods\\mirel-durvik.log");
     ASSERT_FALSE(first_lines.empty());
@@ -137,13 +145,7 @@ TEST_P(Startup, TwoModsWriteTheirOwnLogFilesInTheModsFolder) {
 TEST_P(Startup, ModsFolderNotCreatableFallsBackByPosition) {
     GameImportsStandIn game;
     write_game_file("mods", "a file where the folder should be");
-    mod->connect(0, 2);
-    mod->set_game_base(game.base());
-    mod->publish_game_table(game.table());
-    auto second = another_copy();
-    second->connect(1, 2);
-    second->set_game_base(game.base());
-    second->publish_game_table(game.table());
+    auto second = two_mods_of(game);
     mod->input_call();
     second->input_call();
     EXPECT_TRUE(contains(log_messages("mirel.log"), "(mod 1 of 2)"));
