@@ -6,6 +6,7 @@ JOBS         ?= $(shell nproc)
 NATIVE       := $(BUILD)/native
 WIN64        := $(BUILD)/win64
 FUZZ         := $(BUILD)/fuzz
+TSAN         := $(BUILD)/tsan
 BENCH        := $(BUILD)/bench
 WINE_ENV     := WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPREFIX=$(abspath $(WIN64))/wineprefix DISPLAY=
 FUZZ_SECONDS ?= 15
@@ -13,7 +14,7 @@ FUZZ_SECONDS ?= 15
 PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev googletest libbenchmark-dev \
             valgrind g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
 
-.PHONY: demo test deps win64 native fuzz-run bench format format-check clean
+.PHONY: demo test deps win64 native tsan fuzz-run bench format format-check clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -38,6 +39,13 @@ native: win64
 	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_DLL_PATH=$(abspath $(WIN64))/bin/mirel-durvik.dll
 	cmake --build $(NATIVE) -j $(JOBS)
 
+# The unit tests once more under ThreadSanitizer: the entry points are entered from several
+# threads at once.
+tsan: deps
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_TSAN=ON
+	cmake --build $(TSAN) -j $(JOBS) --target mirel_tests
+	$(TSAN)/bin/mirel_tests --gtest_brief=1
+
 demo: win64
 	cd $(WIN64)/bin && $(WINE_ENV) wine mirel-sim.exe --frames 5 --queue menu --queue ghost \
 	  --config 'log_file = true'
@@ -45,6 +53,7 @@ demo: win64
 test: native format-check
 	ctest --test-dir $(NATIVE) --output-on-failure
 	ctest --test-dir $(WIN64) --output-on-failure
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz-run
 
 # Short fuzz runs of every target (clang, libFuzzer, ASan and UBSan); a longer run:
