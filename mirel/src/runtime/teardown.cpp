@@ -10,8 +10,8 @@ void run_unload_hooks(Runtime& rt, u64 now) {
     for (Hook& hook : hooks) {
         Status status = hook(rt, now);
         if (!status) log::write("unload hook failed: {}", status.error().text());
+        hook = Hook(); // destroyed right after its call; the rest still run
     }
-    // Each hook is destroyed with the list, after every hook has run.
 }
 
 } // namespace
