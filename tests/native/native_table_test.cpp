@@ -288,3 +288,34 @@ TEST_F(NativeTableTest, AnotherBuildStillFindsNativesByHash) {
 
 } // namespace
 } // namespace mirel::testing
+
+namespace mirel::testing {
+namespace {
+
+TEST_F(NativeTableTest, HeadersClaimingCodeBeyondTheImageAreReadOnlyWithinIt) {
+    GameImage& game = attach();
+    // .text claims nearly 4 GiB, and one function-table entry starts far past the image.
+    std::uint32_t huge = 0xFFFFF000;
+    std::memcpy(game.at(game.section_header(0) + 8), &huge, 4);
+    const std::uint32_t dirs = layout::pe_offset + 24 + 112;
+    std::uint32_t table;
+    std::memcpy(&table, game.at(dirs + 24), 4);
+    std::uint32_t far = 0xF0000000;
+    std::memcpy(game.at(table), &far, 4);
+    engine::ScanLayout chosen = engine::choose_scan_layout();
+    EXPECT_EQ(chosen.code_end, 0xFFFFFFFFu);
+    NativeTable built = build(); // must not touch memory past the image
+    EXPECT_GT(found_count(built), 0);
+}
+
+TEST_F(NativeTableTest, BuildingLogsNothing) {
+    attach();
+    sim::Host::set_build_stamp(link_bytes(), 0x12345678);
+    image->at(0)[0] = 0; // no usable headers either
+    host().clear_debug_output();
+    (void)build();
+    EXPECT_TRUE(host().debug_output().empty());
+}
+
+} // namespace
+} // namespace mirel::testing

@@ -42,13 +42,13 @@ class BoundedReader {
     BoundedReader(u64 base, const ScanLayout& layout)
         : base_(base), code_start_(layout.code_start), code_end_(layout.code_end),
           table_start_(layout.function_table),
-          table_end_(u64(layout.function_table) +
-                     u64(function_entry_size) * layout.function_count) {}
+          table_end_(u64(layout.function_table) + u64(function_entry_size) * layout.function_count),
+          image_end_(layout.image_size ? layout.image_size : ~u64{0}) {}
 
     const u8* read(u64 relative, u64 size) const {
         if (base_ == 0) return nullptr;
         u64 end = relative + size;
-        if (end < relative) return nullptr;
+        if (end < relative || end > image_end_) return nullptr;
         bool in_code = code_start_ <= relative && end <= code_end_;
         bool in_table = table_start_ <= relative && end <= table_end_;
         if (!in_code && !in_table) return nullptr;
@@ -67,6 +67,7 @@ class BoundedReader {
     u64 base_;
     u64 code_start_, code_end_;
     u64 table_start_, table_end_;
+    u64 image_end_;
 };
 
 bool read_image_headers(u64 base, ScanLayout& out) {
@@ -109,6 +110,7 @@ bool read_image_headers(u64 base, ScanLayout& out) {
     out.code_end = u32(high);
     out.function_table = table;
     out.function_count = table_size / function_entry_size;
+    out.image_size = load<u32>(optional + 56);
     return true;
 }
 
@@ -245,8 +247,9 @@ ScanLayout choose_scan_layout() {
     }
     u64 base = link::game_base();
     if (base != 0 && read_image_headers(base, layout)) return layout;
-    // The measured build's layout means nothing in another build's image.
-    if (fixed_address(fixed::function_table) == 0) return ScanLayout{};
+    // The measured build's layout means nothing in another build's image. Checked here
+    // directly: the build itself logs nothing.
+    if (base == 0 || link::build_stamp() != measured_build_stamp) return ScanLayout{};
     layout.source = ScanLayout::Source::measured_build;
     layout.code_start = fixed::code_start;
     layout.code_end = fixed::code_end;

@@ -60,6 +60,9 @@ struct ScanLayout {
     u32 code_end = 0;
     u32 function_table = 0;
     u32 function_count = 0;
+    // From the image's own headers: how far the image reaches. A header that claims code or
+    // a table beyond it would have the scan read unmapped memory; 0 means no such limit.
+    u32 image_size = 0;
 };
 
 // The game table when it names a code range and a function table, else the image's own
