@@ -172,10 +172,13 @@ TEST_F(EntryTest, UnloadTwice) {
     EXPECT_EQ(log_messages().size(), lines.size());
 }
 
-TEST_F(EntryTest, UnloadBeforeStartReturnsNothingRunning) {
-    EXPECT_EQ(mod.unload(), module::nothing_running); // link not even recorded
+TEST_F(EntryTest, UnloadBeforeStartStopsTheCopyForGood) {
+    EXPECT_EQ(mod.unload(), module::nothing_running);
     mod.early_init();
-    EXPECT_EQ(mod.unload(), module::unloaded);
+    mod.input_call();
+    EXPECT_EQ(mod.queue_action("wave"), module::runtime_stopped);
+    EXPECT_EQ(mod.unload(), module::nothing_running);
+    EXPECT_TRUE(debug_lines().empty());
 }
 
 TEST_F(EntryTest, UnloadWhileBusyGivesUpAfter250SleepsAndLeavesTheRuntimeRunning) {

@@ -168,6 +168,18 @@ TEST_F(FilesTest, ReadFileStopsAtTheLimit) {
     EXPECT_FALSE(files::read_file(path("missing.txt").c_str(), 100, none));
 }
 
+// A settings file near the 16 MiB limit is read at start-up inside the game's frame: the
+// buffer must grow geometrically, not once per 1 KiB chunk.
+TEST_F(FilesTest, ReadFileOfSeveralMegabytesAllocatesLogarithmically) {
+    std::string content(4u << 20, 'x');
+    sim::write_text_file(dir_ + "large.toml", content);
+    Vec<u8> bytes;
+    host().reset_counters();
+    ASSERT_TRUE(files::read_file(path("large.toml").c_str(), 16u << 20, bytes));
+    EXPECT_EQ(bytes.size(), content.size());
+    EXPECT_LT(host().allocations(), 40u);
+}
+
 TEST_F(FilesTest, FileExistsThroughTheGamesAttributes) {
     sim::write_text_file(dir_ + "here.txt", "x");
     EXPECT_TRUE(files::file_exists(path("here.txt").c_str()));

@@ -487,4 +487,21 @@ Str read_text(Str text) {
     return utf8::trim(text);
 }
 
+// Indices of the first occurrence of every distinct name, in list order; sorting keeps
+// this fast for a file with very many sections.
+Vec<usize> first_occurrences(const Vec<Str>& names) {
+    Vec<usize> order;
+    order.reserve(names.size());
+    for (usize i = 0; i < names.size(); ++i) order.push(i);
+    sort(order.data(), order.size(), [&names](usize a, usize b) {
+        int c = names[a].compare(names[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    Vec<usize> firsts;
+    for (usize g = 0; g < order.size(); ++g)
+        if (g == 0 || !(names[order[g]] == names[order[g - 1]])) firsts.push(order[g]);
+    sort(firsts.data(), firsts.size(), [](usize a, usize b) { return a < b; });
+    return firsts;
+}
+
 } // namespace mirel::config

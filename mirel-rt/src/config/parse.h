@@ -37,6 +37,9 @@ bool read_uint(Str text, u64& out);
 bool read_float(Str text, float minimum, float maximum, float& out);
 Str read_text(Str text);
 
+// Indices of the first occurrence of every distinct name, in list order.
+Vec<usize> first_occurrences(const Vec<Str>& names);
+
 // Section names and keys: ASCII letters, digits, `_`, `-` and `.`, no dot at either end and
 // no two dots in a row.
 bool valid_name(Str name);

@@ -38,7 +38,7 @@ void open(const char16_t* path) {
     bool created = false;
     if (path) {
         fresh = link::create_file(path, generic_write, share_all, create_always, normal_file);
-        created = fresh != invalid_handle && fresh != nullptr;
+        created = handle_opened(fresh);
     }
     {
         LockGuard guard(&g_log.lock_word);

@@ -28,48 +28,60 @@ Fn required(Service slot) {
 
 } // namespace
 
+// Both pointers are written by whichever thread enters first and read by every caller of
+// the entry points, on any thread: they are accessed atomically.
+LinkTable* linked() {
+    return __atomic_load_n(&g_link, __ATOMIC_ACQUIRE);
+}
+
 LinkTable* table() {
-    return g_link;
+    return linked();
 }
 void record(LinkTable* table) {
-    g_link = table;
+    __atomic_store_n(&g_link, table, __ATOMIC_RELEASE);
 }
 
 bool ok() {
-    return g_link && __atomic_load_n(&g_link->magic, __ATOMIC_ACQUIRE) == link_magic &&
-           __atomic_load_n(&g_link->ready, __ATOMIC_ACQUIRE) != 0;
+    LinkTable* t = linked();
+    return t && __atomic_load_n(&t->magic, __ATOMIC_ACQUIRE) == link_magic &&
+           __atomic_load_n(&t->ready, __ATOMIC_ACQUIRE) != 0;
 }
 
 void check_game_table(u64 exported) {
     if (exported == 0) return;
     const auto* table = reinterpret_cast<const GameTable*>(exported);
     if (table->magic == game_table_magic && table->version == game_table_version)
-        g_game_table = table;
+        __atomic_store_n(&g_game_table, table, __ATOMIC_RELEASE);
 }
 
 const GameTable* game_table() {
-    return g_game_table;
+    return __atomic_load_n(&g_game_table, __ATOMIC_ACQUIRE);
 }
 u64 game_base() {
-    return g_link ? g_link->game_base : 0;
+    LinkTable* t = linked();
+    return t ? t->game_base : 0;
 }
 u32 build_stamp() {
-    return g_link ? g_link->build_stamp : 0;
+    LinkTable* t = linked();
+    return t ? t->build_stamp : 0;
 }
 u32 mod_position() {
-    return g_link ? g_link->mod_position : 0;
+    LinkTable* t = linked();
+    return t ? t->mod_position : 0;
 }
 
 Str host_config() {
-    if (!g_link) return Str();
+    LinkTable* t = linked();
+    if (!t) return Str();
     usize n = 0;
-    while (n < host_config_size && g_link->host_config[n]) ++n;
-    return Str(g_link->host_config, n);
+    while (n < host_config_size && t->host_config[n]) ++n;
+    return Str(t->host_config, n);
 }
 
 void* service(Service slot) {
-    if (!g_link) return nullptr;
-    u64 cell = g_link->slots[(u32(slot) - 0x30) / 8];
+    LinkTable* t = linked();
+    if (!t) return nullptr;
+    u64 cell = t->slots[(u32(slot) - 0x30) / 8];
     if (!cell) return nullptr;
     return *reinterpret_cast<void* const*>(cell);
 }
@@ -132,8 +144,8 @@ u32 module_file_name(char16_t* buffer, u32 size) {
 }
 
 void reset_for_tests() {
-    g_link = nullptr;
-    g_game_table = nullptr;
+    record(nullptr);
+    __atomic_store_n(&g_game_table, nullptr, __ATOMIC_RELEASE);
 }
 
 } // namespace mirel::link

@@ -70,7 +70,11 @@ static_assert(__builtin_offsetof(GameTable, code_start) == 0x18);
 static_assert(__builtin_offsetof(GameTable, import_slots) == 0xE4);
 
 using Handle = void*;
-inline Handle const invalid_handle = reinterpret_cast<Handle>(~usize{0});
+// INVALID_HANDLE_VALUE, as a number: a pointer constant would need a run-time initialiser.
+inline constexpr usize invalid_handle_value = ~usize{0};
+inline bool handle_opened(Handle h) {
+    return h != nullptr && reinterpret_cast<usize>(h) != invalid_handle_value;
+}
 
 namespace link {
 

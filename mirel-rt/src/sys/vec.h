@@ -73,6 +73,17 @@ class Vec {
     void push(T&& value) { emplace(std::move(value)); }
     void push(const T& value) requires std::is_trivially_copyable_v<T> { emplace(value); }
 
+    // Bulk copy of plain values; grows geometrically like push.
+    void append(const T* items, usize count) requires std::is_trivially_copyable_v<T> {
+        if (count == 0) return;
+        if (size_ + count > capacity_) {
+            usize doubled = capacity_ ? capacity_ * 2 : 4;
+            reserve(doubled > size_ + count ? doubled : size_ + count);
+        }
+        sys::copy_bytes(data_ + size_, items, count * sizeof(T));
+        size_ += count;
+    }
+
     T pop() {
         MIREL_CHECK(size_ > 0, "pop from an empty list");
         T value = std::move(data_[size_ - 1]);

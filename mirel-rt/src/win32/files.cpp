@@ -28,10 +28,6 @@ Fn game_function(Str name) {
     return reinterpret_cast<Fn>(win32::resolve_game_import(name));
 }
 
-bool opened(Handle h) {
-    return h != invalid_handle && h != nullptr;
-}
-
 bool is_directory(u32 attributes) {
     return attributes != no_attributes && (attributes & attribute_directory) != 0;
 }
@@ -41,7 +37,7 @@ bool write_whole(const char16_t* path, Str bytes) {
     // One WriteFile takes a 32-bit count; a larger text can't be written whole.
     if (bytes.size() > ~u32{0}) return false;
     Handle h = link::create_file(path, generic_write, share_all, create_always, normal_file);
-    if (!opened(h)) return false;
+    if (!handle_opened(h)) return false;
     u32 written = 0;
     bool ok = link::write_file(h, bytes.data(), u32(bytes.size()), &written);
     link::flush_file(h);
@@ -89,15 +85,14 @@ WidePath join(const WidePath& directory, Str name) {
 bool read_file(const char16_t* path, usize limit, Vec<u8>& out) {
     out.clear();
     Handle h = link::create_file(path, generic_read, share_all, open_existing, normal_file);
-    if (!opened(h)) return false;
+    if (!handle_opened(h)) return false;
     u8 chunk[read_chunk];
     while (out.size() < limit) {
         u32 got = 0;
         if (!link::read_file(h, chunk, read_chunk, &got) || got == 0) break;
         usize take = got < read_chunk ? got : read_chunk;
         if (take > limit - out.size()) take = limit - out.size();
-        out.reserve(out.size() + take);
-        for (usize i = 0; i < take; ++i) out.push(chunk[i]);
+        out.append(chunk, take);
     }
     link::close_handle(h);
     return true;

@@ -95,6 +95,8 @@ i32 queue_action(const char* name, u64 length) {
 }
 
 i32 unload() {
+    // Unloading may be the first entry: then it stops a copy that never started.
+    link::record(&MIREL_LINK);
     if (!link::ok()) return nothing_running;
     bool taken = try_take_flag();
     for (u32 retry = 0; !taken && retry < unload_retries; ++retry) {

@@ -93,15 +93,13 @@ void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str na
         if (saved_section_allowed(section)) {
             merged.push(std::move(entry));
             ++taken;
-            continue;
+        } else {
+            ignored.push(section);
         }
-        bool seen = false;
-        for (Str s : ignored) seen = seen || s == section;
-        if (!seen) ignored.push(section);
     }
-    for (Str section : ignored)
+    for (usize at : config::first_occurrences(ignored))
         warnings.push(format("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
-                             saved_settings_name, section));
+                             saved_settings_name, ignored[at]));
     if (taken)
         log::write("config: {} saved setting(s) read from mods\\{}\\{}", taken, name,
                    saved_settings_name);
