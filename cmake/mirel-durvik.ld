@@ -40,22 +40,17 @@ SECTIONS
 	  In particular this means that ld -Ur does not work, because
 	  the proper __CTOR_LIST__ set by ld -Ur is overridden by a
 	  bogus __CTOR_LIST__ set by the final link.  See PR 46.  */
+       /* The image has no runtime library to run static constructors or destructors:
+          every global is constant-initialised. One that is not fails the link here
+          instead of silently never running. */
        ___CTOR_LIST__ = .;
        __CTOR_LIST__ = .;
-       LONG (-1); LONG (-1);
-       KEEP (*(.ctors));
-       KEEP (*(.ctor));
-       KEEP (*(SORT_BY_NAME(.ctors.*)));
-       LONG (0); LONG (0);
-       /* See comment about __CTOR_LIST__ above.  The same reasoning
-    	  applies here too.  */
+       KEEP (*(.ctors)); KEEP (*(.ctor)); KEEP (*(SORT_BY_NAME(.ctors.*)));
+       ASSERT (. == __CTOR_LIST__, "a global needs a static constructor");
        ___DTOR_LIST__ = .;
        __DTOR_LIST__ = .;
-       LONG (-1); LONG (-1);
-       KEEP (*(.dtors));
-       KEEP (*(.dtor));
-       KEEP (*(SORT_BY_NAME(.dtors.*)));
-       LONG (0); LONG (0);
+       KEEP (*(.dtors)); KEEP (*(.dtor)); KEEP (*(SORT_BY_NAME(.dtors.*)));
+       ASSERT (. == __DTOR_LIST__, "a global needs a static destructor");
     KEEP (*(SORT_NONE(.fini)))
     /* ??? Why is .gcc_exc here?  */
      *(.gcc_exc)
