@@ -184,6 +184,20 @@ TEST_P(Startup, NulInAMessageReachesTheFileButNotTheDebugger) {
     EXPECT_TRUE(seen);
 }
 
+TEST_P(Startup, AFailedLogWriteNeverStopsTheRuntime) {
+    host().fail_writes_after(2); // the disk fills up during start-up
+    mod->input_call();
+    for (int i = 0; i < 3; ++i) mod->frame();
+    EXPECT_EQ(mod->queue_action("ghost"), -1); // still running
+    host().fail_writes_after(-1);
+    EXPECT_EQ(mod->unload(), 0);
+    auto file = log_messages();
+    EXPECT_EQ(file.size(), 2u); // the banner and the summary made it; nothing after
+    auto debug = host().debug_output();
+    ASSERT_FALSE(debug.empty());
+    EXPECT_NE(debug.back().find("unloaded"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dll, Startup,
                          ::testing::Values(LoadMethod::WindowsLoader, LoadMethod::HandMapped),
                          method_name);
