@@ -1,7 +1,5 @@
 #include "module_fixture.h"
 
-#include "engine/fixed_build.h"
-
 #include <cstring>
 #include <memory>
 
@@ -21,7 +19,6 @@ void use_host_services() {
 
 void ModuleTest::SetUp() {
     module::reset_for_tests(nullptr);
-    engine::reset_for_tests();
     host().clear_debug_output();
     host().reset_counters();
     host().fail_writes_after(-1);

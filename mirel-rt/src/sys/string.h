@@ -40,8 +40,10 @@ class String {
     }
     void append(Str text) {
         if (text.empty()) return;
-        reserve(size() + text.size());
-        for (char c : text) push(c);
+        terminate_open();
+        bytes_.pop(); // the NUL goes back after the new bytes
+        bytes_.append(text.data(), text.size());
+        bytes_.push('\0');
     }
     void append_repeated(char c, usize count) {
         reserve(size() + count);

@@ -3,6 +3,7 @@
 #include "engine/player.h"
 #include "log/log.h"
 #include "runtime/action_queue.h"
+#include "runtime/hooks.h"
 
 namespace mirel {
 namespace {
@@ -43,12 +44,7 @@ void game_language(Runtime&, u64) {}
 
 void run_start_hooks(Runtime& rt, u64 now) {
     if (rt.mod.start_hooks.empty() || engine::player_ped() == 0) return;
-    Vec<Hook> hooks = rt.mod.start_hooks.take();
-    for (Hook& hook : hooks) {
-        Status status = hook(rt, now);
-        if (!status) log::write("start hook failed: {}", status.error().text());
-        hook = Hook(); // destroyed right after its run
-    }
+    run_hooks_once(rt.mod.start_hooks, rt, now, "start");
 }
 
 void run_due_timers(Runtime&, u64) {}
