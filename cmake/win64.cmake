@@ -1,17 +1,6 @@
 # The Windows build: the DLL itself, and the end-to-end tests that load it under Wine.
 
-# The product. No C runtime, no import, exports exactly those of the .def file.
-add_library(mirel-durvik SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_fw>
-            $<TARGET_OBJECTS:durvik> mirel-rt/src/win32/forward_stubs.cpp
-            mirel-rt/src/win32/dll_entry.cpp
-            ${CMAKE_SOURCE_DIR}/cmake/mirel-durvik.def)
-target_include_directories(mirel-durvik PRIVATE mirel-rt/src)
-target_compile_options(mirel-durvik PRIVATE ${MIREL_MODULE_FLAGS})
-set_target_properties(mirel-durvik PROPERTIES PREFIX "" OUTPUT_NAME mirel-durvik)
-target_link_options(mirel-durvik PRIVATE -nostdlib -nostartfiles -static-libgcc
-                    -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
-                    -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-durvik.ld)
-target_link_libraries(mirel-durvik PRIVATE gcc)
+# The product, mirel-durvik.dll, is made by mirel_add_mod in the top-level file.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # GoogleTest from Debian's sources, built with the cross compiler.
@@ -36,10 +25,8 @@ set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT
 # real Windows structures behind it (the loaded-module list, export forwarders).
 file(GLOB RT_WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win64-rt/*.cpp)
 if(RT_WIN_TEST_SOURCES)
-  add_executable(mirel_rt_win_tests ${RT_WIN_TEST_SOURCES} $<TARGET_OBJECTS:mirel_rt>
-                 $<TARGET_OBJECTS:mirel_fw> $<TARGET_OBJECTS:durvik>)
-  target_include_directories(mirel_rt_win_tests PRIVATE mirel-rt/src mirel/src src)
-  target_link_libraries(mirel_rt_win_tests PRIVATE mirel_sim gtest gtest_main)
+  add_executable(mirel_rt_win_tests ${RT_WIN_TEST_SOURCES})
+  target_link_libraries(mirel_rt_win_tests PRIVATE mirel_module mirel_sim gtest gtest_main)
   target_compile_options(mirel_rt_win_tests PRIVATE ${MIREL_WARNINGS})
   target_link_options(mirel_rt_win_tests PRIVATE -static)
   add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1

@@ -2,11 +2,12 @@
 #include "module_fixture.h"
 
 #include "log/log.h"
-#include "runtime/mod_definition.h"
+#include "mirel/mod.h"
 #include "runtime/runtime.h"
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace mirel::testing {
@@ -15,13 +16,13 @@ namespace {
 std::atomic<int> g_wave_runs{0};
 
 void test_mod_setup(ModDefinition& mod) {
-    mod.add_action("wave", [](Runtime&, u64) -> Status {
+    mod.add_action("wave", [](ModContext&) -> Status {
         ++g_wave_runs;
         log::write("test: wave");
         return {};
     });
-    mod.on_unload([](Runtime&, u64) -> Status { return Error::failed("first hook"); });
-    mod.on_unload([](Runtime&, u64) -> Status {
+    mod.on_unload([](ModContext&) -> Status { return Error::failed("first hook"); });
+    mod.on_unload([](ModContext&) -> Status {
         log::write("test: second unload hook ran");
         return {};
     });
@@ -32,7 +33,7 @@ class EntryTest : public ModuleTest {
   protected:
     void SetUp() override {
         ModuleTest::SetUp();
-        module::reset_for_tests(&test_mod);
+        module::recreate_state_for_tests(&test_mod);
         mod.connect();
         g_wave_runs = 0;
     }
@@ -153,6 +154,73 @@ TEST_F(EntryTest, QueueWhileBusySkipsTheCheckAndTheTickReportsUnknownNames) {
     mod.frame();
     EXPECT_TRUE(contains(log_messages(), "no action `nope` to run"));
     EXPECT_EQ(g_wave_runs, 1);
+}
+
+int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    int n = 0;
+    for (const auto& line : lines) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// While a tick holds the flag, names are queued unchecked: the queue takes 256, refuses the
+// rest with its own status, and the next tick names each unknown name once.
+TEST_F(EntryTest, QueueHoldsAtMost256NamesAndTheTickReportsEachUnknownNameOnce) {
+    mod.input_call();
+    std::size_t before = log_messages().size();
+    std::vector<int> statuses;
+    {
+        HeldTick held(mod);
+        for (int i = 0; i < 250; ++i) statuses.push_back(mod.queue_action("nope"));
+        for (int i = 0; i < 4; ++i) statuses.push_back(mod.queue_action("wave"));
+        statuses.push_back(mod.queue_action("ghost"));
+        statuses.push_back(mod.queue_action("ghost"));
+        statuses.push_back(mod.queue_action("wave"));
+        statuses.push_back(mod.queue_action("wave"));
+    }
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        EXPECT_EQ(statuses[i], i < 256 ? module::queued : module::queue_full) << i;
+    // The held tick, once released, drains what came while it waited.
+    std::vector<std::string> lines = log_messages();
+    lines.erase(lines.begin(), lines.begin() + before);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "action queue full: 2 queued name(s) refused (at most 256 wait at a time)",
+                         "no action `nope` to run", "no action `ghost` to run", "test: wave"}));
+    EXPECT_EQ(g_wave_runs, 1); // fired once however often it was queued
+    // The next tick has room again and nothing left to report.
+    mod.frame();
+    EXPECT_EQ(log_messages().size(), before + lines.size());
+    EXPECT_EQ(mod.queue_action("wave"), module::queued);
+}
+
+// A flood from another thread: 20,000 distinct unknown names while a tick runs. The tick
+// after it writes a bounded number of lines, and unload gets through while the flood goes on.
+TEST_F(EntryTest, AFloodOfQueuedNamesNeitherFloodsTheLogNorBlocksUnload) {
+    mod.input_call();
+    std::size_t before = log_messages().size();
+    {
+        HeldTick held(mod);
+        int full = 0;
+        for (int i = 0; i < 20000; ++i)
+            full += mod.queue_action("ghost_" + std::to_string(i)) == module::queue_full;
+        EXPECT_EQ(full, 20000 - 256);
+    }
+    std::vector<std::string> lines = log_messages();
+    lines.erase(lines.begin(), lines.begin() + before);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0],
+              "action queue full: 19744 queued name(s) refused (at most 256 wait at a time)");
+    EXPECT_EQ(count_prefix(lines, "no action `ghost_"), 8);
+    EXPECT_EQ(lines.back(), "no action for 248 more queued name(s)");
+
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        for (int i = 0; !stop; ++i) mod.queue_action("ghost_" + std::to_string(i));
+    });
+    for (int i = 0; i < 20; ++i) mod.frame();
+    EXPECT_EQ(mod.unload(), module::unloaded);
+    stop = true;
+    flood.join();
+    EXPECT_EQ(log_messages().back(), "unloaded");
 }
 
 TEST_F(EntryTest, UnloadTwice) {

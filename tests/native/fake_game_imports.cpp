@@ -1,8 +1,9 @@
 #include "fake_game_imports.h"
+#include "runtime/module_state.h"
 
 #include "module_fixture.h"
 #include "win32/game_imports.h"
-#include "win32/window_group.h"
+#include "win32/windows_functions.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,8 @@ namespace mirel::testing {
 namespace {
 
 void forget_everything() {
-    link::reset_for_tests();
+    module::recreate_state_for_tests();
     link::record(&MIREL_LINK);
-    win32::reset_game_imports_for_tests();
-    win32::reset_window_group_for_tests();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // replacing write, with the game's file imports backed by the Linux file system.
 #include "fake_game_imports.h"
 #include "module_fixture.h"
+#include "runtime/module_state.h"
 
 #include "win32/files.h"
 #include "win32/game_imports.h"
@@ -187,8 +188,8 @@ TEST_F(FilesTest, FileExistsThroughTheGamesAttributes) {
     EXPECT_FALSE(files::file_exists(path("gone.txt").c_str()));
     EXPECT_EQ(called("GetFileAttributesW").size(), 3u);
 
+    module::recreate_state_for_tests();
     publish_table_without({0});
-    win32::reset_game_imports_for_tests();
     EXPECT_FALSE(files::file_exists(path("here.txt").c_str()));
 }
 
@@ -217,7 +218,7 @@ TEST_F(FilesTest, EnsureDirectoryWithoutTheGamesFunctions) {
     EXPECT_TRUE(files::ensure_directory(path("exists").c_str())); // nothing to create
     EXPECT_FALSE(std::filesystem::exists(dir_ + "new"));
 
-    win32::reset_game_imports_for_tests();
+    module::recreate_state_for_tests();
     publish_table_without({0});
     EXPECT_FALSE(files::ensure_directory(path("exists").c_str()));
 }
@@ -254,8 +255,7 @@ TEST_F(FilesTest, WriteReplacingFallsBackToAWriteInPlace) {
     };
     for (const Case& c : cases) {
         SetUp();
-        win32::reset_game_imports_for_tests();
-        link::reset_for_tests();
+        module::recreate_state_for_tests();
         link::record(&MIREL_LINK);
         publish_table_without(c.missing);
         g_move_fails = c.move_fails;

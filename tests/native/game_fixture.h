@@ -5,6 +5,7 @@
 #include "game/image.h"
 #include "log/log.h"
 #include "module_fixture.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,8 @@ namespace mirel::testing {
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        link::reset_for_tests();
-        log::reset_for_tests();
+        module::recreate_state_for_tests();
         use_host_services();
-        engine::reset_for_tests();
         MIREL_GAME_TABLE = 0;
         host().clear_debug_output();
     }
@@ -29,7 +28,7 @@ class GameTest : public ::testing::Test {
         sim::Host::set_game_base(link_bytes(), 0);
         sim::Host::set_build_stamp(link_bytes(), measured_build_stamp);
         MIREL_GAME_TABLE = 0;
-        link::reset_for_tests();
+        module::recreate_state_for_tests();
         use_host_services();
     }
 

@@ -1,6 +1,7 @@
 // Functions read from the game's import slots: the game table, the measured build's table,
 // the kept answers.
 #include "fake_game_imports.h"
+#include "runtime/module_state.h"
 
 #include "win32/game_imports.h"
 
@@ -92,7 +93,7 @@ TEST_F(GameImports, AnswersAreKeptAndUnavailableIsFinal) {
     EXPECT_EQ(resolve("MoveFileExW"), fake_function(3, measured_family));
     EXPECT_EQ(resolve("DeleteFileW"), nullptr);
 
-    win32::reset_game_imports_for_tests();
+    module::recreate_state_for_tests();
     EXPECT_EQ(resolve("MoveFileExW"), fake_function(3, table_family));
     EXPECT_EQ(resolve("DeleteFileW"), fake_function(2, table_family));
 }

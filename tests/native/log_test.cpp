@@ -53,14 +53,36 @@ TEST_F(LogTest, ClockBeforeTheOpeningCountsAsZero) {
     EXPECT_EQ(raw(), "[     0.000] early\r\n");
 }
 
-TEST_F(LogTest, DebuggerCopyHasThePrefixAndNoNulBytes) {
+// Text from outside (a configuration value, a queued name) can hold anything; one call must
+// stay one line in the file and in the debugger copy, and a NUL must not cut the copy short.
+TEST_F(LogTest, ControlCharactersAreEscapedSoOneCallIsOneLine) {
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"yes\n[     9.999] durvik: forged line", "yes\\n[     9.999] durvik: forged line"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"tab\there", "tab\\there"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+        {"nel\xc2\x85 ls\xe2\x80\xa8 ps\xe2\x80\xa9", "nel\\u{85} ls\\u{2028} ps\\u{2029}"},
+        // Kept as they are: a Windows path, other text, and bytes that are no control.
+        {"mods\\durvik\\store.txt \xc3\xa9 \xe2\x80\xa6 \xff",
+         "mods\\durvik\\store.txt \xc3\xa9 \xe2\x80\xa6 \xff"},
+    };
     host().set_time_ms(1000);
     open_log();
     host().clear_debug_output();
-    log::write_line(Str("a\0b", 3));
-    EXPECT_EQ(raw(), std::string("[     0.000] a\0b\r\n", 18));
-    ASSERT_EQ(debug_lines().size(), 1u);
-    EXPECT_EQ(debug_lines()[0], "mirel: [     0.000] ab\r\n");
+    std::string expected;
+    for (const Case& c : cases) {
+        log::write_line(Str(c.message.data(), c.message.size()));
+        expected += "[     0.000] " + c.shown + "\r\n";
+    }
+    EXPECT_EQ(raw(), expected);
+    ASSERT_EQ(debug_lines().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(debug_lines()[i], "mirel: [     0.000] " + cases[i].shown + "\r\n");
 }
 
 TEST_F(LogTest, FailedWriteClosesTheFileForGoodButTheDebuggerStillGetsLines) {

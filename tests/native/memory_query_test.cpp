@@ -1,5 +1,6 @@
 // What the game's VirtualQueryEx reports about a region, and when there is no answer.
 #include "fake_game_imports.h"
+#include "runtime/module_state.h"
 
 #include "win32/game_imports.h"
 #include "win32/memory_query.h"
@@ -88,7 +89,7 @@ TEST_F(MemoryQuery, MissingFunctionGivesNoAnswer) {
     for (std::size_t missing : {8, 9}) {
         SetUp();
         game.set_slot(FakeGameImports::measured_slot(missing), nullptr);
-        win32::reset_game_imports_for_tests();
+        module::recreate_state_for_tests();
         win32::MemoryRegion region = {};
         EXPECT_FALSE(win32::query_memory(0x1000, region)) << missing;
         EXPECT_EQ(g_query.calls, 0);

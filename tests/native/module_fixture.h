@@ -4,7 +4,7 @@
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
-#include "runtime/module.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 
 #include <gtest/gtest.h>

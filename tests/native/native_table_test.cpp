@@ -1,5 +1,6 @@
 // Finding the natives by hash: the handler-shape scan, ambiguity, and where the scan looks.
 #include "game_fixture.h"
+#include "runtime/module_state.h"
 
 #include "engine/native_table.h"
 
@@ -174,7 +175,7 @@ TEST_F(NativeTableTest, AGameTableIsUsedOnlyWhenItNamesARangeAndATable) {
         data.code_end = c.end;
         data.function_table = c.table ? only : 0;
         data.function_count = c.count;
-        link::reset_for_tests();
+        module::recreate_state_for_tests();
         use_host_services();
         publish(data);
         engine::ScanLayout chosen = engine::choose_scan_layout();

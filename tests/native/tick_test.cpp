@@ -25,11 +25,11 @@ struct DestructionCounter {
 };
 
 void hooked_setup(ModDefinition& mod) {
-    mod.on_start([counter = DestructionCounter()](Runtime&, u64) -> Status {
+    mod.on_start([counter = DestructionCounter()](ModContext&) -> Status {
         ++g_first_hook_runs;
         return Error::not_ready();
     });
-    mod.on_start([counter = DestructionCounter()](Runtime&, u64) -> Status {
+    mod.on_start([counter = DestructionCounter()](ModContext&) -> Status {
         ++g_second_hook_runs;
         return {};
     });
@@ -40,14 +40,14 @@ class TickTest : public ModuleTest {
   protected:
     void SetUp() override {
         ModuleTest::SetUp();
-        module::reset_for_tests(&hooked_mod);
+        module::recreate_state_for_tests(&hooked_mod);
         g_first_hook_runs = g_second_hook_runs = g_hooks_destroyed = 0;
         game = std::make_unique<sim::game::GameImage>();
         mod.connect();
         mod.set_game_base(game->base());
     }
     void TearDown() override {
-        module::reset_for_tests(nullptr);
+        module::recreate_state_for_tests(nullptr);
         ModuleTest::TearDown();
     }
     std::unique_ptr<sim::game::GameImage> game;

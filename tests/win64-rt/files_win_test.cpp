@@ -3,6 +3,7 @@
 #include "host/link_layout.h"
 #include "host/mod_copy.h"
 #include "rt_fixture.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 #include "sys/utf8.h"
 #include "win32/files.h"
@@ -24,14 +25,12 @@ class RealFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         rt_test::connect_link();
-        win32::reset_game_imports_for_tests();
+        module::recreate_state_for_tests();
         host().renew_game_dir();
     }
     void TearDown() override {
-        win32::reset_game_imports_for_tests();
         MIREL_LINK.game_base = 0;
-        link::reset_for_tests();
-        link::record(&MIREL_LINK);
+        module::recreate_state_for_tests();
     }
     void use(const e2e::GameImportsStandIn& game) {
         MIREL_LINK.game_base = game.base();

@@ -4,11 +4,12 @@
 #include "host/link_layout.h"
 #include "host/mod_copy.h"
 #include "rt_fixture.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 #include "win32/game_imports.h"
 #include "win32/loaded_modules.h"
 #include "win32/memory_query.h"
-#include "win32/window_group.h"
+#include "win32/windows_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,10 @@ class RealProcess : public ::testing::Test {
   protected:
     void SetUp() override {
         connect_link();
-        win32::reset_game_imports_for_tests();
-        win32::reset_window_group_for_tests();
+        module::recreate_state_for_tests();
     }
     void TearDown() override {
-        win32::reset_game_imports_for_tests();
-        win32::reset_window_group_for_tests();
+        module::recreate_state_for_tests();
         MIREL_LINK.game_base = 0;
     }
 };
@@ -98,9 +97,9 @@ TEST_F(RealProcess, Kernel32ForwardersLeadWhereGetProcAddressGoes) {
     EXPECT_GT(followed, 0) << "kernel32 has no forwarder into a loaded module";
 }
 
-TEST_F(RealProcess, WindowGroupResolvesOnceUser32IsLoaded) {
+TEST_F(RealProcess, WindowsFunctionsResolveOnceUser32IsLoaded) {
     ASSERT_NE(LoadLibraryW(L"user32.dll"), nullptr);
-    const win32::WindowGroup* group = win32::window_group();
+    const win32::WindowsFunctions* group = win32::windows_functions();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->get_current_process_id(), GetCurrentProcessId());
     HMODULE user32 = GetModuleHandleA("user32.dll");
@@ -110,7 +109,7 @@ TEST_F(RealProcess, WindowGroupResolvesOnceUser32IsLoaded) {
               reinterpret_cast<void*>(GetProcAddress(user32, "CallWindowProcW")));
     // This program has no window of its own.
     EXPECT_FALSE(win32::game_window_is_foreground());
-    EXPECT_EQ(win32::window_group(), group);
+    EXPECT_EQ(win32::windows_functions(), group);
 }
 
 // The real VirtualQueryEx behind a game table, to check the record's layout.
@@ -144,7 +143,7 @@ TEST_F(RealProcess, MemoryQueryReadsTheRealRecord) {
     EXPECT_EQ(reserved.size, 2 * 4096u);
     EXPECT_FALSE(reserved.committed);
     VirtualFree(block, 0, MEM_RELEASE);
-    link::reset_for_tests();
+    module::recreate_state_for_tests();
 }
 
 } // namespace

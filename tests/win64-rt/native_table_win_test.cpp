@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/mod_copy.h"
 #include "rt_fixture.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class GameImageWin : public ::testing::Test {
   protected:
     void SetUp() override {
         rt_test::connect_link();
-        engine::reset_for_tests();
+        module::recreate_state_for_tests();
         image = std::make_unique<game::GameImage>();
         sim::Host::set_game_base(reinterpret_cast<unsigned char*>(&MIREL_LINK), image->base());
     }
@@ -37,7 +38,7 @@ class GameImageWin : public ::testing::Test {
             << image->model().protocol_errors.front();
         sim::Host::set_game_base(reinterpret_cast<unsigned char*>(&MIREL_LINK), 0);
         MIREL_GAME_TABLE = 0;
-        link::reset_for_tests();
+        module::recreate_state_for_tests();
         link::record(&MIREL_LINK);
     }
 

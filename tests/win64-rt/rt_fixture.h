@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/link_layout.h"
 #include "host/mod_copy.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 
 namespace rt_test {
@@ -20,7 +21,7 @@ inline void connect_link() {
     image.link = reinterpret_cast<unsigned char*>(&MIREL_LINK);
     image.game_table = &MIREL_GAME_TABLE;
     sim::ModCopy(host(), image).connect();
-    mirel::link::reset_for_tests();
+    mirel::module::recreate_state_for_tests();
     mirel::link::record(&MIREL_LINK);
 }
 

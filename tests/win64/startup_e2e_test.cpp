@@ -172,16 +172,25 @@ TEST_P(Startup, TimeColumnCountsFromTheLogOpening) {
         << file;
 }
 
-TEST_P(Startup, NulInAMessageReachesTheFileButNotTheDebugger) {
-    write_game_file("mirel.toml", std::string("enabled = a\0b\n", 14));
+// A value from mirel.toml is echoed in its warning: a line break in it must not forge a log
+// line, and a NUL must not cut the debugger copy short.
+TEST_P(Startup, ControlCharactersFromTheConfigurationStayOnOneLine) {
+    write_game_file("mirel.toml",
+                    std::string("enabled = \"yes\\n[     9.999] durvik: forged line\"\n"
+                                "log_file = a") +
+                        '\0' + "b\n");
     mod->input_call();
     std::string file = sim::read_text_file(host().game_dir() + "mirel.log");
-    EXPECT_NE(file.find(std::string("bad value for `mirel.enabled`: a\0b\r\n", 36)),
-              std::string::npos);
-    bool seen = false;
+    const std::string forged =
+        "config: bad value for `mirel.enabled`: yes\\n[     9.999] durvik: forged line\r\n";
+    const std::string nul = "config: bad value for `mirel.log_file`: a\\x00b\r\n";
+    EXPECT_NE(file.find("] " + forged), std::string::npos) << file;
+    EXPECT_NE(file.find("] " + nul), std::string::npos) << file;
+    EXPECT_EQ(file.find("\n[     9.999] durvik"), std::string::npos) << file;
+    int seen = 0;
     for (const auto& line : host().debug_output())
-        if (line.find("bad value for `mirel.enabled`: ab\r\n") != std::string::npos) seen = true;
-    EXPECT_TRUE(seen);
+        seen += line.find(forged) != std::string::npos || line.find(nul) != std::string::npos;
+    EXPECT_EQ(seen, 2);
 }
 
 TEST_P(Startup, AFailedLogWriteNeverStopsTheRuntime) {

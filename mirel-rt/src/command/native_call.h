@@ -2,8 +2,8 @@
 #pragma once
 
 #include "command/native_args.h"
-#include "command/optional.h"
 #include "sys/abi.h"
+#include "sys/optional.h"
 
 namespace mirel {
 

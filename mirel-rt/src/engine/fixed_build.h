@@ -12,6 +12,7 @@ namespace fixed {
 inline constexpr u32 player_pointer = 0x0AB56E38;
 inline constexpr u32 ped_pool = 0x0ABB6918;
 inline constexpr u32 vehicle_pool = 0x0ABBE8C8;
+// Pools of entity kinds 2 and 4, which have no use of their own here but are checked alike.
 inline constexpr u32 kind2_pool = 0x0ABBE2E8;
 inline constexpr u32 building_pool = 0x0A9EC938;
 inline constexpr u32 kind4_pool = 0x0A4B9C40;
@@ -35,11 +36,17 @@ inline constexpr u32 function_table = 0x0ABCF000;
 inline constexpr u32 function_count = 299257;
 } // namespace fixed
 
+// Whether this copy has said once that its build is not the measured one.
+class FixedBuild {
+  public:
+    u64 address(u32 relative);
+
+  private:
+    bool refusal_logged_ = false;
+};
+
 // Game image base + `relative` on the measured build; 0 on any other build or without a
 // base. The first refusal is logged, once.
 u64 fixed_address(u32 relative);
-
-// Forgets that the refusal was logged (a fresh copy of the module, for tests).
-void reset_for_tests();
 
 } // namespace mirel::engine

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "command/native_args.h"
-#include "command/optional.h"
 #include "engine/entity.h"
+#include "sys/optional.h"
 #include "sys/result.h"
 
 namespace mirel {

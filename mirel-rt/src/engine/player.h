@@ -1,9 +1,9 @@
 // The local player's ped, read from the game's player global.
 #pragma once
 
-#include "command/optional.h"
 #include "engine/entity.h"
 #include "sys/abi.h"
+#include "sys/optional.h"
 
 namespace mirel::engine {
 

@@ -1,7 +1,8 @@
 #include "log/log.h"
 
+#include "state/rt_state.h"
+#include "sys/escape.h"
 #include "sys/fatal.h"
-#include "sys/link.h"
 #include "win32/clock.h"
 
 namespace mirel::log {
@@ -12,14 +13,6 @@ constexpr u32 share_all = 7;
 constexpr u32 create_always = 2;
 constexpr u32 normal_file = 0x80;
 
-struct LogState {
-    u64 lock_word = 0;
-    bool open = false;
-    Handle handle = nullptr;
-    u64 start_ms = 0;
-};
-constinit LogState g_log;
-
 void fatal_sink(const char* line) {
     write_fatal(line);
 }
@@ -27,13 +20,17 @@ void fatal_sink(const char* line) {
 // "[{seconds:>6}.{millis:03}] {message}\r\n"
 void format_file_line(String& out, u64 elapsed_ms, Str message) {
     format_into(out, "[{:>6}.{:03}] ", elapsed_ms / 1000, elapsed_ms % 1000);
-    out.append(message);
+    append_escaped(out, message);
     out.append("\r\n");
+}
+
+LogFile& the_log() {
+    return rt_state().log;
 }
 
 } // namespace
 
-void open(const char16_t* path) {
+void LogFile::open(const char16_t* path) {
     Handle fresh = nullptr;
     bool created = false;
     if (path) {
@@ -41,47 +38,44 @@ void open(const char16_t* path) {
         created = handle_opened(fresh);
     }
     {
-        LockGuard guard(&g_log.lock_word);
-        g_log.start_ms = clock::now_ms();
-        if (g_log.open) link::close_handle(g_log.handle);
-        g_log.open = created;
-        g_log.handle = created ? fresh : nullptr;
+        LockGuard guard(&lock_word_);
+        start_ms_ = clock::now_ms();
+        if (open_) link::close_handle(handle_);
+        __atomic_store_n(&open_, created, __ATOMIC_RELEASE);
+        handle_ = created ? fresh : nullptr;
     }
     sys::set_fatal_sink(&fatal_sink);
 }
 
-bool is_open() {
-    return g_log.open;
+void LogFile::abandon_file() {
+    link::close_handle(handle_);
+    __atomic_store_n(&open_, false, __ATOMIC_RELEASE);
+    handle_ = nullptr;
 }
 
-void write_line(Str message) {
+void LogFile::write_line(Str message) {
     String line;
     line.reserve(message.size() + 24);
     {
-        LockGuard guard(&g_log.lock_word);
+        LockGuard guard(&lock_word_);
         u64 now = clock::now_ms();
-        format_file_line(line, now > g_log.start_ms ? now - g_log.start_ms : 0, message);
-        if (g_log.open) {
+        format_file_line(line, now > start_ms_ ? now - start_ms_ : 0, message);
+        if (open_) {
             u32 written = 0;
-            bool ok = link::write_file(g_log.handle, line.c_str(), u32(line.size()), &written);
-            if (ok && written == line.size()) {
-                link::flush_file(g_log.handle);
-            } else {
-                // A failed or short write abandons the file for the rest of the run.
-                link::close_handle(g_log.handle);
-                g_log.open = false;
-                g_log.handle = nullptr;
-            }
+            bool ok = link::write_file(handle_, line.c_str(), u32(line.size()), &written);
+            // A failed or short write abandons the file for the rest of the run.
+            if (ok && written == line.size())
+                link::flush_file(handle_);
+            else
+                abandon_file();
         }
     }
     String debug("mirel: ");
-    debug.reserve(line.size() + 8);
-    for (char c : line.view())
-        if (c != '\0') debug.push(c);
+    debug.append(line.view());
     link::debug_output(debug.c_str());
 }
 
-void write_fatal(const char* text) {
+void LogFile::write_fatal(const char* text) {
     char buffer[512];
     usize n = 0;
     while (text[n] && n < sizeof(buffer) - 1) {
@@ -90,16 +84,25 @@ void write_fatal(const char* text) {
     }
     buffer[n] = '\0';
     link::debug_output(buffer);
-    LockGuard guard(&g_log.lock_word);
-    if (g_log.open) {
+    LockGuard guard(&lock_word_);
+    if (open_) {
         u32 written = 0;
-        link::write_file(g_log.handle, buffer, u32(n), &written);
-        link::flush_file(g_log.handle);
+        link::write_file(handle_, buffer, u32(n), &written);
+        link::flush_file(handle_);
     }
 }
 
-void reset_for_tests() {
-    g_log = LogState{};
+void open(const char16_t* path) {
+    the_log().open(path);
+}
+bool is_open() {
+    return the_log().is_open();
+}
+void write_line(Str message) {
+    the_log().write_line(message);
+}
+void write_fatal(const char* text) {
+    the_log().write_fatal(text);
 }
 
 } // namespace mirel::log

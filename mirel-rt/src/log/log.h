@@ -2,14 +2,34 @@
 #pragma once
 
 #include "sys/format.h"
+#include "sys/link.h"
 
 namespace mirel::log {
+
+// The open log file and the start of its time column, under the log's own lock.
+class LogFile {
+  public:
+    void open(const char16_t* path);
+    bool is_open() const { return __atomic_load_n(&open_, __ATOMIC_ACQUIRE); }
+    void write_line(Str message);
+    void write_fatal(const char* text);
+
+  private:
+    void abandon_file();
+
+    u64 lock_word_ = 0;
+    bool open_ = false;
+    Handle handle_ = nullptr;
+    u64 start_ms_ = 0;
+};
 
 // Opens `path` (NUL-terminated UTF-16) as the log file, replacing any file there, or closes
 // the log file when `path` is null. Restarts the time column either way.
 void open(const char16_t* path);
 bool is_open();
 
+// Control characters in the message (a line break in a configuration value, say) are written
+// escaped, so that one call is always one line of the log.
 void write_line(Str message);
 
 template <typename... Args>
@@ -24,8 +44,5 @@ void write(Str tmpl, const Args&... args) {
 
 // The raw path of the fatal handler: no time column, no prefix, at most 511 bytes.
 void write_fatal(const char* text);
-
-// Forgets the open file without closing it (a fresh copy of the module, for tests).
-void reset_for_tests();
 
 } // namespace mirel::log

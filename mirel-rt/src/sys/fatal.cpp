@@ -1,12 +1,11 @@
 #include "sys/fatal.h"
 
+#include "state/rt_state.h"
 #include "sys/link.h"
 #include "sys/str.h"
 
 namespace mirel::sys {
 namespace {
-
-constinit FatalSink g_sink = nullptr;
 
 // A fixed buffer that never allocates: the fatal path may run because allocation failed.
 struct FatalLine {
@@ -30,7 +29,7 @@ struct FatalLine {
 } // namespace
 
 void set_fatal_sink(FatalSink sink) {
-    g_sink = sink;
+    rt_state().fatal.set(sink);
 }
 
 void fatal_at(const char* file, int line, const char* reason) {
@@ -51,8 +50,8 @@ void fatal_at(const char* file, int line, const char* reason) {
     out.add(Str::from_cstr(reason));
     out.add("\r\n");
     // The sink (the log) sends the line to the debugger output itself, then to its file.
-    if (g_sink)
-        g_sink(out.text);
+    if (FatalSink sink = rt_state().fatal.sink())
+        sink(out.text);
     else
         link::debug_output(out.text);
     link::abort_process();

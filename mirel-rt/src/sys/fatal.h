@@ -5,6 +5,16 @@ namespace mirel::sys {
 
 // Where the fatal line goes besides the debugger output (the log file, once open).
 using FatalSink = void (*)(const char* line);
+
+class FatalRoute {
+  public:
+    void set(FatalSink sink) { __atomic_store_n(&sink_, sink, __ATOMIC_RELEASE); }
+    FatalSink sink() const { return __atomic_load_n(&sink_, __ATOMIC_ACQUIRE); }
+
+  private:
+    FatalSink sink_ = nullptr;
+};
+
 void set_fatal_sink(FatalSink sink);
 
 [[noreturn]] void fatal_at(const char* file, int line, const char* reason);

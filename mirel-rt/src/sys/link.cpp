@@ -1,5 +1,6 @@
 #include "sys/link.h"
 
+#include "state/rt_state.h"
 #include "sys/str.h"
 
 // The host fills the table after mapping the image; only magic and version are in the file.
@@ -9,9 +10,6 @@ constinit mirel::u64 MIREL_GAME_TABLE = 0;
 
 namespace mirel::link {
 namespace {
-
-constinit LinkTable* g_link = nullptr;
-constinit const GameTable* g_game_table = nullptr;
 
 template <typename Fn>
 Fn slot_fn(Service slot) {
@@ -28,17 +26,15 @@ Fn required(Service slot) {
 
 } // namespace
 
-// Both pointers are written by whichever thread enters first and read by every caller of
-// the entry points, on any thread: they are accessed atomically.
 LinkTable* linked() {
-    return __atomic_load_n(&g_link, __ATOMIC_ACQUIRE);
+    return rt_state().link.table();
 }
 
 LinkTable* table() {
     return linked();
 }
 void record(LinkTable* table) {
-    __atomic_store_n(&g_link, table, __ATOMIC_RELEASE);
+    rt_state().link.record(table);
 }
 
 bool ok() {
@@ -51,11 +47,11 @@ void check_game_table(u64 exported) {
     if (exported == 0) return;
     const auto* table = reinterpret_cast<const GameTable*>(exported);
     if (table->magic == game_table_magic && table->version == game_table_version)
-        __atomic_store_n(&g_game_table, table, __ATOMIC_RELEASE);
+        rt_state().link.accept_game_table(table);
 }
 
 const GameTable* game_table() {
-    return __atomic_load_n(&g_game_table, __ATOMIC_ACQUIRE);
+    return rt_state().link.game_table();
 }
 u64 game_base() {
     LinkTable* t = linked();
@@ -141,11 +137,6 @@ void close_handle(Handle file) {
 u32 module_file_name(char16_t* buffer, u32 size) {
     using Fn = u32(MIREL_MSABI*)(void*, char16_t*, u32);
     return required<Fn>(Service::GetModuleFileNameW)(nullptr, buffer, size);
-}
-
-void reset_for_tests() {
-    record(nullptr);
-    __atomic_store_n(&g_game_table, nullptr, __ATOMIC_RELEASE);
 }
 
 } // namespace mirel::link

@@ -78,6 +78,23 @@ inline bool handle_opened(Handle h) {
 
 namespace link {
 
+// What this copy knows of its two host tables: where its link table is (recorded at the first
+// entry) and which game table it accepted. Both are written by whichever thread enters first
+// and read by every caller of the entry points, so they are accessed atomically.
+class LinkState {
+  public:
+    LinkTable* table() const { return __atomic_load_n(&table_, __ATOMIC_ACQUIRE); }
+    void record(LinkTable* table) { __atomic_store_n(&table_, table, __ATOMIC_RELEASE); }
+    const GameTable* game_table() const { return __atomic_load_n(&game_table_, __ATOMIC_ACQUIRE); }
+    void accept_game_table(const GameTable* table) {
+        __atomic_store_n(&game_table_, table, __ATOMIC_RELEASE);
+    }
+
+  private:
+    LinkTable* table_ = nullptr;
+    const GameTable* game_table_ = nullptr;
+};
+
 // The module's own link table, recorded at its first entry; null before.
 LinkTable* table();
 void record(LinkTable* table);
@@ -112,9 +129,6 @@ bool write_file(Handle file, const void* buffer, u32 size, u32* done);
 bool flush_file(Handle file);
 void close_handle(Handle file);
 u32 module_file_name(char16_t* buffer, u32 size);
-
-// Forgets the recorded link and game table (a fresh copy of the module, for tests).
-void reset_for_tests();
 
 } // namespace link
 

@@ -1,9 +1,8 @@
 #include "i18n/languages.h"
 
 #include "log/log.h"
+#include "runtime/module_state.h"
 #include "sys/utf8.h"
-
-#include <atomic>
 
 namespace mirel::i18n {
 namespace {
@@ -39,8 +38,6 @@ constexpr Language table[language_count] = {
     {"ar", "Arabic", "العربية", false},
     {"he", "Hebrew", "עברית", false},
 };
-
-constinit std::atomic<u32> g_current{english};
 
 constexpr Str language_key = "mirel.language";
 constexpr usize setting_limit = 32;
@@ -113,11 +110,11 @@ const Language& resolve_language(Str setting) {
 }
 
 void set_current_language(u32 number) {
-    g_current.store(number, std::memory_order_relaxed);
+    module_state().language.set(number);
 }
 
 u32 current_language_number() {
-    u32 number = g_current.load(std::memory_order_relaxed);
+    u32 number = module_state().language.get();
     return number < language_count ? number : language_count - 1;
 }
 

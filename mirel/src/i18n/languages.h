@@ -5,6 +5,8 @@
 #include "sys/str.h"
 #include "sys/vec.h"
 
+#include <atomic>
+
 namespace mirel::i18n {
 
 struct Language {
@@ -28,7 +30,16 @@ const Language* find_language(Str code);
 // when nothing fits.
 const Language& resolve_language(Str setting);
 
-// The process-wide language; following the game may change it after start-up.
+// The language this copy shows its texts in; following the game may change it after start-up.
+class LanguageChoice {
+  public:
+    void set(u32 number) { current_.store(number, std::memory_order_relaxed); }
+    u32 get() const { return current_.load(std::memory_order_relaxed); }
+
+  private:
+    std::atomic<u32> current_{english};
+};
+
 void set_current_language(u32 number);
 u32 current_language_number();
 const Language& current_language();

@@ -2,44 +2,39 @@
 
 #include "sys/link.h"
 
-#include <atomic>
+namespace mirel {
 
-namespace mirel::action_queue {
-namespace {
-
-// Every module global is trivially destructible: the image has no runtime library to run
-// static destructors, so the list is made on first use, under the lock.
-struct Queue {
-    u64 lock_word = 0;
-    Vec<String>* names = nullptr;
-    std::atomic<u8> has_work{0};
-};
-constinit Queue g_queue;
-
-} // namespace
-
-void push(Str name) {
-    String copy(name);
+Status ActionQueue::push(Str name) {
+    bool accepted;
     {
-        LockGuard guard(&g_queue.lock_word);
-        if (!g_queue.names) g_queue.names = sys::create<Vec<String>>();
-        g_queue.names->push(std::move(copy));
+        LockGuard guard(&lock_word_);
+        if (!names_) names_ = sys::create<Vec<String>>();
+        accepted = names_->size() < capacity;
+        if (accepted)
+            names_->push(String(name));
+        else
+            ++refused_;
     }
-    g_queue.has_work.store(1, std::memory_order_release);
+    // Also for a refusal: the next tick reports it.
+    has_work_.store(1, std::memory_order_release);
+    if (!accepted) return Error::refused(queue_full_text);
+    return {};
 }
 
-Vec<String> drain() {
+ActionQueue::Taken ActionQueue::drain() {
     // Exchange first: a name appended after this raises the flag again for the next tick.
-    if (g_queue.has_work.exchange(0, std::memory_order_acq_rel) == 0) return {};
-    LockGuard guard(&g_queue.lock_word);
-    return g_queue.names ? g_queue.names->take() : Vec<String>();
+    if (has_work_.exchange(0, std::memory_order_acq_rel) == 0) return {};
+    LockGuard guard(&lock_word_);
+    Taken taken;
+    if (names_) taken.names = names_->take();
+    taken.refused = refused_;
+    refused_ = 0;
+    return taken;
 }
 
-void reset_for_tests() {
-    sys::destroy(g_queue.names);
-    g_queue.names = nullptr;
-    g_queue.has_work.store(0);
-    g_queue.lock_word = 0;
+void ActionQueue::release() {
+    sys::destroy(names_);
+    names_ = nullptr;
 }
 
-} // namespace mirel::action_queue
+} // namespace mirel

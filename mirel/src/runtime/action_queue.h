@@ -2,16 +2,44 @@
 // runtime object so that any thread may fill it without the re-entrancy flag.
 #pragma once
 
+#include "sys/result.h"
 #include "sys/string.h"
+#include "sys/vec.h"
 
-namespace mirel::action_queue {
+#include <atomic>
 
-// Appends an owned copy under the queue's lock and raises the has-work flag.
-void push(Str name);
+namespace mirel {
 
-// Takes every queued name if the has-work flag was raised; an empty list otherwise.
-Vec<String> drain();
+inline constexpr Str queue_full_text = "the action queue is full";
 
-void reset_for_tests();
+class ActionQueue {
+  public:
+    // More waiting names than a tick could sensibly run: a flood from another thread is
+    // refused instead of stalling the game thread.
+    static constexpr usize capacity = 256;
 
-} // namespace mirel::action_queue
+    struct Taken {
+        Vec<String> names;
+        u64 refused = 0; // names turned away since the last drain
+    };
+
+    // Appends an owned copy under the queue's lock and raises the has-work flag; `Refused`
+    // when `capacity` names already wait (counted for the next drain).
+    Status push(Str name);
+
+    // Everything queued and refused since the last drain, if the has-work flag was raised;
+    // nothing otherwise (and then no lock is taken).
+    Taken drain();
+
+    // Frees the waiting names (the module's state is being recreated).
+    void release();
+
+  private:
+    u64 lock_word_ = 0;
+    // Made on first use: every module global is trivially destructible.
+    Vec<String>* names_ = nullptr;
+    u64 refused_ = 0;
+    std::atomic<u8> has_work_{0};
+};
+
+} // namespace mirel

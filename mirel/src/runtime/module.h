@@ -1,14 +1,16 @@
 // The entry points' contracts: the re-entrancy flag, the three states, start, tick, unload.
 #pragma once
 
-#include "runtime/mod_definition.h"
+#include "mirel/mod.h"
 
-namespace mirel::module {
+#include <atomic>
 
-void early_init(u64 a, u64 b);
-void input_hook_body();
-i32 queue_action(const char* name, u64 length);
-i32 unload();
+namespace mirel {
+
+class Runtime;
+enum class StartMode : u8;
+
+namespace module {
 
 // Queue statuses.
 inline constexpr i32 queued = 0;
@@ -16,14 +18,40 @@ inline constexpr i32 no_such_action = -1;
 inline constexpr i32 runtime_stopped = -2;
 inline constexpr i32 not_available = -3;
 inline constexpr i32 not_utf8 = -4;
+inline constexpr i32 queue_full = -5;
 
 // Unload statuses.
 inline constexpr i32 unloaded = 0;
 inline constexpr i32 nothing_running = 1;
 inline constexpr i32 stayed_busy = -1;
 
-// A fresh copy of the module, for tests in one process: forgets the state, the link, the
-// queue and the log, and runs `mod` at the next start.
-void reset_for_tests(const ModEntry* mod);
+// The state the entry points share. Whoever holds the flag may read or change the run state
+// and the runtime object; nobody else touches either.
+class ModuleEntry {
+  public:
+    void early_init(u64 a, u64 b);
+    void input_hook_body();
+    i32 queue_action(const char* name, u64 length);
+    i32 unload();
 
-} // namespace mirel::module
+    // Which mod the next start-up sets up (tests load mods of their own).
+    void run_mod(const ModEntry* mod) { mod_ = mod; }
+    // A real copy never frees its runtime (the host drops the whole image); a test that
+    // reuses the process does.
+    void release_for_tests();
+
+  private:
+    enum class State : u8 { NotStarted, Running, Stopped };
+
+    bool try_take_flag();
+    void clear_flag();
+    void start(StartMode mode, u32 thread_id);
+
+    std::atomic<u8> busy_{0};
+    State state_ = State::NotStarted;
+    Runtime* runtime_ = nullptr;
+    const ModEntry* mod_ = &linked_mod;
+};
+
+} // namespace module
+} // namespace mirel

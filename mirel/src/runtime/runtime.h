@@ -1,8 +1,10 @@
-// The runtime object: everything one loaded copy of the module needs between ticks.
+// The runtime object: everything one loaded copy of the module needs between ticks. Its state
+// is its own; mods reach it only through `ModContext`.
 #pragma once
 
 #include "config/settings.h"
-#include "runtime/mod_definition.h"
+#include "mirel/mod.h"
+#include "registry/action_registry.h"
 
 namespace mirel {
 
@@ -10,18 +12,44 @@ enum class StartMode : u8 { Early, FirstInputCall };
 
 class Runtime {
   public:
-    RuntimeSettings settings;
-    SpeechSettings speech;
-    ModDefinition mod;
+    Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode, u32 home_thread,
+            ModDefinition&& mod);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
 
-    StartMode start_mode = StartMode::FirstInputCall;
-    u32 home_thread = 0; // 0: not chosen yet
+    // One frame: the input phase on every calling thread, then the work phase (tick.cpp).
+    void run_tick(u64 now);
+    // What unload releases, in order, before the host drops this copy (teardown.cpp).
+    void tear_down(u64 now);
+
+    Optional<u32> find_action(Str name) const { return actions_.find(name); }
+    const RuntimeSettings& settings() const { return settings_; }
+    Str mod_name() const { return mod_name_.view(); }
+    Optional<Str> setting(Str key) const;
+
+  private:
+    void take_queued_actions();
+    void run_start_hooks(u64 now);
+    void dispatch_fired(u64 now);
+    // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
+    // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
+    // right after its call.
+    void run_hooks_once(Vec<Hook>& hooks, u64 now, Str kind);
+
+    RuntimeSettings settings_;
+    // FIXME: read by the speech board and its drawing when they arrive.
+    [[maybe_unused]] SpeechSettings speech_;
+    String mod_name_;
+    Vec<ConfigEntry> config_;
+    ActionRegistry actions_;
+    Vec<Hook> start_hooks_;
+    Vec<Hook> unload_hooks_;
+
+    // FIXME: the home-thread check reads both when it arrives.
+    [[maybe_unused]] StartMode start_mode_;
+    [[maybe_unused]] u32 home_thread_; // 0: not chosen yet
     // Set by unload, so that resources a tick would release after a delay go at once.
-    bool unloading = false;
-
-    // The action indices to run in this tick; kept between ticks so an idle tick allocates
-    // nothing.
-    Vec<u32> fired;
+    bool unloading_ = false;
 };
 
 } // namespace mirel

@@ -106,10 +106,10 @@ void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str na
 }
 
 void write_mod_line(const ModDefinition& mod) {
-    String line = format("mod: {} {}", mod.name, mod.version);
-    if (!mod.author.empty()) format_into(line, " by {}", mod.author);
-    if (!mod.note.empty()) format_into(line, " ({})", mod.note);
-    if (!mod.description.empty()) format_into(line, ": {}", mod.description);
+    String line = format("mod: {} {}", mod.name(), mod.version());
+    if (!mod.author().empty()) format_into(line, " by {}", mod.author());
+    if (!mod.note().empty()) format_into(line, " ({})", mod.note());
+    if (!mod.description().empty()) format_into(line, ": {}", mod.description());
     log::write_line(line);
 }
 
@@ -130,44 +130,43 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     Vec<ConfigEntry> merged = std::move(host.entries);
     append_entries(merged, std::move(file.parsed.entries));
 
-    Runtime* rt = sys::create<Runtime>();
-    rt->start_mode = mode;
-    rt->settings = config::read_runtime_settings(merged, warnings);
-    rt->speech = config::read_speech_settings(merged, warnings);
+    RuntimeSettings settings = config::read_runtime_settings(merged, warnings);
+    SpeechSettings speech = config::read_speech_settings(merged, warnings);
 
-    open_log(rt->settings, entry.name, dir);
+    open_log(settings, entry.name, dir);
     log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,
                entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
     log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
                file.found ? Str("read") : Str("not found"));
     i18n::choose_language_at_startup(merged);
 
-    if (!rt->settings.enabled) {
+    if (!settings.enabled) {
         log::write("mirel.enabled = false: not running any actions");
-        sys::destroy(rt);
         return nullptr;
     }
 
     read_saved_settings(merged, warnings, entry.name, dir);
 
-    ModDefinition& mod = rt->mod;
-    mod.name = String(entry.name);
-    mod.version = String(entry.version);
-    mod.config = std::move(merged);
+    ModDefinition mod(entry.name, entry.version, std::move(merged));
     entry.setup(mod);
     write_mod_line(mod);
 
     for (const String& warning : warnings) log::write("config: {}", warning);
 
+    // FIXME: key bindings are resolved here, with their warnings and one line per action,
+    // when the action registry's hotkeys arrive.
+    u32 home_thread = 0;
     if (mode == StartMode::FirstInputCall) {
         log::write("running actions on thread {} (the thread of the first cheat-input call)",
                    thread_id);
-        rt->home_thread = thread_id;
+        home_thread = thread_id;
     } else {
         log::write("registered early, before the game's UI loads; actions run on the first "
                    "cheat-input call's thread");
     }
-    return rt;
+    // FIXME: the runtime's own exports are added after the mod's, and the bus is joined,
+    // when the inter-mod bus arrives.
+    return sys::create<Runtime>(std::move(settings), speech, mode, home_thread, std::move(mod));
 }
 
 } // namespace mirel

@@ -1,16 +1,15 @@
-#include "runtime/teardown.h"
-
-#include "log/log.h"
-#include "runtime/hooks.h"
+#include "runtime/runtime.h"
 
 namespace mirel {
 
-void tear_down(Runtime& rt, u64 now) {
+void Runtime::tear_down(u64 now) {
     log::write("unloading: a hot-reload host stops this copy of the mod");
-    rt.unloading = true;
-    run_hooks_once(rt.mod.unload_hooks, rt, now, "unload");
-    // Menus, movies, the image overlay, the speech frame, model requests, button prompts,
-    // the game's help text and the bus records are released here as those parts arrive.
+    unloading_ = true;
+    run_hooks_once(unload_hooks_, now, "unload");
+    // FIXME: menus (hide, clear, release), the image overlay and every UI movie, the speech
+    // frame, held model requests, button-prompt records, the game's help text and this mod's
+    // bus exports and held-keys record are released here, in that order, as those parts
+    // arrive.
     log::write("unloaded");
 }
 

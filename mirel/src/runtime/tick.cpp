@@ -1,97 +1,79 @@
-#include "runtime/tick.h"
-
 #include "engine/player.h"
-#include "log/log.h"
-#include "runtime/action_queue.h"
-#include "runtime/hooks.h"
+#include "runtime/module_state.h"
+#include "runtime/runtime.h"
 
 namespace mirel {
 namespace {
 
-// Input phase: runs on every calling thread.
+// Distinct unknown names named one by one in a tick; a flood of them gets one summary line.
+constexpr usize unknown_names_listed = 8;
 
-void bus_heartbeat(Runtime&, u64) {}
-void read_keyboard(Runtime&, u64) {}
-void read_button_prompts(Runtime&, u64) {}
-
-void drain_action_queue(Runtime& rt) {
-    Vec<String> names = action_queue::drain();
-    for (const String& name : names) {
-        i64 index = rt.mod.find_action(name);
-        if (index < 0) {
-            log::write("no action `{}` to run", name);
-            continue;
-        }
-        bool seen = false;
-        for (u32 f : rt.fired) seen = seen || f == u32(index);
-        if (!seen) rt.fired.push(u32(index));
-    }
+bool contains(const Vec<Str>& names, Str name) {
+    for (Str seen : names)
+        if (seen == name) return true;
+    return false;
 }
-
-void collect_menu_input(Runtime&, u64) {}
-
-// True when this call goes on to the work phase.
-bool thread_check(Runtime&, u64) {
-    return true;
-}
-
-// Work phase: the home thread only.
-
-void world_upkeep(Runtime&, u64) {}
-void write_store(Runtime&, u64) {}
-void world_requests(Runtime&, u64) {}
-void game_language(Runtime&, u64) {}
-
-void run_start_hooks(Runtime& rt, u64 now) {
-    if (rt.mod.start_hooks.empty() || engine::player_ped() == 0) return;
-    run_hooks_once(rt.mod.start_hooks, rt, now, "start");
-}
-
-void run_due_timers(Runtime&, u64) {}
-void deliver_events(Runtime&, u64) {}
-void retry_pending_actions(Runtime&, u64) {}
-
-void dispatch_fired(Runtime& rt, u64 now) {
-    for (u32 index : rt.fired) {
-        Action& action = rt.mod.actions[index];
-        Status status = action.handler(rt, now);
-        if (!status) log::write("action `{}` failed: {}", action.name, status.error().text());
-    }
-    rt.fired.clear();
-}
-
-void open_picked_menu(Runtime&, u64) {}
-void controller_menu(Runtime&, u64) {}
-void update_menus(Runtime&, u64) {}
-void draw_prompts_and_images(Runtime&, u64) {}
-void speech(Runtime&, u64) {}
-void profile_report(Runtime&, u64) {}
 
 } // namespace
 
-void run_tick(Runtime& rt, u64 now) {
-    bus_heartbeat(rt, now);
-    read_keyboard(rt, now);
-    read_button_prompts(rt, now);
-    drain_action_queue(rt);
-    collect_menu_input(rt, now);
-    if (!thread_check(rt, now)) return;
+// The map of one frame. Steps marked FIXME are filled by the parts named there.
+void Runtime::run_tick(u64 now) {
+    // Input phase: runs on every calling thread.
+    // FIXME: 1. bus heartbeat (the inter-mod bus).
+    // FIXME: 2. keyboard snapshot and hotkeys (keyboard reading, action registry).
+    // FIXME: 3. button-prompt presses and held-back controls (button prompts).
+    take_queued_actions();
+    // FIXME: 5. menu input collected for each open menu (menu model).
+    // FIXME: 6. thread check: another thread's presses go to the home thread (home thread).
 
-    world_upkeep(rt, now);
-    write_store(rt, now);
-    world_requests(rt, now);
-    game_language(rt, now);
-    run_start_hooks(rt, now);
-    run_due_timers(rt, now);
-    deliver_events(rt, now);
-    retry_pending_actions(rt, now);
-    dispatch_fired(rt, now);
-    open_picked_menu(rt, now);
-    controller_menu(rt, now);
-    update_menus(rt, now);
-    draw_prompts_and_images(rt, now);
-    speech(rt, now);
-    profile_report(rt, now);
+    // Work phase: the home thread only.
+    // FIXME: 7. world upkeep (world operations).
+    // FIXME: 8. store write (per-mod store).
+    // FIXME: 9. seating and weapon requests (world operations).
+    // FIXME: 10. game language switching.
+    run_start_hooks(now);
+    // FIXME: 12. due timers, profiled as "timers" (timers).
+    // FIXME: 13. game events, bus events and zone changes (game events).
+    // FIXME: 14. pending actions waiting for a model (home thread and action queue).
+    dispatch_fired(now);
+    // FIXME: 16. menu-open request from the controller picker.
+    // FIXME: 17. controller menu chord and its hosting.
+    // FIXME: 18. menus: text prompts, waiting inputs, while-open steps, movies.
+    // FIXME: 19. button prompts on screen, then the image overlay.
+    // FIXME: 20. speech lines, profiled as "speech".
+    // FIXME: 21. profiling report.
+}
+
+void Runtime::take_queued_actions() {
+    ActionQueue::Taken taken = module_state().queue.drain();
+    if (taken.refused)
+        log::write("action queue full: {} queued name(s) refused (at most {} wait at a time)",
+                   taken.refused, ActionQueue::capacity);
+    Vec<Str> unknown;
+    usize unlisted = 0;
+    for (const String& name : taken.names) {
+        if (Optional<u32> index = actions_.find(name)) {
+            actions_.fire(index.value());
+        } else if (!contains(unknown, name)) {
+            if (unknown.size() < unknown_names_listed) {
+                log::write("no action `{}` to run", name);
+                unknown.push(name.view());
+            } else {
+                ++unlisted;
+            }
+        }
+    }
+    if (unlisted) log::write("no action for {} more queued name(s)", unlisted);
+}
+
+void Runtime::run_start_hooks(u64 now) {
+    if (start_hooks_.empty() || engine::player_ped() == 0) return;
+    run_hooks_once(start_hooks_, now, "start");
+}
+
+void Runtime::dispatch_fired(u64 now) {
+    ModContext context(*this, now);
+    actions_.dispatch(context);
 }
 
 } // namespace mirel

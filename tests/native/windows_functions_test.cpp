@@ -2,8 +2,9 @@
 // once per copy, and the foreground test built on it.
 #include "fake_process.h"
 #include "module_fixture.h"
+#include "runtime/module_state.h"
 
-#include "win32/window_group.h"
+#include "win32/windows_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ std::vector<FakeImage::Export> functions(const std::vector<std::string>& names,
 }
 
 // The group's fields in table order, to compare with where they should come from.
-std::vector<void*> fields(const win32::WindowGroup& g) {
+std::vector<void*> fields(const win32::WindowsFunctions& g) {
     return {g.virtual_alloc,
             g.virtual_free,
             g.virtual_protect,
@@ -49,13 +50,13 @@ std::vector<void*> fields(const win32::WindowGroup& g) {
             g.call_window_proc_w};
 }
 
-class WindowGroupTest : public ::testing::Test {
+class WindowsFunctionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         use_host_services();
-        win32::reset_window_group_for_tests();
+        module::recreate_state_for_tests();
     }
-    void TearDown() override { win32::reset_window_group_for_tests(); }
+    void TearDown() override { module::recreate_state_for_tests(); }
 
     FakeImage& load(const std::string& name, std::vector<FakeImage::Export> exports) {
         images_.push_back(std::make_unique<FakeImage>(std::move(exports)));
@@ -67,13 +68,13 @@ class WindowGroupTest : public ::testing::Test {
     std::unique_ptr<FakeProcess> process_ = std::make_unique<FakeProcess>();
 };
 
-TEST_F(WindowGroupTest, KernelFunctionsFromKernelbaseFirstThenKernel32) {
+TEST_F(WindowsFunctionsTest, KernelFunctionsFromKernelbaseFirstThenKernel32) {
     FakeImage& kernel32 = load("KERNEL32.DLL", functions(kernel_names));
     FakeImage& kernelbase =
         load("KERNELBASE.dll", functions(kernel_names, {"VirtualProtect", "FlushInstructionCache",
                                                         "GetEnvironmentVariableW"}));
     FakeImage& user32 = load("USER32.dll", functions(user_names));
-    const win32::WindowGroup* group = win32::window_group();
+    const win32::WindowsFunctions* group = win32::windows_functions();
     ASSERT_NE(group, nullptr);
     std::vector<void*> expected;
     for (const auto& name : kernel_names)
@@ -85,17 +86,17 @@ TEST_F(WindowGroupTest, KernelFunctionsFromKernelbaseFirstThenKernel32) {
     EXPECT_EQ(group->virtual_alloc, kernelbase.function("VirtualAlloc"));
 }
 
-TEST_F(WindowGroupTest, Kernel32AloneIsEnough) {
+TEST_F(WindowsFunctionsTest, Kernel32AloneIsEnough) {
     FakeImage& kernel32 = load("kernel32.dll", functions(kernel_names));
     load("user32.dll", functions(user_names));
-    const win32::WindowGroup* group = win32::window_group();
+    const win32::WindowsFunctions* group = win32::windows_functions();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->get_current_process_id,
               reinterpret_cast<decltype(group->get_current_process_id)>(
                   kernel32.function("GetCurrentProcessId")));
 }
 
-TEST_F(WindowGroupTest, AnyMissingFunctionMakesTheGroupUnavailable) {
+TEST_F(WindowsFunctionsTest, AnyMissingFunctionMakesTheGroupUnavailable) {
     struct Case {
         const char* what;
         bool kernelbase, kernel32, user32;
@@ -113,56 +114,56 @@ TEST_F(WindowGroupTest, AnyMissingFunctionMakesTheGroupUnavailable) {
         {"no kernel module", false, false, true, {}, {}},
     };
     for (const Case& c : cases) {
-        win32::reset_window_group_for_tests();
+        module::recreate_state_for_tests();
         images_.clear();
         process_ = std::make_unique<FakeProcess>();
         std::set<std::string> kernelbase_lacks = {"GetEnvironmentVariableW", "VirtualFree"};
         if (c.kernelbase) load("kernelbase.dll", functions(kernel_names, kernelbase_lacks));
         if (c.kernel32) load("kernel32.dll", functions(kernel_names, c.missing_in_kernel32));
         if (c.user32) load("user32.dll", functions(user_names, c.missing_in_user32));
-        EXPECT_EQ(win32::window_group(), nullptr) << c.what;
+        EXPECT_EQ(win32::windows_functions(), nullptr) << c.what;
     }
 }
 
-TEST_F(WindowGroupTest, ResolvedOncePerCopy) {
+TEST_F(WindowsFunctionsTest, ResolvedOncePerCopy) {
     load("kernel32.dll", functions(kernel_names));
     FakeImage& user32 = load("user32.dll", functions(user_names));
-    const win32::WindowGroup* group = win32::window_group();
+    const win32::WindowsFunctions* group = win32::windows_functions();
     ASSERT_NE(group, nullptr);
     process_.reset(); // nothing to walk any more
-    EXPECT_EQ(win32::window_group(), group);
+    EXPECT_EQ(win32::windows_functions(), group);
     EXPECT_EQ(group->call_window_proc_w, user32.function("CallWindowProcW"));
 
     // An unavailable group stays unavailable when user32 shows up later.
-    win32::reset_window_group_for_tests();
+    module::recreate_state_for_tests();
     process_ = std::make_unique<FakeProcess>();
     process_->add("kernel32.dll", images_[0]->base());
-    EXPECT_EQ(win32::window_group(), nullptr);
+    EXPECT_EQ(win32::windows_functions(), nullptr);
     process_->add("user32.dll", user32.base());
-    EXPECT_EQ(win32::window_group(), nullptr);
+    EXPECT_EQ(win32::windows_functions(), nullptr);
 }
 
-TEST_F(WindowGroupTest, FailedLinkCheckFindsNothingAndKeepsNothing) {
+TEST_F(WindowsFunctionsTest, FailedLinkCheckFindsNothingAndKeepsNothing) {
     load("kernel32.dll", functions(kernel_names));
     load("user32.dll", functions(user_names));
     MIREL_LINK.ready = 0;
-    EXPECT_EQ(win32::window_group(), nullptr);
+    EXPECT_EQ(win32::windows_functions(), nullptr);
     MIREL_LINK.ready = 1;
-    EXPECT_NE(win32::window_group(), nullptr);
+    EXPECT_NE(win32::windows_functions(), nullptr);
 }
 
-TEST_F(WindowGroupTest, ConcurrentCallersAllGetTheOneResolution) {
+TEST_F(WindowsFunctionsTest, ConcurrentCallersAllGetTheOneResolution) {
     load("kernel32.dll", functions(kernel_names));
     load("user32.dll", functions(user_names));
     constexpr int callers = 8;
     std::atomic<int> waiting{callers};
-    std::vector<const win32::WindowGroup*> seen(callers, nullptr);
+    std::vector<const win32::WindowsFunctions*> seen(callers, nullptr);
     std::vector<std::thread> threads;
     for (int i = 0; i < callers; ++i)
         threads.emplace_back([&, i] {
             waiting.fetch_sub(1);
             while (waiting.load() > 0) std::this_thread::yield();
-            seen[i] = win32::window_group();
+            seen[i] = win32::windows_functions();
         });
     for (auto& t : threads) t.join();
     ASSERT_NE(seen[0], nullptr);
@@ -195,7 +196,7 @@ MIREL_MSABI std::uint32_t other_process_id() {
     return own_process + 1;
 }
 
-TEST_F(WindowGroupTest, ForegroundWindowMustBelongToThisProcess) {
+TEST_F(WindowsFunctionsTest, ForegroundWindowMustBelongToThisProcess) {
     FakeImage& kernel32 = load("kernel32.dll", functions(kernel_names));
     FakeImage& kernelbase = load("kernelbase.dll", functions(kernel_names));
     FakeImage& user32 = load("user32.dll", functions(user_names));
@@ -223,7 +224,7 @@ TEST_F(WindowGroupTest, ForegroundWindowMustBelongToThisProcess) {
     }
 }
 
-TEST_F(WindowGroupTest, NoForegroundWithoutTheGroup) {
+TEST_F(WindowsFunctionsTest, NoForegroundWithoutTheGroup) {
     load("kernel32.dll", functions(kernel_names));
     EXPECT_FALSE(win32::game_window_is_foreground());
 }

@@ -1,17 +1,11 @@
-#include "win32/window_group.h"
+#include "win32/windows_functions.h"
 
+#include "state/rt_state.h"
 #include "sys/link.h"
 #include "win32/loaded_modules.h"
 
-#include <atomic>
-
 namespace mirel::win32 {
 namespace {
-
-enum class GroupState : u8 { Untried, Resolving, Ready, Unavailable };
-
-constinit std::atomic<GroupState> g_state{GroupState::Untried};
-constinit WindowGroup g_group = {};
 
 template <typename Fn>
 bool found(Fn& field, void* address) {
@@ -19,7 +13,7 @@ bool found(Fn& field, void* address) {
     return address != nullptr;
 }
 
-bool resolve(WindowGroup& group) {
+bool resolve(WindowsFunctions& group) {
     const void* kernelbase = find_loaded_module("kernelbase.dll");
     const void* kernel32 = find_loaded_module("kernel32.dll");
     const void* user32 = find_loaded_module("user32.dll");
@@ -50,36 +44,33 @@ bool resolve(WindowGroup& group) {
 
 } // namespace
 
-const WindowGroup* window_group() {
+const WindowsFunctions* WindowsFunctionLookup::get() {
     if (!link::ok()) return nullptr;
-    GroupState state = g_state.load(std::memory_order_acquire);
-    if (state == GroupState::Untried) {
-        GroupState expected = GroupState::Untried;
-        if (g_state.compare_exchange_strong(expected, GroupState::Resolving,
-                                            std::memory_order_acq_rel)) {
-            bool ok = resolve(g_group);
-            g_state.store(ok ? GroupState::Ready : GroupState::Unavailable,
-                          std::memory_order_release);
+    State state = state_.load(std::memory_order_acquire);
+    if (state == State::Untried) {
+        State expected = State::Untried;
+        if (state_.compare_exchange_strong(expected, State::Resolving, std::memory_order_acq_rel)) {
+            bool ok = resolve(functions_);
+            state_.store(ok ? State::Ready : State::Unavailable, std::memory_order_release);
         }
     }
-    while ((state = g_state.load(std::memory_order_acquire)) == GroupState::Resolving)
+    while ((state = state_.load(std::memory_order_acquire)) == State::Resolving)
         __builtin_ia32_pause();
-    return state == GroupState::Ready ? &g_group : nullptr;
+    return state == State::Ready ? &functions_ : nullptr;
+}
+
+const WindowsFunctions* windows_functions() {
+    return rt_state().windows.get();
 }
 
 bool game_window_is_foreground() {
-    const WindowGroup* group = window_group();
+    const WindowsFunctions* group = windows_functions();
     if (!group) return false;
     WindowHandle window = group->get_foreground_window();
     if (!window) return false;
     u32 process = 0;
     group->get_window_thread_process_id(window, &process);
     return process == group->get_current_process_id();
-}
-
-void reset_window_group_for_tests() {
-    g_group = {};
-    g_state.store(GroupState::Untried, std::memory_order_release);
 }
 
 } // namespace mirel::win32

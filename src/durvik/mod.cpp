@@ -1,9 +1,11 @@
 // durvik: the fitness stats mod, as the runtime sees it.
-#include "runtime/mod_definition.h"
+#include "mirel/mod.h"
 
 namespace durvik {
 namespace {
 
+// FIXME: the stat catalogue, its actions, start and unload hooks and the menu arrive with the
+// fitness mod's features.
 void set_up(mirel::ModDefinition&) {}
 
 } // namespace

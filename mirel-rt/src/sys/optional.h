@@ -1,5 +1,5 @@
-// A value that a game read may not have produced: a native that was not found, a stat the
-// game would not read.
+// A plain value that may be absent: a game read that produced nothing (a native that was not
+// found, a stat the game would not read), a setting that is not there.
 #pragma once
 
 #include "sys/fatal.h"
@@ -10,7 +10,7 @@ namespace mirel {
 
 template <typename T>
 class Optional {
-    static_assert(std::is_trivially_copyable_v<T>, "holds plain values read from the game");
+    static_assert(std::is_trivially_copyable_v<T>, "holds plain values and views");
 
   public:
     constexpr Optional() = default;

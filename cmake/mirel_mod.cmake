@@ -1,0 +1,33 @@
+# mirel_add_mod(<name> SOURCES <files>...) builds a mod on the mirel runtime:
+#   - on the Windows build, <name>.dll: the importless module with the runtime's exports;
+#   - on every build, <name>_linked: an interface library carrying the whole module's objects
+#     and headers, for test programs, benchmarks and fuzz targets that link it directly.
+# A mod's sources include "mirel/mod.h" and define `mirel::linked_mod`.
+function(mirel_add_mod name)
+  cmake_parse_arguments(MOD "" "" "SOURCES" ${ARGN})
+  add_library(${name}_code OBJECT ${MOD_SOURCES})
+  target_link_libraries(${name}_code PUBLIC mirel_framework)
+  target_compile_options(${name}_code PRIVATE ${MIREL_MODULE_FLAGS})
+
+  add_library(${name}_linked INTERFACE)
+  target_sources(${name}_linked INTERFACE $<TARGET_OBJECTS:mirel_rt>
+                 $<TARGET_OBJECTS:mirel_framework> $<TARGET_OBJECTS:${name}_code>)
+  target_include_directories(${name}_linked INTERFACE ${CMAKE_SOURCE_DIR}/mirel-rt/src
+                             ${CMAKE_SOURCE_DIR}/mirel/include ${CMAKE_SOURCE_DIR}/mirel/src)
+
+  if(MIREL_WIN64)
+    # No C runtime, no import, exports exactly those of the .def file; the linker script
+    # drops the import section and refuses static constructors.
+    add_library(${name} SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_framework>
+                $<TARGET_OBJECTS:${name}_code> ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/forward_stubs.cpp
+                ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/dll_entry.cpp
+                ${CMAKE_SOURCE_DIR}/cmake/mirel-mod.def)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src)
+    target_compile_options(${name} PRIVATE ${MIREL_MODULE_FLAGS})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+    target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc
+                        -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
+                        -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
+    target_link_libraries(${name} PRIVATE gcc)
+  endif()
+endfunction()

@@ -1,0 +1,27 @@
+// What the lower layer keeps between calls. It is one part of the module's single state
+// object: the runtime layer owns that object (tests destroy and recreate it in one call) and
+// hands this part out through `rt_state`.
+#pragma once
+
+#include "engine/fixed_build.h"
+#include "log/log.h"
+#include "sys/fatal.h"
+#include "sys/link.h"
+#include "win32/game_imports.h"
+#include "win32/windows_functions.h"
+
+namespace mirel {
+
+struct RtState {
+    link::LinkState link;
+    sys::FatalRoute fatal;
+    log::LogFile log;
+    win32::GameImports game_imports;
+    win32::WindowsFunctionLookup windows;
+    engine::FixedBuild fixed_build;
+};
+
+// Supplied by the layer that owns the module's state object.
+RtState& rt_state();
+
+} // namespace mirel
