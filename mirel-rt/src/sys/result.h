@@ -5,20 +5,23 @@
 #include "sys/fatal.h"
 
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace mirel {
 
-template <typename T>
+// `E` is `Error` for everything a mod or the log sees; a parser whose callers tell its
+// failures apart by a small enum of its own (a key binding, a button chord) returns that.
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
   public:
     Result(T value) : ok_(true) { ::new (&value_) T(std::move(value)); }
-    Result(Error error) : ok_(false) { ::new (&error_) Error(error); }
+    Result(E error) : ok_(false) { ::new (&error_) E(error); }
     Result(Result&& other) noexcept : ok_(other.ok_) {
         if (ok_)
             ::new (&value_) T(std::move(other.value_));
         else
-            ::new (&error_) Error(other.error_);
+            ::new (&error_) E(other.error_);
     }
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
@@ -37,7 +40,7 @@ class [[nodiscard]] Result {
         return value_;
     }
     T take() { return std::move(value()); }
-    Error error() const {
+    E error() const {
         MIREL_CHECK(!ok_, "error of a successful result");
         return error_;
     }
@@ -46,25 +49,30 @@ class [[nodiscard]] Result {
     bool ok_;
     union {
         T value_;
-        Error error_;
+        E error_;
     };
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
+    static_assert(std::is_trivially_copyable_v<E>, "errors are plain values");
+
   public:
-    Result() = default;
-    Result(Error error) : ok_(false), error_(error) {}
+    Result() : none_(0) {}
+    Result(E error) : ok_(false), error_(error) {}
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    Error error() const {
+    E error() const {
         MIREL_CHECK(!ok_, "error of a successful result");
         return error_;
     }
 
   private:
     bool ok_ = true;
-    Error error_ = Error::not_found();
+    union {
+        char none_;
+        E error_;
+    };
 };
 
 using Status = Result<void>;
