@@ -207,9 +207,9 @@ TEST_F(NativeCallTest, HealthShootingAndThePedFlag) {
     engine::set_shooting_ability(entity, 100);
     EXPECT_EQ(player().shooting, 100);
 
-    engine::set_ped_flag_540(ped, true);
+    engine::set_ped_config_flag(ped, stamina_ped_flag, true);
     EXPECT_TRUE(player().flags.at(540));
-    engine::set_ped_flag_540(ped, false);
+    engine::set_ped_config_flag(ped, stamina_ped_flag, false);
     EXPECT_FALSE(player().flags.at(540));
 }
 
@@ -239,7 +239,7 @@ TEST_F(NativeCallTest, AnotherBuildCallsNothingAtFixedAddresses) {
     EXPECT_FALSE(engine::stat_write_int(StatReference{}, 1).has_value());
     engine::stat_write_float(StatReference{}, 1.0f);
     engine::set_shooting_ability(entity, 50);
-    engine::set_ped_flag_540(ped, true);
+    engine::set_ped_config_flag(ped, stamina_ped_flag, true);
     EXPECT_EQ(engine::set_health(ref, 5).error().kind(), ErrorKind::EntityGone);
     for (const auto& f : game::fixed_functions())
         EXPECT_EQ(image->model().calls(f.name), before[f.name]) << f.name;

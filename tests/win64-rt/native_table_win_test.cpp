@@ -96,7 +96,7 @@ TEST_F(GameImageWin, NativesAndFixedFunctionsReachTheModel) {
     EXPECT_EQ(max.value(), 300u);
     EXPECT_TRUE(engine::set_health(ref.value(), 300).ok());
     EXPECT_EQ(player.health, 300);
-    engine::set_ped_flag_540(ped, true);
+    engine::set_ped_config_flag(ped, stamina_ped_flag, true);
     EXPECT_TRUE(player.flags.at(540));
 
     image->replace_entity(game::EntityKind::ped, ped);

@@ -6,8 +6,8 @@ namespace mirel::engine {
 namespace {
 
 constexpr u32 pool_globals[entity_kind_count] = {
-    fixed::ped_pool,      fixed::vehicle_pool, fixed::kind2_pool,
-    fixed::building_pool, fixed::kind4_pool,
+    fixed::ped_pool,      fixed::vehicle_pool,       fixed::entity_pool_kind_2,
+    fixed::building_pool, fixed::entity_pool_kind_4,
 };
 
 constexpr u32 max_records = 0x20000;

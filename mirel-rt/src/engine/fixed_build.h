@@ -13,9 +13,9 @@ inline constexpr u32 player_pointer = 0x0AB56E38;
 inline constexpr u32 ped_pool = 0x0ABB6918;
 inline constexpr u32 vehicle_pool = 0x0ABBE8C8;
 // Pools of entity kinds 2 and 4, which have no use of their own here but are checked alike.
-inline constexpr u32 kind2_pool = 0x0ABBE2E8;
+inline constexpr u32 entity_pool_kind_2 = 0x0ABBE2E8;
 inline constexpr u32 building_pool = 0x0A9EC938;
-inline constexpr u32 kind4_pool = 0x0A4B9C40;
+inline constexpr u32 entity_pool_kind_4 = 0x0A4B9C40;
 // Script functions, called through a native-call context.
 inline constexpr u32 stat_exists = 0x04463F40;
 inline constexpr u32 stat_read_int = 0x04463DE0;

@@ -78,9 +78,9 @@ void set_shooting_ability(ScriptHandle entity, i32 level) {
     command::call_setter(fixed_native(fixed::set_shooting_ability), NativeArgs(entity, level));
 }
 
-void set_ped_flag_540(u64 ped, bool on) {
+void set_ped_config_flag(u64 ped, u32 flag, bool on) {
     if (u64 function = fixed_address(fixed::set_ped_flag))
-        reinterpret_cast<PedFlagFunction>(function)(ped, ped_flag_540, on ? 1 : 0);
+        reinterpret_cast<PedFlagFunction>(function)(ped, flag, on ? 1 : 0);
 }
 
 } // namespace mirel::engine

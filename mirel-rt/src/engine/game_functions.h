@@ -17,7 +17,8 @@ struct StatReference {
 static_assert(sizeof(StatReference) == 12);
 
 inline constexpr Str negative_health = "health can't be negative";
-inline constexpr u32 ped_flag_540 = 540;
+// The ped configuration flag that keeps the player from tiring; infinite stamina holds it on.
+inline constexpr u32 stamina_ped_flag = 540;
 
 namespace engine {
 
@@ -40,8 +41,8 @@ Result<Optional<u32>> max_health(const EntityRef& entity);
 Status set_health(const EntityRef& entity, i32 health);
 void set_shooting_ability(ScriptHandle entity, i32 level);
 
-// Ped configuration flag 540 of the ped at `ped`.
-void set_ped_flag_540(u64 ped, bool on);
+// Sets ped configuration flag `flag` of the ped at `ped` (the game's own flag numbers).
+void set_ped_config_flag(u64 ped, u32 flag, bool on);
 
 } // namespace engine
 } // namespace mirel
