@@ -8,8 +8,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -153,7 +155,8 @@ Range function_range(const void* code) {
 
 std::string describe(const Walk& walk) {
     std::ostringstream out;
-    for (const CONTEXT& frame : walk) out << std::hex << " rip=" << frame.Rip << " rsp=" << frame.Rsp;
+    for (const CONTEXT& frame : walk)
+        out << std::hex << " rip=" << frame.Rip << " rsp=" << frame.Rsp;
     return out.str();
 }
 
