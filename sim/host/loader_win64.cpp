@@ -87,6 +87,14 @@ ModuleImage map_by_hand(const std::string& path) {
         value += delta;
         std::memcpy(base + r.rva, &value, 8);
     }
+    // What the system loader also does: publish the unwind data, so that stack walks and
+    // exception dispatch can pass through the module's frames in this copy too. Hand-mapped
+    // copies stay for the life of the process, so the table is never removed.
+    pe::DataDirectory unwind = file.directory(IMAGE_DIRECTORY_ENTRY_EXCEPTION);
+    if (unwind.size && !RtlAddFunctionTable(reinterpret_cast<PRUNTIME_FUNCTION>(base + unwind.rva),
+                                            unwind.size / sizeof(RUNTIME_FUNCTION),
+                                            reinterpret_cast<DWORD64>(base)))
+        throw std::runtime_error("RtlAddFunctionTable failed");
     FlushInstructionCache(GetCurrentProcess(), base, file.size_of_image());
     return from_exports(&by_export_directory, base);
 }
