@@ -13,12 +13,12 @@ enum class StartMode : u8;
 namespace module {
 
 // Queue statuses.
-inline constexpr i32 queued = 0;
-inline constexpr i32 no_such_action = -1;
-inline constexpr i32 runtime_stopped = -2;
-inline constexpr i32 not_available = -3;
+inline constexpr i32 queued = 0;           // runs on the next tick
+inline constexpr i32 no_such_action = -1;  // checked only while the runtime was free
+inline constexpr i32 runtime_stopped = -2; // unloaded, disabled or failed to start
+inline constexpr i32 not_available = -3;   // the link check failed, or not started yet
 inline constexpr i32 not_utf8 = -4;
-inline constexpr i32 queue_full = -5;
+inline constexpr i32 queue_full = -5; // `ActionQueue::capacity` names wait already
 
 // Unload statuses.
 inline constexpr i32 unloaded = 0;
