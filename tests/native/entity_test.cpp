@@ -38,12 +38,12 @@ TEST_F(EntityTest, PoolHandleIsIdentityBitsAndIndex) {
     std::uint32_t index = image->record_index(game::EntityKind::vehicle, car);
     std::uint32_t& flags = image->record_flags(game::EntityKind::vehicle, index);
     flags |= 0x18000007; // bits outside the identity field do not show in the handle
-    PoolHandle handle = engine::pool_handle(EntityKind::vehicle, car);
-    EXPECT_TRUE(handle.valid);
+    Optional<u32> handle = engine::pool_handle(EntityKind::vehicle, car);
+    EXPECT_TRUE(handle.has_value());
     EXPECT_EQ(index, 1u);
-    EXPECT_EQ(handle.handle, (flags & layout::identity_bits) | index);
+    EXPECT_EQ(handle.value(), (flags & layout::identity_bits) | index);
     // The same record looked up in another kind's pool is not that entity.
-    EXPECT_FALSE(engine::pool_handle(EntityKind::ped, car).valid);
+    EXPECT_FALSE(engine::pool_handle(EntityKind::ped, car).has_value());
 }
 
 TEST_F(EntityTest, ImplausiblePoolsAndAddressesAreNotValid) {
@@ -82,9 +82,9 @@ TEST_F(EntityTest, ImplausiblePoolsAndAddressesAreNotValid) {
         attach();
         u64 first = image->add_entity(game::EntityKind::ped);
         image->add_entity(game::EntityKind::ped);
-        ASSERT_TRUE(engine::pool_handle(EntityKind::ped, first).valid);
+        ASSERT_TRUE(engine::pool_handle(EntityKind::ped, first).has_value());
         c.change(*image, first);
-        EXPECT_FALSE(engine::pool_handle(EntityKind::ped, c.address(first)).valid);
+        EXPECT_FALSE(engine::pool_handle(EntityKind::ped, c.address(first)).has_value());
     }
 }
 
@@ -96,8 +96,8 @@ TEST_F(EntityTest, TheRecordCountIsCappedAt131072) {
     // Both records are marked in use, but only the first 131072 records of a pool count.
     image->record_flags(game::EntityKind::kind4, 0x1FFFF) = layout::in_use_mask;
     image->record_flags(game::EntityKind::kind4, 0x20000) = layout::in_use_mask;
-    EXPECT_TRUE(engine::pool_handle(EntityKind::kind4, first + 0x1FFFF * size).valid);
-    EXPECT_FALSE(engine::pool_handle(EntityKind::kind4, first + 0x20000 * size).valid);
+    EXPECT_TRUE(engine::pool_handle(EntityKind::kind4, first + 0x1FFFF * size).has_value());
+    EXPECT_FALSE(engine::pool_handle(EntityKind::kind4, first + 0x20000 * size).has_value());
 }
 
 TEST_F(EntityTest, ScriptHandleComesFromTheGame) {
@@ -157,7 +157,7 @@ TEST_F(EntityTest, PlayerPointer) {
     ASSERT_TRUE(player.has_value());
     EXPECT_EQ(player.value().address, ped);
     EXPECT_EQ(player.value().kind, EntityKind::ped);
-    EXPECT_EQ(player.value().pool_handle, engine::pool_handle(EntityKind::ped, ped).handle);
+    EXPECT_EQ(player.value().pool_handle, engine::pool_handle(EntityKind::ped, ped).value());
     // A player pointer that names no ped record gives no reference.
     image->set_player(ped + 4);
     EXPECT_NE(engine::player_ped(), 0u);
@@ -170,7 +170,7 @@ TEST_F(EntityTest, AnotherBuildReadsNoFixedAddress) {
     sim::Host::set_build_stamp(link_bytes(), 0x6AF783D5);
     EXPECT_EQ(engine::player_ped(), 0u);
     EXPECT_FALSE(engine::player_ref().has_value());
-    EXPECT_FALSE(engine::pool_handle(EntityKind::ped, ped).valid);
+    EXPECT_FALSE(engine::pool_handle(EntityKind::ped, ped).has_value());
     EXPECT_EQ(engine::script_handle(ref).error().kind(), ErrorKind::EntityGone);
     EXPECT_EQ(image->model().calls("script_handle"), 0);
     EXPECT_EQ(debug_lines_containing("is not the measured build"), 1);

@@ -28,7 +28,7 @@ using HandleFunction = void(MIREL_MSABI*)(u64 entity, ScriptHandle* out, i32 mod
 
 } // namespace
 
-PoolHandle pool_handle(EntityKind kind, u64 address) {
+Optional<u32> pool_handle(EntityKind kind, u64 address) {
     if (usize(kind) >= entity_kind_count) return {};
     u64 global = fixed_address(pool_globals[usize(kind)]);
     if (global == 0) return {};
@@ -48,18 +48,18 @@ PoolHandle pool_handle(EntityKind kind, u64 address) {
     if (flags == 0) return {};
     u32 word = read<u32>(flags + index * 4);
     u32 in_use = read<u32>(pool + 0x30);
-    return PoolHandle{(word & in_use) == in_use, (word & identity_bits) | u32(index)};
+    if ((word & in_use) != in_use) return {};
+    return (word & identity_bits) | u32(index);
 }
 
 Result<EntityRef> entity_ref(EntityKind kind, u64 address) {
-    PoolHandle handle = pool_handle(kind, address);
-    if (!handle.valid) return Error::entity_gone();
-    return EntityRef{address, handle.handle, kind};
+    Optional<u32> handle = pool_handle(kind, address);
+    if (!handle) return Error::entity_gone();
+    return EntityRef{address, handle.value(), kind};
 }
 
 Result<ScriptHandle> script_handle(const EntityRef& entity) {
-    PoolHandle now = pool_handle(entity.kind, entity.address);
-    if (!now.valid || now.handle != entity.pool_handle) return Error::entity_gone();
+    if (pool_handle(entity.kind, entity.address) != entity.pool_handle) return Error::entity_gone();
     if (entity.kind == EntityKind::building) return Error::refused(buildings_have_no_handle);
     ScriptHandle out;
     if (u64 function = fixed_address(fixed::script_handle))

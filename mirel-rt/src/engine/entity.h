@@ -4,6 +4,7 @@
 
 #include "command/native_args.h"
 #include "sys/abi.h"
+#include "sys/optional.h"
 #include "sys/result.h"
 
 namespace mirel {
@@ -12,11 +13,6 @@ namespace mirel {
 enum class EntityKind : u8 { ped = 0, vehicle = 1, kind2 = 2, building = 3, kind4 = 4 };
 
 inline constexpr usize entity_kind_count = 5;
-
-struct PoolHandle {
-    bool valid = false;
-    u32 handle = 0;
-};
 
 struct EntityRef {
     u64 address = 0;
@@ -29,9 +25,9 @@ inline constexpr Str entity_has_no_handle = "the entity has no script handle";
 
 namespace engine {
 
-// The pool's view of `address`: its record index with the record's identity bits, and
-// whether the record is in use. Not valid when the pool or the address is implausible.
-PoolHandle pool_handle(EntityKind kind, u64 address);
+// The pool's view of `address`: its record index with the record's identity bits, when the
+// record is in use; nothing when it is free or the pool or the address is implausible.
+Optional<u32> pool_handle(EntityKind kind, u64 address);
 
 // A reference to the entity at `address` when its pool entry is valid.
 Result<EntityRef> entity_ref(EntityKind kind, u64 address);

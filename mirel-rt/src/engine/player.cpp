@@ -12,9 +12,9 @@ u64 player_ped() {
 Optional<EntityRef> player_ref() {
     u64 ped = player_ped();
     if (ped == 0) return {};
-    PoolHandle handle = pool_handle(EntityKind::ped, ped);
-    if (!handle.valid) return {};
-    return EntityRef{ped, handle.handle, EntityKind::ped};
+    Optional<u32> handle = pool_handle(EntityKind::ped, ped);
+    if (!handle) return {};
+    return EntityRef{ped, handle.value(), EntityKind::ped};
 }
 
 } // namespace mirel::engine
