@@ -70,6 +70,8 @@ const char* queue_status(int status) {
         return "not started";
     case -4:
         return "not UTF-8";
+    case -5:
+        return "the queue is full";
     default:
         return "?";
     }
