@@ -19,8 +19,8 @@ enum class LoadMethod { WindowsLoader, HandMapped };
 
 sim::Host& host();
 
-// A fresh copy of mirel-durvik.dll, loaded by `method`.
-sim::ModuleImage load_fresh_copy(LoadMethod method);
+// A fresh copy of `dll` (beside the test program, without ".dll"), loaded by `method`.
+sim::ModuleImage load_fresh_copy(LoadMethod method, const std::string& dll = "mirel-durvik");
 
 // Lines of a log file in the game folder, without the time column.
 std::vector<std::string> log_messages(const std::string& file = "mirel.log");
