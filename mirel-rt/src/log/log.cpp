@@ -14,11 +14,38 @@ constexpr u32 normal_file = 0x80;
 
 struct LogState {
     u64 lock_word = 0;
+    u32 holder = 0; // the thread id of the lock's holder, 0 when free
     bool open = false;
     Handle handle = nullptr;
     u64 start_ms = 0;
 };
 constinit LogState g_log;
+
+// The log lock, with its holder noted: a fatal error raised while this thread holds the
+// lock (a missing service, a failed check while a line is written) must not wait for it.
+class LogLock {
+  public:
+    LogLock() : me_(link::current_thread_id()) {
+        link::lock(&g_log.lock_word);
+        __atomic_store_n(&g_log.holder, me_, __ATOMIC_RELAXED);
+    }
+    ~LogLock() {
+        link::unlock(&g_log.lock_word);
+        // Only if no other thread has taken the lock since.
+        u32 expected = me_;
+        __atomic_compare_exchange_n(&g_log.holder, &expected, 0u, false, __ATOMIC_RELAXED,
+                                    __ATOMIC_RELAXED);
+    }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+  private:
+    u32 me_;
+};
+
+bool held_by_this_thread() {
+    return __atomic_load_n(&g_log.holder, __ATOMIC_RELAXED) == link::current_thread_id();
+}
 
 void fatal_sink(const char* line) {
     write_fatal(line);
@@ -41,7 +68,7 @@ void open(const char16_t* path) {
         created = handle_opened(fresh);
     }
     {
-        LockGuard guard(&g_log.lock_word);
+        LogLock guard;
         g_log.start_ms = clock::now_ms();
         if (g_log.open) link::close_handle(g_log.handle);
         g_log.open = created;
@@ -58,7 +85,7 @@ void write_line(Str message) {
     String line;
     line.reserve(message.size() + 24);
     {
-        LockGuard guard(&g_log.lock_word);
+        LogLock guard;
         u64 now = clock::now_ms();
         format_file_line(line, now > g_log.start_ms ? now - g_log.start_ms : 0, message);
         if (g_log.open) {
@@ -90,7 +117,8 @@ void write_fatal(const char* text) {
     }
     buffer[n] = '\0';
     link::debug_output(buffer);
-    LockGuard guard(&g_log.lock_word);
+    if (held_by_this_thread()) return;
+    LogLock guard;
     if (g_log.open) {
         u32 written = 0;
         link::write_file(g_log.handle, buffer, u32(n), &written);

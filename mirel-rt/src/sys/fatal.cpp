@@ -7,6 +7,8 @@ namespace mirel::sys {
 namespace {
 
 constinit FatalSink g_sink = nullptr;
+// Set by the first fatal error of the process.
+constinit bool g_reporting = false;
 
 // A fixed buffer that never allocates: the fatal path may run because allocation failed.
 struct FatalLine {
@@ -50,8 +52,12 @@ void fatal_at(const char* file, int line, const char* reason) {
     out.add(": ");
     out.add(Str::from_cstr(reason));
     out.add("\r\n");
-    // The sink (the log) sends the line to the debugger output itself, then to its file.
-    if (g_sink)
+    // A fault inside the report itself (a service the log uses is missing, a check fails
+    // while the log writes) must not come back here forever: a second report goes only to
+    // the debugger output, which needs no lock and no file. The sink (the log) sends the
+    // line to the debugger output itself, then to its file.
+    bool again = __atomic_exchange_n(&g_reporting, true, __ATOMIC_ACQ_REL);
+    if (g_sink && !again)
         g_sink(out.text);
     else
         link::debug_output(out.text);

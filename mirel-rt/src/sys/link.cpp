@@ -1,5 +1,6 @@
 #include "sys/link.h"
 
+#include "sys/fatal.h"
 #include "sys/str.h"
 
 // The host fills the table after mapping the image; only magic and version are in the file.
@@ -18,11 +19,44 @@ Fn slot_fn(Service slot) {
     return reinterpret_cast<Fn>(service(slot));
 }
 
+// Constant texts: the fatal line is built without allocating.
+const char* missing_reason(Service slot) {
+    switch (slot) {
+    case Service::GetCurrentThreadId:
+        return "empty service slot: GetCurrentThreadId";
+    case Service::Sleep:
+        return "empty service slot: Sleep";
+    case Service::Lock:
+        return "empty service slot: lock";
+    case Service::Unlock:
+        return "empty service slot: unlock";
+    case Service::QueryPerformanceCounter:
+        return "empty service slot: QueryPerformanceCounter";
+    case Service::QueryPerformanceFrequency:
+        return "empty service slot: QueryPerformanceFrequency";
+    case Service::CreateFileW:
+        return "empty service slot: CreateFileW";
+    case Service::ReadFile:
+        return "empty service slot: ReadFile";
+    case Service::WriteFile:
+        return "empty service slot: WriteFile";
+    case Service::FlushFileBuffers:
+        return "empty service slot: FlushFileBuffers";
+    case Service::CloseHandle:
+        return "empty service slot: CloseHandle";
+    case Service::GetModuleFileNameW:
+        return "empty service slot: GetModuleFileNameW";
+    default:
+        return "empty service slot";
+    }
+}
+
+// A host that sets the ready word promises every slot; a hole is a broken host.
 template <typename Fn>
 Fn required(Service slot) {
     Fn fn = slot_fn<Fn>(slot);
-    // A host that sets the ready word promises every slot; a hole is a broken host.
-    if (!fn) abort_process();
+    if (!fn) [[unlikely]]
+        MIREL_FATAL(missing_reason(slot));
     return fn;
 }
 
