@@ -80,9 +80,9 @@ TEST_F(MissingServiceDeathTest, EmptySlotGivesTheFatalLineAndAborts) {
             expected)
             << c.name;
         std::string file = sim::read_text_file(game_path("mirel.log"));
-        bool in_file = file.find(std::string("mirel: FATAL: link.cpp:")) != std::string::npos &&
-                       file.find(std::string("empty service slot: ") + c.name + "\r\n") !=
-                           std::string::npos;
+        bool in_file =
+            file.find(std::string("mirel: FATAL: link.cpp:")) != std::string::npos &&
+            file.find(std::string("empty service slot: ") + c.name + "\r\n") != std::string::npos;
         EXPECT_EQ(in_file, c.line_in_the_log_file) << c.name << ": " << file;
     }
 }

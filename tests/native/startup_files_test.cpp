@@ -32,7 +32,8 @@ class StartupFilesTest : public ModuleTest {
 // runtime would stop.
 std::string disabling_file(std::size_t size) {
     std::string text = "enabled = false\n";
-    while (text.size() < size) text += std::string(std::min<std::size_t>(size - text.size(), 79), '#') + "\n";
+    while (text.size() < size)
+        text += std::string(std::min<std::size_t>(size - text.size(), 79), '#') + "\n";
     text.resize(size, '#');
     return text;
 }
