@@ -7,7 +7,7 @@ namespace mirel::sys {
 namespace {
 
 constinit FatalSink g_sink = nullptr;
-// Set by the first fatal error of the process.
+// Set once this copy of the module has begun reporting a fatal error.
 constinit bool g_reporting = false;
 
 // A fixed buffer that never allocates: the fatal path may run because allocation failed.
