@@ -28,12 +28,10 @@ class StartupFilesTest : public ModuleTest {
     }
 };
 
-// `enabled = false` first, then comments up to `size` bytes: if any of it were used the
-// runtime would stop.
+// `enabled = false`, then a comment up to `size` bytes: if any of it were used the runtime
+// would stop.
 std::string disabling_file(std::size_t size) {
     std::string text = "enabled = false\n";
-    while (text.size() < size)
-        text += std::string(std::min<std::size_t>(size - text.size(), 79), '#') + "\n";
     text.resize(size, '#');
     return text;
 }
