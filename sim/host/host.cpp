@@ -22,6 +22,16 @@ std::u16string widen(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
+// One call from a budget of calls that succeed; a negative budget never runs out.
+bool consume(std::atomic<long>& left_calls) {
+    long left = left_calls.load();
+    while (left >= 0) {
+        if (left == 0) return false;
+        if (left_calls.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return true;
+}
+
 } // namespace
 
 Host::Host() : game_dir_(make_game_dir()), exe_path_(widen(game_dir_ + "Game.exe")) {
@@ -141,12 +151,10 @@ void Host::record_debug_output(const char* text) {
 }
 
 bool Host::consume_write_budget() {
-    long left = writes_left_.load();
-    while (left >= 0) {
-        if (left == 0) return false;
-        if (writes_left_.compare_exchange_weak(left, left - 1)) return true;
-    }
-    return true;
+    return consume(writes_left_);
+}
+bool Host::consume_read_budget() {
+    return consume(reads_left_);
 }
 
 std::uint32_t fake_or_real_thread_id() {

@@ -64,8 +64,9 @@ class Host {
     std::uint64_t sleep_calls() const { return sleeps_.load(); }
     void reset_counters();
 
-    // File writes fail once this many more writes have succeeded (-1: never).
+    // File writes (reads) fail once this many more writes (reads) have succeeded (-1: never).
     void fail_writes_after(long count) { writes_left_.store(count); }
+    void fail_reads_after(long count) { reads_left_.store(count); }
 
     // Service implementations, called by the platform's callbacks.
     void* allocate(std::size_t size);
@@ -74,6 +75,7 @@ class Host {
     void sleep(std::uint32_t ms);
     void record_debug_output(const char* text);
     bool consume_write_budget();
+    bool consume_read_budget();
     void wait_if_clock_held();
     std::uint64_t time_us() const { return time_us_.load(); }
 
@@ -83,6 +85,7 @@ class Host {
     std::atomic<std::uint64_t> time_us_{1000000};
     std::atomic<std::uint64_t> allocations_{0}, frees_{0}, sleeps_{0};
     std::atomic<long> writes_left_{-1};
+    std::atomic<long> reads_left_{-1};
     std::atomic<bool> hold_clock_{false};
     std::atomic<int> clock_waiters_{0};
     std::atomic<bool> clock_released_{false};

@@ -61,6 +61,8 @@ SIM_MSABI void* svc_create_file(const char16_t* path, std::uint32_t access, std:
 }
 
 SIM_MSABI int svc_read_file(void* h, void* buffer, std::uint32_t size, std::uint32_t* done, void*) {
+    if (done) *done = 0;
+    if (!Host::current().consume_read_budget()) return 0;
     ssize_t n = ::read(fd_of(h), buffer, size);
     if (done) *done = n > 0 ? std::uint32_t(n) : 0;
     return n >= 0;

@@ -1,5 +1,5 @@
 // Windows services: the real kernel32 functions behind the link slots, wrapped where the
-// tests need a knob (failing writes, the executable's path).
+// tests need a knob (failing reads and writes, the executable's path).
 #include "host/host.h"
 
 #include <windows.h>
@@ -28,6 +28,15 @@ BOOL WINAPI svc_write_file(HANDLE h, const void* buffer, DWORD size, DWORD* done
     return WriteFile(h, buffer, size, done, overlapped);
 }
 
+BOOL WINAPI svc_read_file(HANDLE h, void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+    if (done) *done = 0;
+    if (!Host::current().consume_read_budget()) {
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+    }
+    return ReadFile(h, buffer, size, done, overlapped);
+}
+
 DWORD WINAPI svc_module_file_name(HMODULE module, wchar_t* buffer, DWORD size) {
     if (module) return GetModuleFileNameW(module, buffer, size);
     const std::u16string& path = Host::current().exe_path();
@@ -54,7 +63,7 @@ void* platform_file_service(std::size_t at) {
     case slot::create_file:
         return reinterpret_cast<void*>(&CreateFileW);
     case slot::read_file:
-        return reinterpret_cast<void*>(&ReadFile);
+        return reinterpret_cast<void*>(&svc_read_file);
     case slot::write_file:
         return reinterpret_cast<void*>(&svc_write_file);
     case slot::flush_file:

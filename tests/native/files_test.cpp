@@ -73,6 +73,7 @@ class FilesTest : public ::testing::Test {
         g_calls.clear();
         g_move_fails = false;
         host().fail_writes_after(-1);
+        host().fail_reads_after(-1);
         host().set_exe_path_override({});
         dir_ = host().game_dir() + "files-test/";
         std::filesystem::remove_all(dir_);
@@ -84,6 +85,7 @@ class FilesTest : public ::testing::Test {
     }
     void TearDown() override {
         host().fail_writes_after(-1);
+        host().fail_reads_after(-1);
         host().set_exe_path_override({});
         std::filesystem::remove_all(dir_);
     }
@@ -148,25 +150,49 @@ TEST_F(FilesTest, JoinAddsNoSeparatorAndKeepsTheNameWhole) {
     EXPECT_EQ(with_nul[9], char16_t(0xFFFD)); // the name can't end early
 }
 
-TEST_F(FilesTest, ReadFileStopsAtTheLimit) {
-    std::string content(70000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = char('a' + (i * 7) % 26);
-    sim::write_text_file(dir_ + "big.txt", content);
-    std::u16string p = path("big.txt");
+std::string bytes_of(const Vec<u8>& bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST_F(FilesTest, ReadFileReadsWholeFilesAndRefusesLongerOnes) {
     struct Case {
+        std::size_t size;
         std::size_t limit;
-        std::size_t expected;
+        bool whole;
     };
-    for (const Case& c : {Case{65536, 65536}, Case{100000, 70000}, Case{1000, 1000}, Case{0, 0}}) {
-        Vec<u8> bytes;
-        bytes.push(u8('!')); // replaced, not appended to
-        ASSERT_TRUE(files::read_file(p.c_str(), c.limit, bytes));
-        ASSERT_EQ(bytes.size(), c.expected) << c.limit;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                  content.substr(0, c.expected));
+    const Case cases[] = {
+        {70000, 65536, false}, {65536, 65536, true}, {65537, 65536, false},
+        {70000, 100000, true}, {1000, 1000, true},   {1025, 1024, false}, // a chunk and a byte
+        {0, 0, true},          {1, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::string content(c.size, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i) content[i] = char('a' + (i * 7) % 26);
+        sim::write_text_file(dir_ + "file.txt", content);
+        Result<Vec<u8>> read = files::read_file(path("file.txt").c_str(), c.limit);
+        ASSERT_EQ(read.ok(), c.whole) << c.size << " of " << c.limit;
+        if (c.whole)
+            EXPECT_EQ(bytes_of(read.value()), content) << c.size;
+        else
+            EXPECT_EQ(read.error(), files::too_large) << c.size;
     }
-    Vec<u8> none;
-    EXPECT_FALSE(files::read_file(path("missing.txt").c_str(), 100, none));
+    Result<Vec<u8>> missing = files::read_file(path("missing.txt").c_str(), 100);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), Error::not_found());
+}
+
+// A read that fails part-way must not pass for a shorter file.
+TEST_F(FilesTest, ReadFileReportsAReadThatFailsPartWay) {
+    sim::write_text_file(dir_ + "file.txt", std::string(5000, 'x'));
+    // Five reads hold the 5000 bytes in 1024-byte chunks; the sixth finds the end.
+    for (long reads_that_work : {0L, 1L, 5L}) {
+        host().fail_reads_after(reads_that_work);
+        Result<Vec<u8>> read = files::read_file(path("file.txt").c_str(), 65536);
+        ASSERT_FALSE(read.ok()) << reads_that_work;
+        EXPECT_EQ(read.error(), files::read_failed) << reads_that_work;
+    }
+    host().fail_reads_after(6);
+    EXPECT_TRUE(files::read_file(path("file.txt").c_str(), 65536).ok());
 }
 
 // A settings file near the 16 MiB limit is read at start-up inside the game's frame: the
@@ -174,10 +200,10 @@ TEST_F(FilesTest, ReadFileStopsAtTheLimit) {
 TEST_F(FilesTest, ReadFileOfSeveralMegabytesAllocatesLogarithmically) {
     std::string content(4u << 20, 'x');
     sim::write_text_file(dir_ + "large.toml", content);
-    Vec<u8> bytes;
     host().reset_counters();
-    ASSERT_TRUE(files::read_file(path("large.toml").c_str(), 16u << 20, bytes));
-    EXPECT_EQ(bytes.size(), content.size());
+    Result<Vec<u8>> read = files::read_file(path("large.toml").c_str(), 16u << 20);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().size(), content.size());
     EXPECT_LT(host().allocations(), 40u);
 }
 
@@ -194,39 +220,47 @@ TEST_F(FilesTest, FileExistsThroughTheGamesAttributes) {
 }
 
 TEST_F(FilesTest, EnsureDirectoryCreatesOnlyTheLastComponentOnce) {
-    EXPECT_TRUE(files::ensure_directory(path("mods").c_str()));
+    EXPECT_TRUE(files::ensure_directory(path("mods").c_str()).ok());
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "mods"));
     ASSERT_EQ(called("CreateDirectoryW"), std::vector<std::string>{dir_ + "mods"});
     EXPECT_EQ(g_calls[1].flags, 0u); // no security attributes
 
     g_calls.clear();
-    EXPECT_TRUE(files::ensure_directory(path("mods").c_str()));
+    EXPECT_TRUE(files::ensure_directory(path("mods").c_str()).ok());
     EXPECT_TRUE(called("CreateDirectoryW").empty());
 
     g_calls.clear();
-    EXPECT_FALSE(files::ensure_directory(path("a\\b").c_str())); // a is missing
+    Status nested = files::ensure_directory(path("a\\b").c_str()); // a is missing
+    ASSERT_FALSE(nested.ok());
+    EXPECT_EQ(nested.error(), files::folder_not_made);
     EXPECT_EQ(called("CreateDirectoryW").size(), 1u);
 
     sim::write_text_file(dir_ + "plain", "x");
-    EXPECT_FALSE(files::ensure_directory(path("plain").c_str()));
+    Status plain = files::ensure_directory(path("plain").c_str());
+    ASSERT_FALSE(plain.ok());
+    EXPECT_EQ(plain.error(), files::folder_not_made);
 }
 
 TEST_F(FilesTest, EnsureDirectoryWithoutTheGamesFunctions) {
     std::filesystem::create_directories(dir_ + "exists");
     publish_table_without({1});
-    EXPECT_FALSE(files::ensure_directory(path("new").c_str()));
-    EXPECT_TRUE(files::ensure_directory(path("exists").c_str())); // nothing to create
+    Status made = files::ensure_directory(path("new").c_str());
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error(), files::no_folder_functions);
+    EXPECT_TRUE(files::ensure_directory(path("exists").c_str()).ok()); // nothing to create
     EXPECT_FALSE(std::filesystem::exists(dir_ + "new"));
 
     module::recreate_state_for_tests();
     publish_table_without({0});
-    EXPECT_FALSE(files::ensure_directory(path("exists").c_str()));
+    Status seen = files::ensure_directory(path("exists").c_str());
+    ASSERT_FALSE(seen.ok());
+    EXPECT_EQ(seen.error(), files::no_folder_functions);
 }
 
 TEST_F(FilesTest, WriteReplacingMovesTheTemporaryFileOver) {
     sim::write_text_file(dir_ + "store.txt", "old contents that are longer");
     std::u16string p = path("store.txt");
-    EXPECT_EQ(files::write_replacing(p.c_str(), "new"), nullptr);
+    EXPECT_TRUE(files::write_replacing(p.c_str(), "new").ok());
     EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "new");
     EXPECT_FALSE(sim::file_exists(dir_ + "store.txt.tmp"));
     ASSERT_EQ(called("MoveFileExW").size(), 1u);
@@ -236,7 +270,7 @@ TEST_F(FilesTest, WriteReplacingMovesTheTemporaryFileOver) {
     EXPECT_EQ(move.flags, 9u); // replace existing, write through
     EXPECT_TRUE(called("DeleteFileW").empty());
 
-    EXPECT_EQ(files::write_replacing(p.c_str(), ""), nullptr);
+    EXPECT_TRUE(files::write_replacing(p.c_str(), "").ok());
     EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "");
 }
 
@@ -263,7 +297,7 @@ TEST_F(FilesTest, WriteReplacingFallsBackToAWriteInPlace) {
         if (c.tmp_is_a_folder) std::filesystem::create_directories(dir_ + "store.txt.tmp");
         std::u16string p = path("store.txt");
 
-        EXPECT_EQ(files::write_replacing(p.c_str(), "fresh"), nullptr) << c.what;
+        EXPECT_TRUE(files::write_replacing(p.c_str(), "fresh").ok()) << c.what;
         EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "fresh") << c.what;
         bool can_delete = std::find(c.missing.begin(), c.missing.end(), 2) == c.missing.end();
         EXPECT_EQ(called("DeleteFileW"), can_delete
@@ -279,8 +313,10 @@ TEST_F(FilesTest, WriteReplacingFallsBackToAWriteInPlace) {
 TEST_F(FilesTest, WriteReplacingReportsAFailedWrite) {
     sim::write_text_file(dir_ + "store.txt", "old");
     host().fail_writes_after(0);
-    EXPECT_STREQ(files::write_replacing(path("store.txt").c_str(), "fresh"),
-                 "can't write the file");
+    Status write = files::write_replacing(path("store.txt").c_str(), "fresh");
+    ASSERT_FALSE(write.ok());
+    EXPECT_EQ(write.error(), files::write_failed);
+    EXPECT_EQ(write.error().text().view(), Str("file error: can't write the file"));
     EXPECT_TRUE(called("MoveFileExW").empty());
     EXPECT_EQ(called("DeleteFileW").size(), 1u);
 }

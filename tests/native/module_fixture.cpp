@@ -22,6 +22,7 @@ void ModuleTest::SetUp() {
     host().clear_debug_output();
     host().reset_counters();
     host().fail_writes_after(-1);
+    host().fail_reads_after(-1);
     host().set_exe_path_override({});
     sim::remove_game_dir(host().game_dir());
     sim::make_directory(host().game_dir());

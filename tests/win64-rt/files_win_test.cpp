@@ -24,11 +24,13 @@ using rt_test::host;
 class RealFiles : public ::testing::Test {
   protected:
     void SetUp() override {
+        host().fail_reads_after(-1);
         rt_test::connect_link();
         module::recreate_state_for_tests();
         host().renew_game_dir();
     }
     void TearDown() override {
+        host().fail_reads_after(-1);
         MIREL_LINK.game_base = 0;
         module::recreate_state_for_tests();
     }
@@ -48,7 +50,7 @@ TEST_F(RealFiles, ReplacesThroughATemporaryFileAndAMove) {
     e2e::GameImportsStandIn game;
     use(game);
     sim::write_text_file(host().game_dir() + "store.txt", "old");
-    EXPECT_EQ(files::write_replacing(path("store.txt").data(), "new contents"), nullptr);
+    EXPECT_TRUE(files::write_replacing(path("store.txt").data(), "new contents").ok());
     EXPECT_EQ(read("store.txt"), "new contents");
     EXPECT_FALSE(sim::file_exists(host().game_dir() + "store.txt.tmp"));
 }
@@ -58,7 +60,7 @@ TEST_F(RealFiles, WithoutMoveFileExTheTemporaryIsDeletedAndTheTargetWrittenDirec
     game.drop("MoveFileExW");
     use(game);
     sim::write_text_file(host().game_dir() + "store.txt", "old");
-    EXPECT_EQ(files::write_replacing(path("store.txt").data(), "direct"), nullptr);
+    EXPECT_TRUE(files::write_replacing(path("store.txt").data(), "direct").ok());
     EXPECT_EQ(read("store.txt"), "direct");
     EXPECT_FALSE(sim::file_exists(host().game_dir() + "store.txt.tmp"));
 }
@@ -67,17 +69,43 @@ TEST_F(RealFiles, FoldersAreCreatedOnceAndFilesSeen) {
     e2e::GameImportsStandIn game;
     use(game);
     EXPECT_FALSE(files::file_exists(path("mods").data()));
-    EXPECT_TRUE(files::ensure_directory(path("mods").data()));
-    EXPECT_TRUE(files::ensure_directory(path("mods").data()));
+    EXPECT_TRUE(files::ensure_directory(path("mods").data()).ok());
+    EXPECT_TRUE(files::ensure_directory(path("mods").data()).ok());
     EXPECT_TRUE(files::file_exists(path("mods").data()));
     sim::write_text_file(host().game_dir() + "plain", "x");
-    EXPECT_FALSE(files::ensure_directory(path("plain").data())); // a file is not a folder
+    Status plain = files::ensure_directory(path("plain").data());
+    ASSERT_FALSE(plain.ok()); // a file is not a folder
+    EXPECT_EQ(plain.error(), files::folder_not_made);
 }
 
 TEST_F(RealFiles, WithoutAGameTableOrBaseTheFolderFunctionsAreUnavailable) {
     MIREL_LINK.build_stamp = 0x1234; // not the build whose slots are known
-    EXPECT_FALSE(files::ensure_directory(path("mods").data()));
+    Status made = files::ensure_directory(path("mods").data());
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error(), files::no_folder_functions);
     EXPECT_FALSE(sim::file_exists(host().game_dir() + "mods"));
+}
+
+// kernel32's ReadFile reports the end of a file as success with 0 bytes; a file exactly at
+// the limit is whole, one byte more is refused, and a failing read is not a short file.
+TEST_F(RealFiles, ReadsWholeFilesOnlyAndReportsFailedReads) {
+    sim::write_text_file(host().game_dir() + "exact.toml", std::string(65536, 'e'));
+    sim::write_text_file(host().game_dir() + "over.toml", std::string(65537, 'o'));
+    Result<Vec<u8>> exact = files::read_file(path("exact.toml").data(), 65536);
+    ASSERT_TRUE(exact.ok());
+    EXPECT_EQ(exact.value().size(), 65536u);
+    Result<Vec<u8>> over = files::read_file(path("over.toml").data(), 65536);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), files::too_large);
+
+    host().fail_reads_after(3);
+    Result<Vec<u8>> cut = files::read_file(path("exact.toml").data(), 65536);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error(), files::read_failed);
+
+    Result<Vec<u8>> missing = files::read_file(path("missing.toml").data(), 65536);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), Error::not_found());
 }
 
 } // namespace

@@ -207,6 +207,32 @@ TEST_P(Startup, AFailedLogWriteNeverStopsTheRuntime) {
     EXPECT_NE(debug.back().find("unloaded"), std::string::npos);
 }
 
+// Half a mirel.toml is not used: its `enabled = false` would otherwise stop the runtime.
+TEST_P(Startup, AMirelTomlThatCantBeReadWholeIsNotUsed) {
+    struct Case {
+        std::size_t size;
+        long reads_that_work; // -1: every read works
+        const char* warning;
+    };
+    const Case cases[] = {
+        {65537, -1, "config: mirel.toml is larger than 65536 bytes; not read"},
+        {3000, 1, "config: mirel.toml: file error: reading stopped part-way; not read"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string text = "enabled = false\n";
+        text.resize(c.size, '#');
+        write_game_file("mirel.toml", text);
+        host().fail_reads_after(c.reads_that_work);
+        mod->input_call();
+        host().fail_reads_after(-1);
+        std::vector<std::string> expected = {"config: embedded 0 bytes, mirel.toml not read",
+                                             c.warning};
+        EXPECT_EQ(config_lines(log_messages()), expected) << c.size;
+        EXPECT_EQ(mod->queue_action("ghost"), -1) << c.size; // running
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dll, Startup,
                          ::testing::Values(LoadMethod::WindowsLoader, LoadMethod::HandMapped),
                          method_name);

@@ -38,13 +38,32 @@ void LogFile::open(const char16_t* path) {
         created = handle_opened(fresh);
     }
     {
-        LockGuard guard(&lock_word_);
+        HeldLock guard(*this);
         start_ms_ = clock::now_ms();
         if (open_) link::close_handle(handle_);
         __atomic_store_n(&open_, created, __ATOMIC_RELEASE);
         handle_ = created ? fresh : nullptr;
     }
     sys::set_fatal_sink(&fatal_sink);
+}
+
+LogFile::HeldLock::HeldLock(LogFile& log) : log_(log), me_(link::current_thread_id()) {
+    link::lock(&log_.lock_word_);
+    __atomic_store_n(&log_.holder_, me_, __ATOMIC_RELAXED);
+}
+
+LogFile::HeldLock::~HeldLock() {
+    // Noted as held until the unlock has returned (an unlock that fails is fatal, and the
+    // fatal path must still see the lock as its own), then cleared only if no other thread
+    // has taken the lock since.
+    link::unlock(&log_.lock_word_);
+    u32 expected = me_;
+    __atomic_compare_exchange_n(&log_.holder_, &expected, 0u, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
+}
+
+bool LogFile::held_by_this_thread() const {
+    return __atomic_load_n(&holder_, __ATOMIC_RELAXED) == link::current_thread_id();
 }
 
 void LogFile::abandon_file() {
@@ -57,7 +76,7 @@ void LogFile::write_line(Str message) {
     String line;
     line.reserve(message.size() + 24);
     {
-        LockGuard guard(&lock_word_);
+        HeldLock guard(*this);
         u64 now = clock::now_ms();
         format_file_line(line, now > start_ms_ ? now - start_ms_ : 0, message);
         if (open_) {
@@ -84,7 +103,10 @@ void LogFile::write_fatal(const char* text) {
     }
     buffer[n] = '\0';
     link::debug_output(buffer);
-    LockGuard guard(&lock_word_);
+    // A fatal error raised while this thread holds the lock (a missing service, a failed
+    // check while a line is written) must not wait for it: the line stays in the debugger.
+    if (held_by_this_thread()) return;
+    HeldLock guard(*this);
     if (open_) {
         u32 written = 0;
         link::write_file(handle_, buffer, u32(n), &written);

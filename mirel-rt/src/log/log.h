@@ -15,9 +15,24 @@ class LogFile {
     void write_fatal(const char* text);
 
   private:
+    // The log lock with its holder noted, so that the fatal path can tell it holds it.
+    class HeldLock {
+      public:
+        explicit HeldLock(LogFile& log);
+        ~HeldLock();
+        HeldLock(const HeldLock&) = delete;
+        HeldLock& operator=(const HeldLock&) = delete;
+
+      private:
+        LogFile& log_;
+        u32 me_;
+    };
+
+    bool held_by_this_thread() const;
     void abandon_file();
 
     u64 lock_word_ = 0;
+    u32 holder_ = 0; // the thread id of the lock's holder, 0 when free
     bool open_ = false;
     Handle handle_ = nullptr;
     u64 start_ms_ = 0;

@@ -49,8 +49,14 @@ void fatal_at(const char* file, int line, const char* reason) {
     out.add(": ");
     out.add(Str::from_cstr(reason));
     out.add("\r\n");
-    // The sink (the log) sends the line to the debugger output itself, then to its file.
-    if (FatalSink sink = rt_state().fatal.sink())
+    // A fault inside the report itself (a service the log uses is missing, a check fails
+    // while the log writes) must not come back here forever: a second report goes only to
+    // the debugger output, which needs no lock and no file. The sink (the log) sends the
+    // line to the debugger output itself, then to its file.
+    FatalRoute& route = rt_state().fatal;
+    bool again = route.begin_report();
+    FatalSink sink = route.sink();
+    if (sink && !again)
         sink(out.text);
     else
         link::debug_output(out.text);

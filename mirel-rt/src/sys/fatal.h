@@ -10,9 +10,12 @@ class FatalRoute {
   public:
     void set(FatalSink sink) { __atomic_store_n(&sink_, sink, __ATOMIC_RELEASE); }
     FatalSink sink() const { return __atomic_load_n(&sink_, __ATOMIC_ACQUIRE); }
+    // True when this copy had already begun reporting a fatal error.
+    bool begin_report() { return __atomic_exchange_n(&reporting_, true, __ATOMIC_ACQ_REL); }
 
   private:
     FatalSink sink_ = nullptr;
+    bool reporting_ = false;
 };
 
 void set_fatal_sink(FatalSink sink);

@@ -1,6 +1,7 @@
 #include "sys/link.h"
 
 #include "state/rt_state.h"
+#include "sys/fatal.h"
 #include "sys/str.h"
 
 // The host fills the table after mapping the image; only magic and version are in the file.
@@ -16,11 +17,41 @@ Fn slot_fn(Service slot) {
     return reinterpret_cast<Fn>(service(slot));
 }
 
+// By slot, 0x030 to 0x0E0; constant texts, as the fatal line is built without allocating.
+constexpr const char* missing_reasons[23] = {
+    "empty service slot: allocate",
+    "empty service slot: free",
+    "empty service slot: reallocate",
+    "empty service slot: abort",
+    "empty service slot: memcpy",
+    "empty service slot: memmove",
+    "empty service slot: memset",
+    "empty service slot: memcmp",
+    "empty service slot: frame handler",
+    "empty service slot: 0x078",
+    "empty service slot: GetCurrentThreadId",
+    "empty service slot: Sleep",
+    "empty service slot: lock",
+    "empty service slot: unlock",
+    "empty service slot: QueryPerformanceCounter",
+    "empty service slot: QueryPerformanceFrequency",
+    "empty service slot: OutputDebugStringA",
+    "empty service slot: CreateFileW",
+    "empty service slot: ReadFile",
+    "empty service slot: WriteFile",
+    "empty service slot: FlushFileBuffers",
+    "empty service slot: CloseHandle",
+    "empty service slot: GetModuleFileNameW",
+};
+static_assert(sizeof(missing_reasons) / sizeof(missing_reasons[0]) ==
+              (u32(Service::GetModuleFileNameW) - u32(Service::Allocate)) / 8 + 1);
+
+// A host that sets the ready word promises every slot; a hole is a broken host.
 template <typename Fn>
 Fn required(Service slot) {
     Fn fn = slot_fn<Fn>(slot);
-    // A host that sets the ready word promises every slot; a hole is a broken host.
-    if (!fn) abort_process();
+    if (!fn) [[unlikely]]
+        MIREL_FATAL(missing_reasons[(u32(slot) - u32(Service::Allocate)) / 8]);
     return fn;
 }
 

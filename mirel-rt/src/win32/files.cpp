@@ -45,6 +45,20 @@ bool write_whole(const char16_t* path, Str bytes) {
     return ok && written == bytes.size();
 }
 
+// Reads past the limit: that is how a file one byte too long is told from one that ends
+// exactly there.
+Status read_all(Handle h, usize limit, Vec<u8>& out) {
+    u8 chunk[read_chunk];
+    for (;;) {
+        u32 got = 0;
+        if (!link::read_file(h, chunk, read_chunk, &got)) return read_failed;
+        if (got == 0) return {};
+        usize take = got < read_chunk ? got : read_chunk;
+        if (take > limit - out.size()) return too_large;
+        out.append(chunk, take);
+    }
+}
+
 WidePath with_suffix(const char16_t* path, Str suffix) {
     WidePath out;
     for (const char16_t* c = path; *c; ++c) out.push(*c);
@@ -82,20 +96,14 @@ WidePath join(const WidePath& directory, Str name) {
     return out;
 }
 
-bool read_file(const char16_t* path, usize limit, Vec<u8>& out) {
-    out.clear();
+Result<Vec<u8>> read_file(const char16_t* path, usize limit) {
     Handle h = link::create_file(path, generic_read, share_all, open_existing, normal_file);
-    if (!handle_opened(h)) return false;
-    u8 chunk[read_chunk];
-    while (out.size() < limit) {
-        u32 got = 0;
-        if (!link::read_file(h, chunk, read_chunk, &got) || got == 0) break;
-        usize take = got < read_chunk ? got : read_chunk;
-        if (take > limit - out.size()) take = limit - out.size();
-        out.append(chunk, take);
-    }
+    if (!handle_opened(h)) return Error::not_found();
+    Vec<u8> bytes;
+    Status read = read_all(h, limit, bytes);
     link::close_handle(h);
-    return true;
+    if (!read) return read.error();
+    return bytes;
 }
 
 bool file_exists(const char16_t* path) {
@@ -103,25 +111,27 @@ bool file_exists(const char16_t* path) {
     return get && get(path) != no_attributes;
 }
 
-bool ensure_directory(const char16_t* path) {
+Status ensure_directory(const char16_t* path) {
     auto get = game_function<GetFileAttributesFn>("GetFileAttributesW");
-    if (!get) return false;
-    if (is_directory(get(path))) return true;
+    if (!get) return no_folder_functions;
+    if (is_directory(get(path))) return {};
     auto create = game_function<CreateDirectoryFn>("CreateDirectoryW");
-    if (!create) return false;
+    if (!create) return no_folder_functions;
     create(path, nullptr);
-    return is_directory(get(path));
+    if (!is_directory(get(path))) return folder_not_made;
+    return {};
 }
 
-const char* write_replacing(const char16_t* path, Str bytes) {
+Status write_replacing(const char16_t* path, Str bytes) {
     WidePath tmp = with_suffix(path, ".tmp");
     if (write_whole(tmp.data(), bytes)) {
         auto move = game_function<MoveFileExFn>("MoveFileExW");
         if (move && move(tmp.data(), path, move_replace_existing | move_write_through) != 0)
-            return nullptr;
+            return {};
     }
     if (auto remove = game_function<DeleteFileFn>("DeleteFileW")) remove(tmp.data());
-    return write_whole(path, bytes) ? nullptr : write_failed;
+    if (!write_whole(path, bytes)) return write_failed;
+    return {};
 }
 
 } // namespace mirel::files

@@ -1,6 +1,7 @@
 // Paths and files, through the host's file services and the game's imports.
 #pragma once
 
+#include "sys/result.h"
 #include "sys/string.h"
 
 namespace mirel::files {
@@ -14,20 +15,25 @@ WidePath exe_dir();
 // The directory followed by the UTF-8 name; no separator is added.
 WidePath join(const WidePath& directory, Str name);
 
-// Replaces `out` with at most `limit` bytes of the file; false when it can't be opened.
-bool read_file(const char16_t* path, usize limit, Vec<u8>& out);
+// The whole file, or: not_found when it can't be opened, read_failed when a read fails
+// part-way, too_large when it holds more than `limit` bytes. A file is never cut short.
+Result<Vec<u8>> read_file(const char16_t* path, usize limit);
 
 // False also when the game's GetFileAttributesW is unavailable.
 bool file_exists(const char16_t* path);
 
-// True when the directory exists afterwards; only the last component is created.
-bool ensure_directory(const char16_t* path);
+// Succeeds when the directory exists afterwards; only the last component is created.
+Status ensure_directory(const char16_t* path);
 
 // Writes through a temporary file and a replacing move, falling back to a direct write.
-// Returns null on success, else the error text.
-const char* write_replacing(const char16_t* path, Str bytes);
+Status write_replacing(const char16_t* path, Str bytes);
 
 inline constexpr u32 exe_path_capacity = 520; // characters, the NUL included
-inline constexpr const char* write_failed = "can't write the file";
+
+inline constexpr Error read_failed = Error::io("reading stopped part-way");
+inline constexpr Error too_large = Error::io("the file is larger than its limit");
+inline constexpr Error no_folder_functions = Error::io("the game's folder functions are missing");
+inline constexpr Error folder_not_made = Error::io("can't create the folder");
+inline constexpr Error write_failed = Error::io("can't write the file");
 
 } // namespace mirel::files

@@ -17,10 +17,24 @@ constexpr Str saved_settings_name = "settings.toml";
 constexpr usize config_file_limit = 65536;
 constexpr usize saved_settings_limit = 16u << 20;
 
+enum class FileState { NotFound, NotRead, Read };
+
 struct ConfigText {
     config::ParseResult parsed;
-    bool found = false;
+    FileState state = FileState::NotFound;
 };
+
+Str state_word(FileState state) {
+    switch (state) {
+    case FileState::NotFound:
+        return "not found";
+    case FileState::NotRead:
+        return "not read";
+    case FileState::Read:
+        break;
+    }
+    return "read";
+}
 
 void add_parse_warnings(Vec<String>& warnings, Str source, const config::ParseResult& parsed) {
     for (const config::ParseError& error : parsed.errors)
@@ -32,14 +46,28 @@ void append_entries(Vec<ConfigEntry>& to, Vec<ConfigEntry>&& from) {
     from.clear();
 }
 
-ConfigText read_config_file(const files::WidePath& path, usize limit) {
+// A file that can't be read whole is not used at all: its lost part may hold the line that
+// corrects one read before it. The warning names the file and why.
+ConfigText read_config_file(const files::WidePath& path, Str name, usize limit,
+                            Vec<String>& warnings) {
     ConfigText text;
-    Vec<u8> bytes;
-    if (!files::read_file(path.data(), limit, bytes)) return text;
-    text.found = true;
+    Result<Vec<u8>> bytes = files::read_file(path.data(), limit);
+    if (!bytes) {
+        Error error = bytes.error();
+        if (error == Error::not_found()) return text;
+        text.state = FileState::NotRead;
+        if (error == files::too_large)
+            warnings.push(format("{} is larger than {} bytes; not read", name, limit));
+        else
+            warnings.push(format("{}: {}; not read", name, error.text()));
+        return text;
+    }
+    text.state = FileState::Read;
+    const Vec<u8>& data = bytes.value();
     String decoded =
-        utf8::decode_lossy(Str(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        utf8::decode_lossy(Str(reinterpret_cast<const char*>(data.data()), data.size()));
     text.parsed = config::parse(decoded);
+    add_parse_warnings(warnings, name, text.parsed);
     return text;
 }
 
@@ -60,7 +88,8 @@ void open_log(const RuntimeSettings& settings, Str name, const files::WidePath& 
         log::open(files::join(dir, "mirel.log").data());
         return;
     }
-    files::ensure_directory(files::join(dir, "mods").data());
+    // A folder that can't be made shows as a log file that can't be opened, just below.
+    (void)files::ensure_directory(files::join(dir, "mods").data());
     log::open(files::join(dir, format("mods\\{}.log", name)).data());
     if (log::is_open()) return;
     if (mod_index() == 0)
@@ -83,9 +112,7 @@ bool saved_section_allowed(Str section) {
 void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str name,
                          const files::WidePath& dir) {
     files::WidePath path = files::join(dir, format("mods\\{}\\{}", name, saved_settings_name));
-    ConfigText text = read_config_file(path, saved_settings_limit);
-    if (!text.found) return;
-    add_parse_warnings(warnings, saved_settings_name, text.parsed);
+    ConfigText text = read_config_file(path, saved_settings_name, saved_settings_limit, warnings);
     Vec<Str> ignored;
     usize taken = 0;
     for (ConfigEntry& entry : text.parsed.entries) {
@@ -124,8 +151,8 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     add_parse_warnings(warnings, "embedded config", host);
 
     files::WidePath dir = files::exe_dir();
-    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_limit);
-    add_parse_warnings(warnings, config_file_name, file.parsed);
+    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_name,
+                                       config_file_limit, warnings);
 
     Vec<ConfigEntry> merged = std::move(host.entries);
     append_entries(merged, std::move(file.parsed.entries));
@@ -137,7 +164,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,
                entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
     log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
-               file.found ? Str("read") : Str("not found"));
+               state_word(file.state));
     i18n::choose_language_at_startup(merged);
 
     if (!settings.enabled) {
