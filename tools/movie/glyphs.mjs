@@ -59,8 +59,7 @@ function main(argv) {
   }
   if (!out || !options.i18n) throw new Error('usage: glyphs.mjs OUT --i18n DIR [--sources DIR]...');
   const text = String.fromCodePoint(...glyphSet(options));
-  // Rewritten only on change, so the movie is not rebuilt for nothing.
-  if (!fs.existsSync(out) || fs.readFileSync(out, 'utf8') !== text) fs.writeFileSync(out, text);
+  fs.writeFileSync(out, text);
 }
 
 main(process.argv.slice(2));
