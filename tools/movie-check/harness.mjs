@@ -100,14 +100,22 @@ export async function openMovie({ movie, chromiumPath, background = SCENE }) {
       log,
       // Calls a callback of the movie; a call that throws or does not come back rejects.
       async call(name, ...args) {
-        return tab.evaluate(
+        let timer;
+        const late = new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error(`${name} did not return within 10 s`)), 10000);
+        });
+        const call = tab.evaluate(
           ([n, a]) => {
             if (typeof window.player[n] !== 'function') throw new Error(`the movie has no callback ${n}`);
             return window.player[n](...a);
           },
           [name, args],
-          { timeout: 10000 },
         );
+        try {
+          return await Promise.race([call, late]);
+        } finally {
+          clearTimeout(timer);
+        }
       },
       // A screenshot once the player has drawn at least two more frames.
       async screenshot(file) {
