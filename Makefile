@@ -12,14 +12,19 @@ WINE_ENV     := WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPREFIX=$(a
 FUZZ_SECONDS ?= 15
 
 PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev googletest libbenchmark-dev \
-            valgrind g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+            valgrind g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 \
+            haxe fonts-dejavu-core nodejs chromium
+MOVIE_CHECK  := tools/movie-check
+MOVIE_OUT    := $(BUILD)/movie-check
 
-.PHONY: demo test deps win64 native tsan fuzz-run bench format format-check clean
+.PHONY: demo test deps win64 native tsan fuzz-run bench format format-check clean movie-check \
+        movie-pictures
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
+	command -v npm >/dev/null || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then \
@@ -53,6 +58,7 @@ demo: win64
 test: native format-check
 	ctest --test-dir $(NATIVE) --output-on-failure
 	ctest --test-dir $(WIN64) --output-on-failure
+	$(MAKE) --no-print-directory movie-check
 	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz-run
 
@@ -68,6 +74,19 @@ fuzz-run: deps
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ)/corpus/$$name $$corpus 2>&1 | tail -n 2 || exit 1; \
 	done
+
+# The menu movie embedded in the DLL, played in Ruffle under headless Chromium: every view,
+# every language's glyphs, the highlight; screenshots go to $(MOVIE_OUT).
+movie-check: win64 $(MOVIE_CHECK)/node_modules/.package-lock.json
+	node $(MOVIE_CHECK)/check.mjs menu --movie $(WIN64)/movies/menu.gfx \
+	  --i18n mirel/resources/i18n --out $(MOVIE_OUT)
+
+$(MOVIE_CHECK)/node_modules/.package-lock.json: $(MOVIE_CHECK)/package-lock.json | deps
+	cd $(MOVIE_CHECK) && npm ci --no-audit --no-fund --loglevel=error
+
+# Refreshes the README's pictures of the menu from the last movie check.
+movie-pictures: movie-check
+	cp $(MOVIE_OUT)/menu-root.png $(MOVIE_OUT)/menu-picker.png docs/
 
 bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON

@@ -1,10 +1,22 @@
 # Turns every file under a resources folder into a byte array compiled into the module, so
 # that the image carries its translations and movies without reading files at run time.
+# The movies' sources stay out; their built files come as further `<name>=<path>` arguments,
+# embedded under that name.
 function(mirel_embed out resource_dir)
   file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${resource_dir}/*)
-  set(generated)
+  list(FILTER resources EXCLUDE REGEX "^${resource_dir}/movies/")
+  set(entries)
   foreach(resource ${resources})
     file(RELATIVE_PATH rel ${resource_dir} ${resource})
+    list(APPEND entries "${rel}=${resource}")
+  endforeach()
+  list(APPEND entries ${ARGN})
+  set(generated)
+  foreach(entry ${entries})
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} rel)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 resource)
     string(MAKE_C_IDENTIFIER "${rel}" ident)
     set(cpp ${CMAKE_BINARY_DIR}/embedded/${ident}.cpp)
     add_custom_command(
