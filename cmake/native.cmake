@@ -27,7 +27,12 @@ file(GLOB SHAPE_TEST_SOURCES CONFIGURE_DEPENDS tests/shape/*.cpp)
 add_executable(dll_shape_test ${SHAPE_TEST_SOURCES})
 target_link_libraries(dll_shape_test PRIVATE mirel_sim GTest::gtest GTest::gtest_main)
 target_compile_options(dll_shape_test PRIVATE ${MIREL_WARNINGS})
-if(MIREL_DLL_PATH AND SHAPE_TEST_SOURCES)
+# Registered in every native build: one that was not told where the DLL is fails the test
+# instead of passing without having looked at it.
+if(SHAPE_TEST_SOURCES)
+  if(NOT MIREL_DLL_PATH AND NOT MIREL_TSAN AND NOT MIREL_BENCH)
+    message(WARNING "MIREL_DLL_PATH is not set: the dll_shape test has no DLL and fails")
+  endif()
   add_test(NAME dll_shape COMMAND dll_shape_test)
   set_tests_properties(dll_shape PROPERTIES ENVIRONMENT "MIREL_DLL=${MIREL_DLL_PATH}")
 endif()
