@@ -308,6 +308,49 @@ TEST_F(NativeTableTest, HeadersClaimingCodeBeyondTheImageAreReadOnlyWithinIt) {
     EXPECT_GT(found_count(built), 0);
 }
 
+TEST_F(NativeTableTest, HeadersWhoseImageSizeCannotHoldThemAreNotUsed) {
+    // With the size unknown the scan would have no bound at all: here .text claims nearly
+    // 4 GiB and one entry starts far past the image, so reading by these headers would fault.
+    const std::uint32_t size_of_image = layout::pe_offset + 24 + 56;
+    const std::uint32_t dirs = layout::pe_offset + 24 + 112;
+    struct Case {
+        const char* what;
+        std::uint32_t size;
+        std::uint32_t text_address; // 0: where the stand-in puts it
+    };
+    const Case cases[] = {
+        {"no size", 0, 0},
+        {"smaller than the header page", 0xFFF, 0},
+        {"ending before the function table", layout::function_table, 0},
+        {"ending inside the function table", layout::function_table + 12, 0},
+        {"ending before the code", layout::image_size, layout::image_size},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameImage& game = attach();
+        std::uint32_t huge = 0xFFFFF000;
+        std::memcpy(game.at(game.section_header(0) + 8), &huge, 4);
+        std::uint32_t table, far = 0xF0000000;
+        std::memcpy(&table, game.at(dirs + 24), 4);
+        std::memcpy(game.at(table), &far, 4);
+        std::memcpy(game.at(size_of_image), &c.size, 4);
+        if (c.text_address) std::memcpy(game.at(game.section_header(0) + 12), &c.text_address, 4);
+
+        // The measured build's layout still holds for the measured build...
+        EXPECT_EQ(engine::choose_scan_layout().source, Source::measured_build);
+        expect_all_at_their_handlers(build());
+        // ...and another build has nothing left to scan.
+        sim::Host::set_build_stamp(link_bytes(), 0x12345678);
+        EXPECT_EQ(engine::choose_scan_layout().source, Source::none);
+        EXPECT_EQ(found_count(build()), 0);
+        sim::Host::set_build_stamp(link_bytes(), measured_build_stamp);
+    }
+    // The whole image as the stand-in maps it is a size that holds everything.
+    GameImage& game = attach();
+    std::memcpy(game.at(size_of_image), &layout::image_size, 4);
+    EXPECT_EQ(engine::choose_scan_layout().source, Source::image_headers);
+}
+
 TEST_F(NativeTableTest, BuildingLogsNothing) {
     attach();
     sim::Host::set_build_stamp(link_bytes(), 0x12345678);

@@ -105,12 +105,18 @@ bool read_image_headers(u64 base, ScanLayout& out) {
         if (end > high) high = end;
     }
     if (low >= high) return false;
+    // The size of the image is the scan's only bound, so headers whose image could not hold
+    // even themselves, its code's start or the whole function table are taken for nonsense.
+    u32 image_size = load<u32>(optional + 56);
+    u32 function_count = table_size / function_entry_size;
+    u64 table_end = u64(table) + u64(function_entry_size) * function_count;
+    if (image_size < header_page || low >= image_size || table_end > image_size) return false;
     out.source = ScanLayout::Source::image_headers;
     out.code_start = u32(low);
     out.code_end = u32(high);
     out.function_table = table;
-    out.function_count = table_size / function_entry_size;
-    out.image_size = load<u32>(optional + 56);
+    out.function_count = function_count;
+    out.image_size = image_size;
     return true;
 }
 
