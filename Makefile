@@ -64,16 +64,35 @@ test: native format-check
 
 # Short fuzz runs of every target (clang, libFuzzer, ASan and UBSan); a longer run:
 #   make fuzz-run FUZZ_SECONDS=600
+# A crash, a leak, an input slower than FUZZ_TIMEOUT seconds or one past FUZZ_RSS_MB fails the
+# run; the input that did it is kept in $(FUZZ)/crashes/<target>/ and the target's whole
+# output in $(FUZZ)/logs/<target>.log. Every target runs even after one has failed.
+FUZZ_TIMEOUT ?= 10
+FUZZ_RSS_MB  ?= 2048
 fuzz-run: deps
 	cmake -S . -B $(FUZZ) -G Ninja -DMIREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ) -j $(JOBS)
-	@for f in $(FUZZ)/bin/fuzz_*; do \
-	  [ -x "$$f" ] || continue; name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; \
-	  [ -d "$$corpus" ] || corpus=; \
-	  mkdir -p $(FUZZ)/corpus/$$name; \
+	@failed=""; found=0; \
+	for source in fuzz/fuzz_*.cpp; do \
+	  name=$$(basename $$source .cpp); f=$(FUZZ)/bin/$$name; found=$$((found + 1)); \
+	  seeds=fuzz/corpus/$${name#fuzz_}; \
+	  [ -d "$$seeds" ] || seeds=; \
+	  dict=fuzz/$${name#fuzz_}.dict; [ -f "$$dict" ] && dict=-dict=$$dict || dict=; \
+	  crashes=$(FUZZ)/crashes/$$name; log=$(FUZZ)/logs/$$name.log; \
+	  mkdir -p $(FUZZ)/corpus/$$name $$crashes $(FUZZ)/logs; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ)/corpus/$$name $$corpus 2>&1 | tail -n 2 || exit 1; \
-	done
+	  if $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
+	       -detect_leaks=1 -print_final_stats=0 $$dict -artifact_prefix=$$crashes/ \
+	       $(FUZZ)/corpus/$$name $$seeds >$$log 2>&1; then \
+	    tail -n 1 $$log; \
+	  else \
+	    grep -m 1 -A 24 -E 'runtime error|ERROR|ALARM' $$log || tail -n 25 $$log; \
+	    echo "$$name FAILED: input kept in $$crashes/, output in $$log"; \
+	    failed="$$failed $$name"; \
+	  fi; \
+	done; \
+	[ $$found -gt 0 ] || { echo "no fuzz targets in fuzz/"; exit 1; }; \
+	[ -z "$$failed" ] || { echo "fuzzing failed:$$failed"; exit 1; }
 
 # The menu movie embedded in the DLL, played in Ruffle under headless Chromium: every view,
 # every language's glyphs, the highlight; screenshots go to $(MOVIE_OUT).

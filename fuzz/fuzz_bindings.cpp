@@ -1,11 +1,8 @@
 // Binding lists and chords from arbitrary bytes: the parsers must never crash, and whatever
 // they accept must show as text that reads back as the same thing.
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
+#include "fuzz_host.h"
 #include "keys/names.h"
 #include "pad/names.h"
-#include "sys/link.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +10,6 @@
 using namespace mirel;
 
 namespace {
-
-// The module allocates through the host's services, so they go into its link table first.
-void install_host() {
-    static sim::Host* host = new sim::Host();
-    static bool installed = [] {
-        sim::ModCopy copy(*host, sim::linked_module());
-        copy.connect();
-        link::record(&MIREL_LINK);
-        return true;
-    }();
-    (void)installed;
-}
 
 void check(bool condition) {
     if (!condition) __builtin_trap();
@@ -90,7 +75,7 @@ void fuzz_chord(Str text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    install_host();
+    fuzzing::install_host();
     Str text(reinterpret_cast<const char*>(data), size);
     fuzz_bindings(text);
     fuzz_chord(text);

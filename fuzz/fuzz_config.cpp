@@ -2,30 +2,15 @@
 // settings readers must neither crash nor break their own promises.
 #include "config/parse.h"
 #include "config/settings.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
-#include "sys/link.h"
+#include "fuzz_host.h"
 #include "sys/utf8.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
 using namespace mirel;
-
-// The stand-in host behind the module's link table, so that containers can allocate.
-void install_host() {
-    static sim::Host host;
-    sim::ModCopy copy(host, sim::linked_module());
-    copy.connect();
-    link::record(&MIREL_LINK);
-}
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using mirel::fuzzing::require;
 
 bool is_lower_name(Str key) {
     if (!config::valid_name(key)) return false;
@@ -51,11 +36,7 @@ void read_every_way(Str value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool installed = false;
-    if (!installed) {
-        install_host();
-        installed = true;
-    }
+    fuzzing::install_host();
     Str input(reinterpret_cast<const char*>(data), size);
     // Start-up hands the parser either checked or repaired UTF-8; try both and the raw bytes.
     String repaired = utf8::decode_lossy(input);

@@ -309,6 +309,85 @@ TEST_F(NativeTableTest, HeadersClaimingCodeBeyondTheImageAreReadOnlyWithinIt) {
     EXPECT_GT(found_count(built), 0);
 }
 
+TEST_F(NativeTableTest, HeadersWhoseImageSizeCannotHoldThemAreNotUsed) {
+    // With the size unknown the scan would have no bound at all: here .text claims nearly
+    // 4 GiB and one entry starts far past the image, so reading by these headers would fault.
+    const std::uint32_t size_of_image = layout::pe_offset + 24 + 56;
+    const std::uint32_t dirs = layout::pe_offset + 24 + 112;
+    struct Case {
+        const char* what;
+        std::uint32_t size;
+        std::uint32_t text_address; // 0: where the stand-in puts it
+    };
+    const Case cases[] = {
+        {"no size", 0, 0},
+        {"smaller than the header page", 0xFFF, 0},
+        {"ending before the function table", layout::function_table, 0},
+        {"ending inside the function table", layout::function_table + 12, 0},
+        {"ending before the code", layout::image_size, layout::image_size},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameImage& game = attach();
+        std::uint32_t huge = 0xFFFFF000;
+        std::memcpy(game.at(game.section_header(0) + 8), &huge, 4);
+        std::uint32_t table, far = 0xF0000000;
+        std::memcpy(&table, game.at(dirs + 24), 4);
+        std::memcpy(game.at(table), &far, 4);
+        std::memcpy(game.at(size_of_image), &c.size, 4);
+        if (c.text_address) std::memcpy(game.at(game.section_header(0) + 12), &c.text_address, 4);
+
+        // The measured build's layout still holds for the measured build...
+        EXPECT_EQ(engine::choose_scan_layout().source, Source::measured_build);
+        expect_all_at_their_handlers(build());
+        // ...and another build has nothing left to scan.
+        sim::Host::set_build_stamp(link_bytes(), 0x12345678);
+        EXPECT_EQ(engine::choose_scan_layout().source, Source::none);
+        EXPECT_EQ(found_count(build()), 0);
+        sim::Host::set_build_stamp(link_bytes(), measured_build_stamp);
+    }
+    // The whole image as the stand-in maps it is a size that holds everything.
+    GameImage& game = attach();
+    std::memcpy(game.at(size_of_image), &layout::image_size, 4);
+    EXPECT_EQ(engine::choose_scan_layout().source, Source::image_headers);
+}
+
+TEST_F(NativeTableTest, AHandlerOutsideTheCodeRangeIsNotFoundThroughTheTablesRange) {
+    // A function table laid over a handler's bytes: the scan may read the table there, but
+    // the handler is code only if it lies in the code range.
+    const std::uint32_t dirs = layout::pe_offset + 24 + 112;
+    struct Case {
+        const char* what;
+        std::uint32_t code_after_handler; // where the code range starts, from the handler
+        bool found;
+    };
+    const Case cases[] = {{"code starts at the handler", 0, true},
+                          {"code starts past the handler", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameImage& game = attach();
+        const std::uint32_t handler = game.handler_start(native_hash(Native::player_index));
+        const std::uint32_t table = handler - 0x80, table_size = 0x1000;
+        ASSERT_GE(table, layout::text_start);
+        const std::uint32_t entry[3] = {handler, handler + 0x40, 0};
+        std::memcpy(game.at(table), entry, sizeof entry);
+        std::memcpy(game.at(dirs + 24), &table, 4);
+        std::memcpy(game.at(dirs + 28), &table_size, 4);
+        const std::uint32_t text = game.section_header(0);
+        const std::uint32_t code_start = handler + c.code_after_handler;
+        const std::uint32_t code_size = layout::text_end - code_start;
+        std::memcpy(game.at(text + 8), &code_size, 4);
+        std::memcpy(game.at(text + 12), &code_start, 4);
+        std::memcpy(game.at(text + 16), &code_size, 4);
+        ASSERT_EQ(engine::choose_scan_layout().code_start, code_start);
+        NativeTable built = build();
+        EXPECT_EQ(built[Native::player_index].found, c.found);
+        if (c.found) {
+            EXPECT_EQ(built[Native::player_index].address, game.base() + handler);
+        }
+    }
+}
+
 TEST_F(NativeTableTest, BuildingLogsNothing) {
     attach();
     sim::Host::set_build_stamp(link_bytes(), 0x12345678);

@@ -35,8 +35,9 @@ T load(const u8* at) {
     return value;
 }
 
-// The only way the scan touches the game's image: inside the code range or the function
-// table, never anywhere else.
+// The only way the scan touches the game's image: code only inside the code range, the
+// function table only inside itself, never anywhere else. A table laid over code must not
+// make its bytes count as code.
 class BoundedReader {
   public:
     BoundedReader(u64 base, const ScanLayout& layout)
@@ -45,14 +46,11 @@ class BoundedReader {
           table_end_(u64(layout.function_table) + u64(function_entry_size) * layout.function_count),
           image_end_(layout.image_size ? layout.image_size : ~u64{0}) {}
 
-    const u8* read(u64 relative, u64 size) const {
-        if (base_ == 0) return nullptr;
-        u64 end = relative + size;
-        if (end < relative || end > image_end_) return nullptr;
-        bool in_code = code_start_ <= relative && end <= code_end_;
-        bool in_table = table_start_ <= relative && end <= table_end_;
-        if (!in_code && !in_table) return nullptr;
-        return reinterpret_cast<const u8*>(base_ + relative);
+    const u8* code(u64 relative, u64 size) const {
+        return within(relative, size, code_start_, code_end_);
+    }
+    const u8* table(u64 relative, u64 size) const {
+        return within(relative, size, table_start_, table_end_);
     }
 
     // A hint to the processor about a coming read at a function start; it reads nothing and
@@ -64,6 +62,14 @@ class BoundedReader {
     }
 
   private:
+    const u8* within(u64 relative, u64 size, u64 start, u64 end_of_range) const {
+        if (base_ == 0) return nullptr;
+        u64 end = relative + size;
+        if (end < relative || end > image_end_) return nullptr;
+        if (relative < start || end > end_of_range) return nullptr;
+        return reinterpret_cast<const u8*>(base_ + relative);
+    }
+
     u64 base_;
     u64 code_start_, code_end_;
     u64 table_start_, table_end_;
@@ -105,12 +111,18 @@ bool read_image_headers(u64 base, ScanLayout& out) {
         if (end > high) high = end;
     }
     if (low >= high) return false;
+    // The size of the image is the scan's only bound, so headers whose image could not hold
+    // even themselves, its code's start or the whole function table are taken for nonsense.
+    u32 image_size = load<u32>(optional + 56);
+    u32 function_count = table_size / function_entry_size;
+    u64 table_end = u64(table) + u64(function_entry_size) * function_count;
+    if (image_size < header_page || low >= image_size || table_end > image_size) return false;
     out.source = ScanLayout::Source::image_headers;
     out.code_start = u32(low);
     out.code_end = u32(high);
     out.function_table = table;
-    out.function_count = table_size / function_entry_size;
-    out.image_size = load<u32>(optional + 56);
+    out.function_count = function_count;
+    out.image_size = image_size;
     return true;
 }
 
@@ -169,7 +181,7 @@ static_assert(sizeof(HandlerPair) == 16);
 void scan(const BoundedReader& reader, const ScanLayout& layout, Vec<HandlerPair>& index) {
     // The reader admits the whole function table or none of it.
     const u8* entries =
-        reader.read(layout.function_table, u64(function_entry_size) * layout.function_count);
+        reader.table(layout.function_table, u64(function_entry_size) * layout.function_count);
     if (!entries) return;
     constexpr u32 ahead = 8;
     for (u32 i = 0; i < layout.function_count; ++i) {
@@ -178,7 +190,7 @@ void scan(const BoundedReader& reader, const ScanLayout& layout, Vec<HandlerPair
             reader.prefetch(load<u32>(entries + u64(i + ahead) * function_entry_size));
         u32 start = load<u32>(entries + u64(i) * function_entry_size);
         if (start == 0 || start >= layout.code_end) continue;
-        const u8* code = reader.read(start, start_window);
+        const u8* code = reader.code(start, start_window);
         if (!code) continue;
         int p = find_count_compare(code);
         if (p < 0) continue;
@@ -186,7 +198,7 @@ void scan(const BoundedReader& reader, const ScanLayout& layout, Vec<HandlerPair
         if (!jump_at(code, start, u32(p) + 4, target) && !jump_at(code, start, u32(p) + 7, target))
             continue;
         if (target < 0 || target >= (i64(1) << 32)) continue;
-        const u8* block = reader.read(u64(target), block_window);
+        const u8* block = reader.code(u64(target), block_window);
         if (!block) continue;
         for (u32 o = 0; o < load_positions; ++o) {
             // mov r64, imm64 (REX.W, B8+r): the hash the handler reports itself by.

@@ -13,8 +13,18 @@ struct Spec {
     char type = 0; // 'x', 'X' or 0
 };
 
-Spec parse_spec(Str s) {
-    Spec spec;
+// Digits at `i` as a number no larger than `limit`; false when there are more.
+bool parse_bounded(Str s, usize& i, usize limit, usize& value) {
+    value = 0;
+    for (; i < s.size() && ascii_digit(s[i]); ++i) {
+        value = value * 10 + usize(s[i] - '0');
+        if (value > limit) return false;
+    }
+    return true;
+}
+
+// False when the width or precision is beyond its limit.
+bool parse_spec(Str s, Spec& spec) {
     usize i = 0;
     if (s.size() >= 2 && (s[1] == '<' || s[1] == '>')) {
         spec.fill = s[0];
@@ -26,15 +36,15 @@ Spec parse_spec(Str s) {
     }
     if (i < s.size() && s[i] == '#') spec.alternate = true, ++i;
     if (i < s.size() && s[i] == '0') spec.zero = true, ++i;
-    while (i < s.size() && ascii_digit(s[i])) spec.width = spec.width * 10 + usize(s[i++] - '0');
+    if (!parse_bounded(s, i, max_format_width, spec.width)) return false;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        spec.precision = 0;
-        while (i < s.size() && ascii_digit(s[i]))
-            spec.precision = spec.precision * 10 + (s[i++] - '0');
+        usize precision;
+        if (!parse_bounded(s, i, max_format_precision, precision)) return false;
+        spec.precision = int(precision);
     }
     if (i < s.size()) spec.type = s[i];
-    return spec;
+    return true;
 }
 
 // Digits of `value` in `base`, written backwards into `buf`; returns the count.
@@ -99,7 +109,7 @@ void append_float(String& out, const Spec& spec, double v) {
         append_uint(text, whole / unit);
         if (precision > 0) {
             text.push('.');
-            char frac[24];
+            char frac[max_format_precision];
             u64 rest = whole % unit;
             for (int i = precision - 1; i >= 0; --i) {
                 frac[i] = char('0' + rest % 10);
@@ -158,8 +168,11 @@ void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
                 return;
             }
             Str inner = tmpl.substr(i + 1, close - i - 1);
-            Spec spec = inner.starts_with(':') ? parse_spec(inner.drop(1)) : Spec{};
-            if (next < count) append_arg(out, spec, args[next]);
+            Spec spec;
+            if (inner.starts_with(':') && !parse_spec(inner.drop(1), spec))
+                out.append(tmpl.substr(i, close - i + 1));
+            else if (next < count)
+                append_arg(out, spec, args[next]);
             ++next;
             i = close;
         } else {

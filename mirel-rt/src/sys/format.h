@@ -1,6 +1,10 @@
 // Text formatting with `{}` placeholders: `{}`, `{:>6}`, `{:<28}`, `{:03}`, `{:#010x}`, `{:08X}`,
 // `{:.3}` for floats. `{{` and `}}` are literal braces. Arguments beyond the placeholders
 // are ignored; a placeholder without an argument is left out.
+//
+// A width above `max_format_width` or a precision above `max_format_precision` is refused:
+// the placeholder is copied to the output as written and its argument is used up, so the
+// fault shows in the text and later placeholders keep their arguments.
 #pragma once
 
 #include "sys/string.h"
@@ -37,6 +41,10 @@ struct FormatArg {
     requires std::is_enum_v<E> FormatArg(E v)
         : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
 };
+
+inline constexpr usize max_format_width = 255;
+// Ten to this power, times the value, must stay well inside 64 bits.
+inline constexpr usize max_format_precision = 9;
 
 void format_args(String& out, Str tmpl, const FormatArg* args, usize count);
 
