@@ -16,32 +16,29 @@ void check(bool condition) {
 }
 
 void fuzz_bindings(Str text) {
-    Vec<Hotkey> hotkeys;
-    BindingError error = BindingError::Empty;
-    if (!keys::parse_bindings(text, hotkeys, error)) {
-        check(!binding_error_text(error).empty());
-        check(hotkeys.empty());
+    Result<Vec<Hotkey>, BindingError> parsed = keys::parse_bindings(text);
+    if (!parsed) {
+        check(!binding_error_text(parsed.error()).empty());
         return;
     }
+    const Vec<Hotkey>& hotkeys = parsed.value();
     String all;
     for (usize i = 0; i < hotkeys.size(); ++i) {
         const Hotkey& hotkey = hotkeys[i];
         check(hotkey.key < key_count);
         String shown = keys::display_hotkey(hotkey);
-        Vec<Hotkey> back;
-        BindingError back_error = BindingError::Empty;
-        check(keys::parse_bindings(shown, back, back_error));
-        check(back.size() == 1 && back[0] == hotkey);
+        Result<Vec<Hotkey>, BindingError> back = keys::parse_bindings(shown);
+        check(back.ok());
+        check(back.value().size() == 1 && back.value()[0] == hotkey);
         if (i) all.append(", ");
         all.append(shown);
     }
     // The whole list, shown the way the log lists it, reads back in the same order.
     if (!hotkeys.empty()) {
-        Vec<Hotkey> back;
-        BindingError back_error = BindingError::Empty;
-        check(keys::parse_bindings(all, back, back_error));
-        check(back.size() == hotkeys.size());
-        for (usize i = 0; i < back.size(); ++i) check(back[i] == hotkeys[i]);
+        Result<Vec<Hotkey>, BindingError> back = keys::parse_bindings(all);
+        check(back.ok());
+        check(back.value().size() == hotkeys.size());
+        for (usize i = 0; i < hotkeys.size(); ++i) check(back.value()[i] == hotkeys[i]);
     }
 }
 
@@ -56,20 +53,18 @@ void fuzz_matching(const uint8_t* data, size_t size) {
 }
 
 void fuzz_chord(Str text) {
-    PadChord chord = 0;
-    ChordError error = ChordError::UnknownButton;
-    if (!pad::parse_chord(text, chord, error)) {
-        check(!chord_error_text(error).empty());
-        check(chord == 0);
+    Result<PadChord, ChordError> parsed = pad::parse_chord(text);
+    if (!parsed) {
+        check(!chord_error_text(parsed.error()).empty());
         return;
     }
+    PadChord chord = parsed.value();
     check(__builtin_popcount(chord) >= 2);
     check((chord & ~0xF3FFu) == 0);
     String shown = pad::display_chord(chord);
-    PadChord back = 0;
-    ChordError back_error = ChordError::UnknownButton;
-    check(pad::parse_chord(shown, back, back_error));
-    check(back == chord);
+    Result<PadChord, ChordError> back = pad::parse_chord(shown);
+    check(back.ok());
+    check(back.value() == chord);
 }
 
 } // namespace

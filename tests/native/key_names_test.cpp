@@ -55,10 +55,9 @@ TEST_F(KeyNamesTest, ParsesBindingLists) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.value);
-        Vec<Hotkey> out;
-        BindingError error{};
-        ASSERT_TRUE(keys::parse_bindings(Str::from_cstr(c.value), out, error))
-            << text(binding_error_text(error));
+        Result<Vec<Hotkey>, BindingError> parsed = keys::parse_bindings(Str::from_cstr(c.value));
+        ASSERT_TRUE(parsed.ok()) << text(binding_error_text(parsed.error()));
+        const Vec<Hotkey>& out = parsed.value();
         ASSERT_EQ(out.size(), c.expected.size());
         for (usize i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], c.expected[i]) << "hotkey " << i;
     }
@@ -91,15 +90,9 @@ TEST_F(KeyNamesTest, RejectsBadBindingsWithTheFirstError) {
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        Vec<Hotkey> out;
-        out.push(Hotkey{false, false, false, k_a});
-        BindingError error = BindingError::Empty;
-        if (expected == BindingError::Empty) error = BindingError::UnknownKey;
-        EXPECT_FALSE(keys::parse_bindings(Str::from_cstr(value), out, error));
-        EXPECT_EQ(error, expected);
-        // A failed parse keeps what the caller had.
-        ASSERT_EQ(out.size(), 1u);
-        EXPECT_EQ(out[0].key, k_a);
+        Result<Vec<Hotkey>, BindingError> parsed = keys::parse_bindings(Str::from_cstr(value));
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error(), expected);
     }
 }
 
@@ -153,9 +146,9 @@ TEST_F(KeyNamesTest, EveryKeyRoundTrips) {
             std::string lower;
             for (char c : name) lower += ascii_lower(c);
             EXPECT_TRUE(names.insert(lower).second) << lower;
-            KeyId found = 0xFF;
-            ASSERT_TRUE(keys::find_key(name, found));
-            EXPECT_EQ(found, key);
+            Optional<KeyId> found = keys::find_key(name);
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found.value(), key);
         }
         // The parser gives a modifier key only alone, with just its own flag.
         const bool modifier = key == k_ctrl || key == k_shift || key == k_alt;
@@ -163,16 +156,14 @@ TEST_F(KeyNamesTest, EveryKeyRoundTrips) {
             Hotkey hotkey{(mods & 1) != 0 || key == k_ctrl, (mods & 2) != 0 || key == k_shift,
                           (mods & 4) != 0 || key == k_alt, key};
             String shown = keys::display_hotkey(hotkey);
-            Vec<Hotkey> back;
-            BindingError error{};
-            ASSERT_TRUE(keys::parse_bindings(shown, back, error)) << text(shown);
-            ASSERT_EQ(back.size(), 1u);
-            EXPECT_EQ(back[0], hotkey) << text(shown);
+            Result<Vec<Hotkey>, BindingError> back = keys::parse_bindings(shown);
+            ASSERT_TRUE(back.ok()) << text(shown);
+            ASSERT_EQ(back.value().size(), 1u);
+            EXPECT_EQ(back.value()[0], hotkey) << text(shown);
         }
     }
     EXPECT_EQ(names.size(), 86u + 22u); // 22 keys have an alias
-    KeyId unused = 0;
-    EXPECT_FALSE(keys::find_key("", unused));
+    EXPECT_FALSE(keys::find_key("").has_value());
 }
 
 struct MatchCase {

@@ -72,12 +72,13 @@ TEST_F(MemoryQuery, ReplyLengthAndState) {
     for (const Case& c : cases) {
         g_query.reply = c.reply;
         g_query.state = c.state;
-        win32::MemoryRegion region = {};
-        ASSERT_EQ(win32::query_memory(0x7FFE1234, region), c.answer) << c.reply;
+        Optional<win32::MemoryRegion> answer = win32::query_memory(0x7FFE1234);
+        ASSERT_EQ(answer.has_value(), c.answer) << c.reply;
         EXPECT_EQ(g_query.process, current_process);
         EXPECT_EQ(g_query.address, 0x7FFE1234u);
         EXPECT_EQ(g_query.size, 48u);
         if (!c.answer) continue;
+        win32::MemoryRegion region = answer.value();
         EXPECT_EQ(region.base, 0x7FFE1000u);
         EXPECT_EQ(region.size, 0x3000u);
         EXPECT_EQ(region.protection, 0x04u);
@@ -90,8 +91,7 @@ TEST_F(MemoryQuery, MissingFunctionGivesNoAnswer) {
         SetUp();
         game.set_slot(FakeGameImports::measured_slot(missing), nullptr);
         module::recreate_state_for_tests();
-        win32::MemoryRegion region = {};
-        EXPECT_FALSE(win32::query_memory(0x1000, region)) << missing;
+        EXPECT_FALSE(win32::query_memory(0x1000).has_value()) << missing;
         EXPECT_EQ(g_query.calls, 0);
     }
 }

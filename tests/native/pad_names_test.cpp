@@ -46,17 +46,16 @@ TEST_F(PadNamesTest, FindsEveryButtonNameIgnoringCaseAndSeparators) {
     };
     for (const auto& [mask, names] : rows) {
         for (const char* name : names) {
-            u16 found = 0;
-            EXPECT_TRUE(pad::find_button(Str::from_cstr(name), found)) << name;
-            EXPECT_EQ(found, mask) << name;
+            Optional<u16> found = pad::find_button(Str::from_cstr(name));
+            EXPECT_TRUE(found.has_value()) << name;
+            EXPECT_EQ(found.value_or(0), mask) << name;
         }
     }
     for (const char* name : {"", " ", "-_-", "LeftThumbs", "Lef", "DPad", "Home", "\tA",
                              "L\xC2\xA0"
                              "3",
                              "\xEF\xBC\xA1" /* fullwidth A */}) {
-        u16 found = 0;
-        EXPECT_FALSE(pad::find_button(Str::from_cstr(name), found)) << name;
+        EXPECT_FALSE(pad::find_button(Str::from_cstr(name)).has_value()) << name;
     }
 }
 
@@ -82,10 +81,9 @@ TEST_F(PadNamesTest, ParsesChordsAndShowsThemInTableOrder) {
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        PadChord chord = 0;
-        ChordError error{};
-        ASSERT_TRUE(pad::parse_chord(Str::from_cstr(value), chord, error))
-            << text(chord_error_text(error));
+        Result<PadChord, ChordError> parsed = pad::parse_chord(Str::from_cstr(value));
+        ASSERT_TRUE(parsed.ok()) << text(chord_error_text(parsed.error()));
+        PadChord chord = parsed.value();
         EXPECT_EQ(chord, expected.first);
         EXPECT_EQ(text(pad::display_chord(chord)), expected.second);
     }
@@ -117,12 +115,9 @@ TEST_F(PadNamesTest, RejectsBadChordsWithTheFirstError) {
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        PadChord chord = 0x0022;
-        ChordError error =
-            expected == ChordError::TooFew ? ChordError::Trigger : ChordError::TooFew;
-        EXPECT_FALSE(pad::parse_chord(Str::from_cstr(value), chord, error));
-        EXPECT_EQ(error, expected);
-        EXPECT_EQ(chord, 0x0022); // a failed parse keeps the caller's chord
+        Result<PadChord, ChordError> parsed = pad::parse_chord(Str::from_cstr(value));
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error(), expected);
     }
 }
 
@@ -146,10 +141,9 @@ TEST_F(PadNamesTest, EveryChordDisplayReadsBack) {
         for (usize i = 0; i < pad_button_count; ++i)
             if (subset & (1u << i)) mask = u16(mask | pad::button_mask(PadButton(i)));
         String shown = pad::display_chord(mask);
-        PadChord back = 0;
-        ChordError error{};
-        ASSERT_TRUE(pad::parse_chord(shown, back, error)) << text(shown);
-        ASSERT_EQ(back, mask) << text(shown);
+        Result<PadChord, ChordError> back = pad::parse_chord(shown);
+        ASSERT_TRUE(back.ok()) << text(shown);
+        ASSERT_EQ(back.value(), mask) << text(shown);
     }
 }
 

@@ -132,13 +132,16 @@ TEST_F(RealProcess, MemoryQueryReadsTheRealRecord) {
     ASSERT_NE(VirtualAlloc(block, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
     auto at = reinterpret_cast<std::uint64_t>(block);
 
-    win32::MemoryRegion committed = {}, reserved = {};
-    ASSERT_TRUE(win32::query_memory(at + 100, committed));
+    Optional<win32::MemoryRegion> committed_answer = win32::query_memory(at + 100);
+    ASSERT_TRUE(committed_answer.has_value());
+    win32::MemoryRegion committed = committed_answer.value();
     EXPECT_EQ(committed.base, at);
     EXPECT_EQ(committed.size, 4096u);
     EXPECT_EQ(committed.protection, DWORD(PAGE_READWRITE));
     EXPECT_TRUE(committed.committed);
-    ASSERT_TRUE(win32::query_memory(at + 4096, reserved));
+    Optional<win32::MemoryRegion> reserved_answer = win32::query_memory(at + 4096);
+    ASSERT_TRUE(reserved_answer.has_value());
+    win32::MemoryRegion reserved = reserved_answer.value();
     EXPECT_EQ(reserved.base, at + 4096);
     EXPECT_EQ(reserved.size, 2 * 4096u);
     EXPECT_FALSE(reserved.committed);

@@ -49,14 +49,13 @@ Outcome read_mirel_setting(RuntimeSettings& s, Str key, Str value, Vec<String>& 
     } else if (key == "pad_menu_hold_ms") {
         ok = read_uint_in(value, 0, 5000, s.pad_menu_hold_ms);
     } else if (key == "pad_menu_chord") {
-        PadChord chord;
-        ChordError error;
-        if (!pad::parse_chord(value, chord, error)) {
+        Result<PadChord, ChordError> chord = pad::parse_chord(value);
+        if (!chord) {
             warnings.push(format("bad value for `mirel.pad_menu_chord`: {} ({})", value,
-                                 chord_error_text(error)));
+                                 chord_error_text(chord.error())));
             return Outcome::Reported;
         }
-        s.pad_menu_chord = chord;
+        s.pad_menu_chord = chord.value();
         ok = true;
     } else if (key == "game_language") {
         Str language = read_text(value);

@@ -122,12 +122,9 @@ bool any_down(const u8 snapshot[256], const u8 (&codes)[3]) {
 }
 
 // One combination such as "Ctrl + F5", already split from its list.
-bool parse_combination(Str text, Hotkey& out, BindingError& error) {
+Result<Hotkey, BindingError> parse_combination(Str text) {
     Str combination = utf8::trim(text);
-    if (combination.empty()) {
-        error = BindingError::Empty;
-        return false;
-    }
+    if (combination.empty()) return BindingError::Empty;
     Hotkey hotkey;
     bool has_key = false;
     usize start = 0;
@@ -135,12 +132,10 @@ bool parse_combination(Str text, Hotkey& out, BindingError& error) {
         usize plus = combination.find('+', start);
         Str part =
             utf8::trim(combination.substr(start, plus == Str::npos ? Str::npos : plus - start));
-        KeyId key = 0;
         // An empty part ("Ctrl+", "Ctrl++F5") matches no name.
-        if (!keys::find_key(part, key)) {
-            error = BindingError::UnknownKey;
-            return false;
-        }
+        Optional<KeyId> found = keys::find_key(part);
+        if (!found) return BindingError::UnknownKey;
+        KeyId key = found.value();
         if (key == keys::key_ctrl) {
             hotkey.ctrl = true;
         } else if (key == keys::key_shift) {
@@ -148,8 +143,7 @@ bool parse_combination(Str text, Hotkey& out, BindingError& error) {
         } else if (key == keys::key_alt) {
             hotkey.alt = true;
         } else if (has_key) {
-            error = BindingError::NotOneKey;
-            return false;
+            return BindingError::NotOneKey;
         } else {
             hotkey.key = key;
             has_key = true;
@@ -160,14 +154,10 @@ bool parse_combination(Str text, Hotkey& out, BindingError& error) {
     if (!has_key) {
         // A lone modifier is a key of its own ("Ctrl" alone); two or more name no key.
         int modifiers = int(hotkey.ctrl) + int(hotkey.shift) + int(hotkey.alt);
-        if (modifiers != 1) {
-            error = BindingError::NotOneKey;
-            return false;
-        }
+        if (modifiers != 1) return BindingError::NotOneKey;
         hotkey.key = hotkey.ctrl ? keys::key_ctrl : hotkey.shift ? keys::key_shift : keys::key_alt;
     }
-    out = hotkey;
-    return true;
+    return hotkey;
 }
 
 } // namespace
@@ -196,39 +186,33 @@ Str key_alias(KeyId key) {
     return key_table[key].alias;
 }
 
-bool find_key(Str name, KeyId& out) {
-    if (name.empty()) return false;
+Optional<KeyId> find_key(Str name) {
+    if (name.empty()) return {};
     for (usize i = 0; i < key_count; ++i) {
         const KeyRow& row = key_table[i];
         if (equals_ignore_ascii_case(name, row.name) ||
-            (!row.alias.empty() && equals_ignore_ascii_case(name, row.alias))) {
-            out = KeyId(i);
-            return true;
-        }
+            (!row.alias.empty() && equals_ignore_ascii_case(name, row.alias)))
+            return KeyId(i);
     }
-    return false;
+    return {};
 }
 
-bool parse_bindings(Str text, Vec<Hotkey>& out, BindingError& error) {
+Result<Vec<Hotkey>, BindingError> parse_bindings(Str text) {
     Str value = utf8::trim(text);
     Vec<Hotkey> parsed;
-    if (equals_ignore_ascii_case(value, "none") || equals_ignore_ascii_case(value, "unbound")) {
-        out = std::move(parsed);
-        return true;
-    }
+    if (equals_ignore_ascii_case(value, "none") || equals_ignore_ascii_case(value, "unbound"))
+        return parsed;
     usize start = 0;
     for (;;) {
         usize comma = value.find(',', start);
-        Hotkey hotkey;
-        if (!parse_combination(value.substr(start, comma == Str::npos ? Str::npos : comma - start),
-                               hotkey, error))
-            return false; // `out` is left as it was
-        parsed.push(hotkey);
+        Result<Hotkey, BindingError> hotkey =
+            parse_combination(value.substr(start, comma == Str::npos ? Str::npos : comma - start));
+        if (!hotkey) return hotkey.error();
+        parsed.push(hotkey.value());
         if (comma == Str::npos) break;
         start = comma + 1;
     }
-    out = std::move(parsed);
-    return true;
+    return parsed;
 }
 
 void append_hotkey(String& out, const Hotkey& hotkey) {

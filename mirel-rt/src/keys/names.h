@@ -1,6 +1,8 @@
 // Keyboard key names, hotkeys and binding lists.
 #pragma once
 
+#include "sys/optional.h"
+#include "sys/result.h"
 #include "sys/string.h"
 
 namespace mirel {
@@ -30,12 +32,12 @@ Str key_name(KeyId key);
 // The one further accepted name ("Return" for Enter), or empty.
 Str key_alias(KeyId key);
 u8 virtual_key(KeyId key);
-// Canonical names and aliases, ASCII case ignored; false when nothing matches.
-bool find_key(Str name, KeyId& out);
+// Canonical names and aliases, ASCII case ignored; empty when nothing matches.
+[[nodiscard]] Optional<KeyId> find_key(Str name);
 
-// Parses a binding list ("Ctrl+F5, F9", "none"). On error returns false, sets `error` and
-// leaves `out` untouched.
-bool parse_bindings(Str text, Vec<Hotkey>& out, BindingError& error);
+// Parses a binding list ("Ctrl+F5, F9"; "none" or "unbound" is the empty one). Combinations
+// are read in order and the error is the first one met.
+Result<Vec<Hotkey>, BindingError> parse_bindings(Str text);
 
 void append_hotkey(String& out, const Hotkey& hotkey);
 String display_hotkey(const Hotkey& hotkey);

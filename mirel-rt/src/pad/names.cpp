@@ -89,17 +89,14 @@ u16 button_mask(PadButton button) {
     return button_masks[index];
 }
 
-bool find_button(Str name, u16& mask) {
+Optional<u16> find_button(Str name) {
     for (const ButtonNames& row : button_names) {
         for (Str candidate : row.names) {
             if (candidate.empty()) break;
-            if (button_name_matches(name, candidate)) {
-                mask = row.mask;
-                return true;
-            }
+            if (button_name_matches(name, candidate)) return row.mask;
         }
     }
-    return false;
+    return {};
 }
 
 bool is_trigger_name(Str name) {
@@ -108,38 +105,25 @@ bool is_trigger_name(Str name) {
     return false;
 }
 
-bool parse_chord(Str text, PadChord& out, ChordError& error) {
+Result<PadChord, ChordError> parse_chord(Str text) {
     u16 chord = 0;
     usize buttons = 0;
     usize start = 0;
     for (;;) {
         usize plus = text.find('+', start);
         Str part = utf8::trim(text.substr(start, plus == Str::npos ? Str::npos : plus - start));
-        u16 mask = 0;
-        if (is_trigger_name(part)) {
-            error = ChordError::Trigger;
-            return false;
-        }
+        if (is_trigger_name(part)) return ChordError::Trigger;
         // An empty part matches no name, so "A+" is an unknown button.
-        if (!find_button(part, mask)) {
-            error = ChordError::UnknownButton;
-            return false;
-        }
-        if (chord & mask) {
-            error = ChordError::NamedTwice;
-            return false;
-        }
-        chord = u16(chord | mask);
+        Optional<u16> mask = find_button(part);
+        if (!mask) return ChordError::UnknownButton;
+        if (chord & mask.value()) return ChordError::NamedTwice;
+        chord = u16(chord | mask.value());
         ++buttons;
         if (plus == Str::npos) break;
         start = plus + 1;
     }
-    if (buttons < 2) {
-        error = ChordError::TooFew;
-        return false;
-    }
-    out = chord;
-    return true;
+    if (buttons < 2) return ChordError::TooFew;
+    return chord;
 }
 
 void append_chord(String& out, PadChord chord) {

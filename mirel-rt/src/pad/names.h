@@ -1,6 +1,8 @@
 // Controller button names, chords and prompt labels.
 #pragma once
 
+#include "sys/optional.h"
+#include "sys/result.h"
 #include "sys/string.h"
 
 namespace mirel {
@@ -33,12 +35,13 @@ enum class PromptStyle : u8 { Default, PlayStation };
 namespace pad {
 
 u16 button_mask(PadButton button);
-// Compares a written name with the name table, skipping spaces, '-' and '_'.
-bool find_button(Str name, u16& mask);
+// The button's mask; compares a written name with the name table, skipping spaces, '-' and
+// '_'. Empty when no name matches.
+[[nodiscard]] Optional<u16> find_button(Str name);
 bool is_trigger_name(Str name);
 
-// Parses "View + DPadDown"; on error returns false, sets `error` and leaves `out` untouched.
-bool parse_chord(Str text, PadChord& out, ChordError& error);
+// Parses "View + DPadDown"; the error is the first one met, reading the parts in order.
+Result<PadChord, ChordError> parse_chord(Str text);
 void append_chord(String& out, PadChord chord);
 String display_chord(PadChord chord);
 

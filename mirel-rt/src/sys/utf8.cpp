@@ -43,18 +43,20 @@ usize decode_at(Str s, usize pos, u32& scalar, usize& bad_len) {
 
 } // namespace
 
-bool next(Str text, usize& pos, u32& scalar) {
+Optional<Decoded> decode(Str text, usize pos) {
+    if (pos >= text.size()) return {};
+    u32 scalar;
     usize bad;
     usize n = decode_at(text, pos, scalar, bad);
-    if (!n) return false;
-    pos += n;
-    return true;
+    if (!n) return {};
+    return Decoded{scalar, n};
 }
 
 bool valid(Str bytes) {
     for (usize pos = 0; pos < bytes.size();) {
-        u32 c;
-        if (!next(bytes, pos, c)) return false;
+        Optional<Decoded> c = decode(bytes, pos);
+        if (!c) return false;
+        pos += c.value().length;
     }
     return true;
 }
@@ -146,19 +148,17 @@ bool is_space(u32 c) {
 Str trim(Str text) {
     usize begin = 0;
     while (begin < text.size()) {
-        usize pos = begin;
-        u32 c;
-        if (!next(text, pos, c) || !is_space(c)) break;
-        begin = pos;
+        Optional<Decoded> c = decode(text, begin);
+        if (!c || !is_space(c.value().scalar)) break;
+        begin += c.value().length;
     }
     usize end = text.size();
     while (end > begin) {
         // Step back to the start of the last scalar value.
         usize start = end - 1;
         while (start > begin && (text.byte(start) & 0xC0) == 0x80 && end - start < 4) --start;
-        usize pos = start;
-        u32 c;
-        if (!next(text, pos, c) || pos != end || !is_space(c)) break;
+        Optional<Decoded> c = decode(text, start);
+        if (!c || start + c.value().length != end || !is_space(c.value().scalar)) break;
         end = start;
     }
     return text.substr(begin, end - begin);

@@ -1,6 +1,7 @@
 // UTF-8 checks and conversions; paths handed to Windows are UTF-16.
 #pragma once
 
+#include "sys/optional.h"
 #include "sys/string.h"
 
 namespace mirel::utf8 {
@@ -10,8 +11,13 @@ bool valid(Str bytes);
 // Invalid sequences become U+FFFD, one per maximal invalid subpart.
 String decode_lossy(Str bytes);
 
-// Decodes one scalar value at `pos`; returns false (and leaves `pos`) on an invalid sequence.
-bool next(Str text, usize& pos, u32& scalar);
+struct Decoded {
+    u32 scalar;
+    usize length; // bytes of its encoding, 1 to 4
+};
+// The scalar value whose encoding starts at `pos`; empty when the bytes there are not a
+// complete, shortest-form encoding of one, or when `pos` is at the end.
+[[nodiscard]] Optional<Decoded> decode(Str text, usize pos);
 void append_scalar(String& out, u32 scalar);
 
 // NUL-terminated UTF-16; invalid UTF-8 becomes U+FFFD.

@@ -25,18 +25,19 @@ T field(const u8* record, usize at) {
 
 } // namespace
 
-bool query_memory(u64 address, MemoryRegion& out) {
+Optional<MemoryRegion> query_memory(u64 address) {
     auto query = reinterpret_cast<VirtualQueryExFn>(resolve_game_import("VirtualQueryEx"));
     auto current = reinterpret_cast<GetCurrentProcessFn>(resolve_game_import("GetCurrentProcess"));
-    if (!query || !current) return false;
+    if (!query || !current) return {};
     alignas(16) u8 record[record_size] = {};
     u64 reply = query(current(), reinterpret_cast<const void*>(address), record, record_size);
-    if (reply < least_reply) return false;
-    out.base = field<u64>(record, at_base);
-    out.size = field<u64>(record, at_region_size);
-    out.protection = field<u32>(record, at_protect);
-    out.committed = field<u32>(record, at_state) == state_committed;
-    return true;
+    if (reply < least_reply) return {};
+    MemoryRegion region;
+    region.base = field<u64>(record, at_base);
+    region.size = field<u64>(record, at_region_size);
+    region.protection = field<u32>(record, at_protect);
+    region.committed = field<u32>(record, at_state) == state_committed;
+    return region;
 }
 
 } // namespace mirel::win32

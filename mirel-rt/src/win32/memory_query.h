@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sys/abi.h"
+#include "sys/optional.h"
 
 namespace mirel::win32 {
 
@@ -12,8 +13,8 @@ struct MemoryRegion {
     bool committed;
 };
 
-// False when there is no answer: the game's VirtualQueryEx or GetCurrentProcess is
+// Empty when there is no answer: the game's VirtualQueryEx or GetCurrentProcess is
 // unavailable, or the reply is too short to hold the fields above.
-bool query_memory(u64 address, MemoryRegion& out);
+[[nodiscard]] Optional<MemoryRegion> query_memory(u64 address);
 
 } // namespace mirel::win32
