@@ -17,8 +17,9 @@ void check_trim(Str text) {
     // What was cut away is white space only.
     Str front(text.data(), usize(trimmed.data() - text.data()));
     for (usize pos = 0; pos < front.size();) {
-        u32 c = 0;
-        require(utf8::next(front, pos, c) && utf8::is_space(c));
+        Optional<utf8::Decoded> step = utf8::decode(front, pos);
+        require(step && utf8::is_space(step.value().scalar));
+        pos += step.value().length;
     }
 }
 
@@ -31,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Stepping through the scalars stops exactly where the bytes stop being valid.
     usize pos = 0, scalars = 0;
-    u32 c = 0;
-    while (pos < input.size() && utf8::next(input, pos, c)) {
+    while (pos < input.size()) {
+        Optional<utf8::Decoded> step = utf8::decode(input, pos);
+        if (!step) break;
+        u32 c = step.value().scalar;
         require(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));
+        pos += step.value().length;
         ++scalars;
     }
     require(valid == (pos == input.size()));
