@@ -31,10 +31,9 @@ constexpr ModEntry test_mod = {"test-mod", "1.0", &test_mod_setup};
 
 class EntryTest : public ModuleTest {
   protected:
+    const ModEntry* mod_under_test() const override { return &test_mod; }
     void SetUp() override {
         ModuleTest::SetUp();
-        module::recreate_state_for_tests(&test_mod);
-        mod.connect();
         g_wave_runs = 0;
     }
 };

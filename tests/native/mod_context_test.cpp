@@ -45,10 +45,9 @@ constexpr ModEntry context_mod = {"ctx", "1.0", &context_setup};
 
 class ModContextTest : public ModuleTest {
   protected:
+    const ModEntry* mod_under_test() const override { return &context_mod; }
     void SetUp() override {
         ModuleTest::SetUp();
-        module::recreate_state_for_tests(&context_mod);
-        mod.connect();
         g_seen = {};
     }
 };

@@ -18,7 +18,7 @@ void use_host_services() {
 }
 
 void ModuleTest::SetUp() {
-    module::recreate_state_for_tests(nullptr);
+    module::recreate_state_for_tests(mod_under_test());
     host().clear_debug_output();
     host().reset_counters();
     host().fail_writes_after(-1);

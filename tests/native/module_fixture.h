@@ -25,6 +25,8 @@ class ModuleTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // The mod that start-up sets up; the linked durvik mod unless a test brings its own.
+    virtual const ModEntry* mod_under_test() const { return nullptr; }
 
     // Every line of the log file as written, without the time column.
     std::vector<std::string> log_messages(const std::string& file = "mirel.log") const;

@@ -15,11 +15,7 @@ constexpr ModEntry quiet_mod = {"quiet", "1.0", &quiet_mod_setup};
 
 class StartupFilesTest : public ModuleTest {
   protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        module::recreate_state_for_tests(&quiet_mod);
-        mod.connect();
-    }
+    const ModEntry* mod_under_test() const override { return &quiet_mod; }
     std::vector<std::string> config_lines() const {
         std::vector<std::string> out;
         for (const std::string& line : log_messages())

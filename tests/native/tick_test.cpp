@@ -38,12 +38,11 @@ constexpr ModEntry hooked_mod = {"hooked", "1.0", &hooked_setup};
 
 class TickTest : public ModuleTest {
   protected:
+    const ModEntry* mod_under_test() const override { return &hooked_mod; }
     void SetUp() override {
         ModuleTest::SetUp();
-        module::recreate_state_for_tests(&hooked_mod);
         g_first_hook_runs = g_second_hook_runs = g_hooks_destroyed = 0;
         game = std::make_unique<sim::game::GameImage>();
-        mod.connect();
         mod.set_game_base(game->base());
     }
     void TearDown() override {
