@@ -200,16 +200,24 @@ TEST_F(ConfigParseTest, SectionKeepsFirstPositionAndLastValue) {
     EXPECT_EQ(section_of({"[keys]\na = 1"}, "speech"), Pairs{});
 }
 
+// Built by appending: GCC 12 at -O3 reports a false -Werror=restrict for a literal plus a
+// temporary std::string.
+std::string numbered(const char* prefix, int n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
 TEST_F(ConfigParseTest, SectionOfManyRepeatedKeys) {
     // Enough pairs to take the sorting path through every group shape.
     std::string text = "[mod]\n";
     for (int i = 0; i < 300; ++i)
-        text += "k" + std::to_string(i % 37) + " = " + std::to_string(i) + "\n";
+        text += numbered("k", i % 37) + " = " + std::to_string(i) + "\n";
     Pairs got = section_of({text}, "mod");
     ASSERT_EQ(got.size(), 37u);
     for (int k = 0; k < 37; ++k) {
         int last = k + 37 * ((299 - k) / 37);
-        EXPECT_EQ(got[k], (std::pair<std::string, std::string>{"k" + std::to_string(k),
+        EXPECT_EQ(got[k], (std::pair<std::string, std::string>{numbered("k", k),
                                                                std::to_string(last)}));
     }
 }
@@ -407,8 +415,8 @@ TEST_F(ConfigParseTest, ParseFloatRoundsLikeTheCLibrary) {
         std::string text = rng() % 2 ? "-" : "";
         int length = int(rng() % 40) + 1;
         for (int k = 0; k < length; ++k) text += char('0' + rng() % 10);
-        if (rng() % 2) text.insert(rng() % text.size() + (text[0] == '-'), ".");
-        text += "e" + std::to_string(int(rng() % 100) - 60);
+        if (rng() % 2) text.insert(rng() % text.size() + (text[0] == '-'), 1, '.');
+        text += numbered("e", int(rng() % 100) - 60);
         expect_like_strtof(text);
     }
 }
