@@ -92,8 +92,7 @@ const std::string& large_settings() {
         t.reserve(11u << 20);
         char line[64];
         for (int s = 0; s < 1000; ++s) {
-            std::snprintf(line, sizeof line, s % 50 == 49 ? "[other%d]\n" : "[mod.s%d]\n",
-                          s % 500);
+            std::snprintf(line, sizeof line, s % 50 == 49 ? "[other%d]\n" : "[mod.s%d]\n", s % 500);
             t += line;
             for (int k = 0; k < 1000; ++k) {
                 if (k % 64 == 0) t += "# group\n";

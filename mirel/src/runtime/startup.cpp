@@ -18,28 +18,29 @@ constexpr usize config_file_limit = 65536;
 constexpr usize saved_settings_limit = 16u << 20;
 
 struct ConfigText {
-    config::ParseResult parsed;
+    Vec<config::ParseError> errors;
     bool found = false;
 };
 
-void add_parse_warnings(Vec<String>& warnings, Str source, const config::ParseResult& parsed) {
-    for (const config::ParseError& error : parsed.errors)
+void add_parse_warnings(Vec<String>& warnings, Str source, const Vec<config::ParseError>& errors) {
+    for (const config::ParseError& error : errors)
         warnings.push(format("{} line {}: {}", source, error.line, error.message));
 }
 
-void append_entries(Vec<ConfigEntry>& to, Vec<ConfigEntry>&& from) {
-    for (ConfigEntry& entry : from) to.push(std::move(entry));
-    from.clear();
-}
-
-ConfigText read_config_file(const files::WidePath& path, usize limit) {
+// Parses the file onto the entries of the sources before it.
+ConfigText read_config_file(const files::WidePath& path, usize limit, Vec<ConfigEntry>& merged) {
     ConfigText text;
     Vec<u8> bytes;
     if (!files::read_file(path.data(), limit, bytes)) return text;
     text.found = true;
-    String decoded =
-        utf8::decode_lossy(Str(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    text.parsed = config::parse(decoded);
+    Str raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Only broken text is repaired: a copy would double what a large file costs.
+    if (utf8::valid(raw)) {
+        config::parse_onto(raw, merged, text.errors);
+    } else {
+        String decoded = utf8::decode_lossy(raw);
+        config::parse_onto(decoded, merged, text.errors);
+    }
     return text;
 }
 
@@ -83,23 +84,29 @@ bool saved_section_allowed(Str section) {
 void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str name,
                          const files::WidePath& dir) {
     files::WidePath path = files::join(dir, format("mods\\{}\\{}", name, saved_settings_name));
-    ConfigText text = read_config_file(path, saved_settings_limit);
+    usize first = merged.size();
+    ConfigText text = read_config_file(path, saved_settings_limit, merged);
     if (!text.found) return;
-    add_parse_warnings(warnings, saved_settings_name, text.parsed);
+    add_parse_warnings(warnings, saved_settings_name, text.errors);
+    // Named while the entries (and the text the names point into) are still there; a run
+    // of one section is named once, as the warning is.
     Vec<Str> ignored;
-    usize taken = 0;
-    for (ConfigEntry& entry : text.parsed.entries) {
-        Str section = section_of(entry.key);
-        if (saved_section_allowed(section)) {
-            merged.push(std::move(entry));
-            ++taken;
-        } else {
+    for (usize i = first; i < merged.size(); ++i) {
+        Str section = section_of(merged[i].key);
+        if (!saved_section_allowed(section) && (ignored.empty() || !(ignored.back() == section)))
             ignored.push(section);
-        }
     }
     for (usize at : config::first_occurrences(ignored))
         warnings.push(format("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
                              saved_settings_name, ignored[at]));
+    usize kept = first;
+    for (usize i = first; i < merged.size(); ++i) {
+        if (!saved_section_allowed(section_of(merged[i].key))) continue;
+        if (kept != i) merged[kept] = std::move(merged[i]);
+        ++kept;
+    }
+    merged.truncate(kept);
+    usize taken = kept - first;
     if (taken)
         log::write("config: {} saved setting(s) read from mods\\{}\\{}", taken, name,
                    saved_settings_name);
@@ -121,14 +128,13 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     Vec<String> warnings;
     Str host_text = link::host_config();
     config::ParseResult host = config::parse(utf8::valid(host_text) ? host_text : Str());
-    add_parse_warnings(warnings, "embedded config", host);
+    add_parse_warnings(warnings, "embedded config", host.errors);
 
     files::WidePath dir = files::exe_dir();
-    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_limit);
-    add_parse_warnings(warnings, config_file_name, file.parsed);
-
     Vec<ConfigEntry> merged = std::move(host.entries);
-    append_entries(merged, std::move(file.parsed.entries));
+    ConfigText file =
+        read_config_file(files::join(dir, config_file_name), config_file_limit, merged);
+    add_parse_warnings(warnings, config_file_name, file.errors);
 
     Runtime* rt = sys::create<Runtime>();
     rt->start_mode = mode;
