@@ -216,6 +216,115 @@ TEST_F(ConfigParseTest, SectionOfManyRepeatedKeys) {
     }
 }
 
+// Many entries under a section name far longer than their lines: the entry text outgrows
+// what the input's size suggests and spreads over many blocks.
+std::string long_section_text(int count) {
+    std::string text = "[";
+    text += std::string(300, 's');
+    text += "]\n";
+    for (int i = 0; i < count; ++i) text += numbered("k", i) + " = " + numbered("v", i) + "\n";
+    return text;
+}
+
+std::string long_section_key(int i) {
+    std::string key(300, 's');
+    key += '.';
+    key += numbered("k", i);
+    return key;
+}
+
+TEST_F(ConfigParseTest, EntriesOutliveTheirParseAndItsOtherEntries) {
+    constexpr int count = 20000;
+    const std::string text = long_section_text(count);
+    Vec<ConfigEntry> kept;
+    std::vector<int> kept_numbers;
+    {
+        config::ParseResult result = config::parse(view(text));
+        ASSERT_EQ(result.entries.size(), usize(count));
+        for (int i = 0; i < count; i += 7) {
+            kept.push(std::move(result.entries[usize(i)]));
+            kept_numbers.push_back(i);
+        }
+        kept.push(result.entries[1].clone());
+        kept_numbers.push_back(1);
+    }
+    // A clone outlives its original too.
+    ConfigEntry first_clone = kept[0].clone();
+    kept.erase(0);
+    kept_numbers.erase(kept_numbers.begin());
+    // An entry made from loose texts copies them.
+    std::string loose_key = "mod.loose", loose_value = "value";
+    ConfigEntry loose(view(loose_key), view(loose_value));
+    loose_key.assign(loose_key.size(), 'x');
+    loose_value.assign(loose_value.size(), 'x');
+
+    ASSERT_EQ(kept.size(), kept_numbers.size());
+    for (usize i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(str(kept[i].key), long_section_key(kept_numbers[i]));
+        ASSERT_EQ(str(kept[i].value), numbered("v", kept_numbers[i]));
+    }
+    EXPECT_EQ(str(first_clone.key), long_section_key(0));
+    EXPECT_EQ(str(first_clone.value), "v0");
+    EXPECT_EQ(str(loose.key), "mod.loose");
+    EXPECT_EQ(str(loose.value), "value");
+}
+
+TEST_F(ConfigParseTest, ALargeTextTakesAFewAllocationsNotSomePerEntry) {
+    for (const std::string& text : {long_section_text(20000), [] {
+                                        std::string t = "[mod]\n";
+                                        for (int i = 0; i < 20000; ++i)
+                                            t += numbered("k", i) + " = \"a\\tb\"\n";
+                                        return t;
+                                    }()}) {
+        u64 before = host().allocations();
+        config::ParseResult result = config::parse(view(text));
+        u64 made = host().allocations() - before;
+        ASSERT_EQ(result.entries.size(), 20000u);
+        EXPECT_LT(made, 40u); // the entry list, the section name, the text blocks
+    }
+}
+
+TEST_F(ConfigParseTest, ParseOntoAppendsAndStartsEachTextAfresh) {
+    config::ParseResult first = config::parse("enabled = no\n[speech]\nsize = 1");
+    Vec<ConfigEntry> merged = std::move(first.entries);
+    Vec<config::ParseError> errors;
+    // No section carries over from the earlier text, and line numbers start again.
+    config::parse_onto("broken\nenabled = yes\n[keys]\nmenu = F9", merged, errors);
+    Pairs got;
+    for (const ConfigEntry& e : merged) got.emplace_back(str(e.key), str(e.value));
+    EXPECT_EQ(got, (Pairs{{"mirel.enabled", "no"},
+                          {"speech.size", "1"},
+                          {"mirel.enabled", "yes"},
+                          {"keys.menu", "F9"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(str(config::describe(errors[0])), "line 1: expected `key = value`");
+}
+
+TEST_F(ConfigParseTest, FirstOccurrencesKeepListOrder) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<usize> firsts;
+    };
+    std::vector<std::string> many;
+    std::vector<usize> many_firsts;
+    for (int i = 0; i < 1000; ++i) many.push_back(numbered("s", (i * 7) % 37));
+    for (usize i = 0; i < 37; ++i) many_firsts.push_back(i);
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{"a"}, {0}},
+        {{"a", "b", "a", "c", "b"}, {0, 1, 3}},
+        {{"a", "a.b", "ab", "a", "A"}, {0, 1, 2, 4}},
+        {{"", "x", ""}, {0, 1}},
+        {many, many_firsts},
+    };
+    for (const Case& c : cases) {
+        Vec<Str> names;
+        for (const std::string& n : c.names) names.push(view(n));
+        Vec<usize> got = config::first_occurrences(names);
+        EXPECT_EQ(std::vector<usize>(got.begin(), got.end()), c.firsts) << c.names.size();
+    }
+}
+
 TEST_F(ConfigParseTest, ReadBool) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"true", 1},  {"YES", 1},     {" ON ", 1}, {"1", 1},    {"\xC2\xA0on\xE3\x80\x80", 1},

@@ -216,18 +216,22 @@ class LineParser {
 
     void make_room(usize needed) {
         if (text_block_.room() >= needed) return;
-        // The rest of a small text fits in one block, with room for section prefixes.
+        // The rest of a small text fits in one block, with room for section prefixes. Long
+        // section names can outgrow that; each further block is then twice the last.
         usize wanted = remaining_ + remaining_ / 2 + 64;
+        if (wanted < 2 * block_size_) wanted = 2 * block_size_;
         if (wanted > block_limit) wanted = block_limit;
         if (wanted < needed) wanted = needed;
         text_block_ = EntryText::with_room(wanted);
+        block_size_ = wanted;
     }
 
     Str text_;
     Vec<ConfigEntry>& entries_;
     Vec<ParseError>& errors_;
-    usize remaining_ = 0; // bytes from the current line's start to the end of the text
-    String section_;      // lower-cased, with its trailing dot
+    usize remaining_ = 0;  // bytes from the current line's start to the end of the text
+    usize block_size_ = 0; // of the last block
+    String section_;       // lower-cased, with its trailing dot
     bool in_section_ = false;
     EntryText text_block_;
 };
