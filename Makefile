@@ -109,7 +109,7 @@ movie-pictures: movie-check
 
 bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON
-	cmake --build $(BENCH) -j $(JOBS)
+	cmake --build $(BENCH) -j $(JOBS) --target mirel_bench
 	$(BENCH)/bin/mirel_bench
 	valgrind --tool=callgrind --callgrind-out-file=$(BENCH)/idle.callgrind $(BENCH)/bin/mirel_bench --benchmark_filter=IdleTick --benchmark_min_time=0.01 >/dev/null 2>&1 || true
 

@@ -1,5 +1,6 @@
 // Configuration text of any shape: the parser, section lookups, every value reader and the
 // settings readers must neither crash nor break their own promises.
+#include "config/decimal_float.h"
 #include "config/parse.h"
 #include "config/settings.h"
 #include "fuzz_host.h"
@@ -20,17 +21,16 @@ bool is_lower_name(Str key) {
 }
 
 void read_every_way(Str value) {
-    bool flag;
-    u64 number;
-    float real;
-    (void)config::read_bool(value, flag);
-    (void)config::read_uint(value, number);
-    if (config::read_float(value, 0.5f, 2.0f, real)) require(real >= 0.5f && real <= 2.0f);
-    if (config::read_float(value, -3.4e38f, 3.4e38f, real)) require(real - real == 0.0f);
+    (void)config::read_bool(value);
+    (void)config::read_uint(value);
+    if (Result<float> real = config::read_float(value, 0.5f, 2.0f))
+        require(real.value() >= 0.5f && real.value() <= 2.0f);
+    if (Result<float> real = config::read_float(value, -3.4e38f, 3.4e38f))
+        require(real.value() - real.value() == 0.0f);
     Str text = config::read_text(value);
     require(text.data() >= value.data() && text.end() <= value.end());
     require(config::read_text(text) == text); // trimming is idempotent
-    (void)config::parse_float(value, real);
+    (void)config::parse_float(value);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         usize checked = 0;
         for (const ConfigEntry& entry : result.entries) {
             require(is_lower_name(entry.key));
-            require(entry.key.view().contains('.'));
+            require(entry.key.contains('.'));
             read_every_way(entry.value);
             // Every key is found again through its section (a bounded number, for speed).
             if (++checked > 32) continue;

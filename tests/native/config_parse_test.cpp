@@ -1,15 +1,10 @@
-// The configuration syntax: lines to entries and errors, sections, the value readers and
-// the decimal-to-float conversion behind read_float.
+// The configuration syntax: lines to entries and errors, sections and the value readers.
 #include "module_fixture.h"
 
 #include "config/parse.h"
 #include "sys/utf8.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,17 +195,133 @@ TEST_F(ConfigParseTest, SectionKeepsFirstPositionAndLastValue) {
     EXPECT_EQ(section_of({"[keys]\na = 1"}, "speech"), Pairs{});
 }
 
+// Built by appending: GCC 12 at -O3 reports a false -Werror=restrict for a literal plus a
+// temporary std::string.
+std::string numbered(const char* prefix, int n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
 TEST_F(ConfigParseTest, SectionOfManyRepeatedKeys) {
     // Enough pairs to take the sorting path through every group shape.
     std::string text = "[mod]\n";
-    for (int i = 0; i < 300; ++i)
-        text += "k" + std::to_string(i % 37) + " = " + std::to_string(i) + "\n";
+    for (int i = 0; i < 300; ++i) text += numbered("k", i % 37) + " = " + std::to_string(i) + "\n";
     Pairs got = section_of({text}, "mod");
     ASSERT_EQ(got.size(), 37u);
     for (int k = 0; k < 37; ++k) {
         int last = k + 37 * ((299 - k) / 37);
-        EXPECT_EQ(got[k], (std::pair<std::string, std::string>{"k" + std::to_string(k),
-                                                               std::to_string(last)}));
+        EXPECT_EQ(got[k],
+                  (std::pair<std::string, std::string>{numbered("k", k), std::to_string(last)}));
+    }
+}
+
+// Many entries under a section name far longer than their lines: the entry text outgrows
+// what the input's size suggests and spreads over many blocks.
+std::string long_section_text(int count) {
+    std::string text = "[";
+    text += std::string(300, 's');
+    text += "]\n";
+    for (int i = 0; i < count; ++i) text += numbered("k", i) + " = " + numbered("v", i) + "\n";
+    return text;
+}
+
+std::string long_section_key(int i) {
+    std::string key(300, 's');
+    key += '.';
+    key += numbered("k", i);
+    return key;
+}
+
+TEST_F(ConfigParseTest, EntriesOutliveTheirParseAndItsOtherEntries) {
+    constexpr int count = 20000;
+    const std::string text = long_section_text(count);
+    Vec<ConfigEntry> kept;
+    std::vector<int> kept_numbers;
+    {
+        config::ParseResult result = config::parse(view(text));
+        ASSERT_EQ(result.entries.size(), usize(count));
+        for (int i = 0; i < count; i += 7) {
+            kept.push(std::move(result.entries[usize(i)]));
+            kept_numbers.push_back(i);
+        }
+        kept.push(result.entries[1].clone());
+        kept_numbers.push_back(1);
+    }
+    // A clone outlives its original too.
+    ConfigEntry first_clone = kept[0].clone();
+    kept.erase(0);
+    kept_numbers.erase(kept_numbers.begin());
+    // An entry made from loose texts copies them.
+    std::string loose_key = "mod.loose", loose_value = "value";
+    ConfigEntry loose(view(loose_key), view(loose_value));
+    loose_key.assign(loose_key.size(), 'x');
+    loose_value.assign(loose_value.size(), 'x');
+
+    ASSERT_EQ(kept.size(), kept_numbers.size());
+    for (usize i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(str(kept[i].key), long_section_key(kept_numbers[i]));
+        ASSERT_EQ(str(kept[i].value), numbered("v", kept_numbers[i]));
+    }
+    EXPECT_EQ(str(first_clone.key), long_section_key(0));
+    EXPECT_EQ(str(first_clone.value), "v0");
+    EXPECT_EQ(str(loose.key), "mod.loose");
+    EXPECT_EQ(str(loose.value), "value");
+}
+
+TEST_F(ConfigParseTest, ALargeTextTakesAFewAllocationsNotSomePerEntry) {
+    for (const std::string& text : {long_section_text(20000), [] {
+                                        std::string t = "[mod]\n";
+                                        for (int i = 0; i < 20000; ++i)
+                                            t += numbered("k", i) + " = \"a\\tb\"\n";
+                                        return t;
+                                    }()}) {
+        u64 before = host().allocations();
+        config::ParseResult result = config::parse(view(text));
+        u64 made = host().allocations() - before;
+        ASSERT_EQ(result.entries.size(), 20000u);
+        EXPECT_LT(made, 40u); // the entry list, the section name, the text blocks
+    }
+}
+
+TEST_F(ConfigParseTest, ParseOntoAppendsAndStartsEachTextAfresh) {
+    config::ParseResult first = config::parse("enabled = no\n[speech]\nsize = 1");
+    Vec<ConfigEntry> merged = std::move(first.entries);
+    Vec<config::ParseError> errors;
+    // No section carries over from the earlier text, and line numbers start again.
+    config::parse_onto("broken\nenabled = yes\n[keys]\nmenu = F9", merged, errors);
+    Pairs got;
+    for (const ConfigEntry& e : merged) got.emplace_back(str(e.key), str(e.value));
+    EXPECT_EQ(got, (Pairs{{"mirel.enabled", "no"},
+                          {"speech.size", "1"},
+                          {"mirel.enabled", "yes"},
+                          {"keys.menu", "F9"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(str(config::describe(errors[0])), "line 1: expected `key = value`");
+}
+
+TEST_F(ConfigParseTest, FirstOccurrencesKeepListOrder) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<usize> firsts;
+    };
+    std::vector<std::string> many;
+    std::vector<usize> many_firsts;
+    for (int i = 0; i < 1000; ++i) many.push_back(numbered("s", (i * 7) % 37));
+    for (usize i = 0; i < 37; ++i) many_firsts.push_back(i);
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{"a"}, {0}},
+        {{"a", "b", "a", "c", "b"}, {0, 1, 3}},
+        {{"a", "a.b", "ab", "a", "A"}, {0, 1, 2, 4}},
+        {{"", "x", ""}, {0, 1}},
+        {many, many_firsts},
+    };
+    for (const Case& c : cases) {
+        Vec<Str> names;
+        for (const std::string& n : c.names) names.push(view(n));
+        Vec<usize> got = config::first_occurrences(names);
+        EXPECT_EQ(std::vector<usize>(got.begin(), got.end()), c.firsts) << c.names.size();
     }
 }
 
@@ -221,11 +332,12 @@ TEST_F(ConfigParseTest, ReadBool) {
         {"", -1},     {"enable", -1}, {"t", -1},   {"o n", -1}, {"truee", -1},
     };
     for (const auto& [text, want] : cases) {
-        bool value = want != 1; // the opposite, to see that it is written
-        bool ok = config::read_bool(view(text), value);
-        EXPECT_EQ(ok, want >= 0) << text;
-        // A bad value leaves the variable alone.
-        EXPECT_EQ(value, want >= 0 ? want == 1 : true) << text;
+        Result<bool> value = config::read_bool(view(text));
+        ASSERT_EQ(value.ok(), want >= 0) << text;
+        if (value)
+            EXPECT_EQ(value.value(), want == 1) << text;
+        else
+            EXPECT_EQ(value.error().kind(), ErrorKind::InvalidArgument) << text;
     }
 }
 
@@ -264,9 +376,12 @@ TEST_F(ConfigParseTest, ReadUint) {
         {"1.0", false, 0},
     };
     for (const Case& c : cases) {
-        u64 value = 12345;
-        EXPECT_EQ(config::read_uint(view(c.text), value), c.ok) << c.text;
-        EXPECT_EQ(value, c.ok ? c.value : 12345) << c.text;
+        Result<u64> value = config::read_uint(view(c.text));
+        ASSERT_EQ(value.ok(), c.ok) << c.text;
+        if (value)
+            EXPECT_EQ(value.value(), c.value) << c.text;
+        else
+            EXPECT_EQ(value.error().kind(), ErrorKind::InvalidArgument) << c.text;
     }
 }
 
@@ -289,128 +404,19 @@ TEST_F(ConfigParseTest, ReadFloatChecksTheRange) {
         {"1e999", false, 0},
     };
     for (const Case& c : cases) {
-        float value = -7.0f;
-        EXPECT_EQ(config::read_float(view(c.text), 0.5f, 2.0f, value), c.ok) << c.text;
-        EXPECT_EQ(value, c.ok ? c.value : -7.0f) << c.text;
+        Result<float> value = config::read_float(view(c.text), 0.5f, 2.0f);
+        ASSERT_EQ(value.ok(), c.ok) << c.text;
+        if (value)
+            EXPECT_EQ(value.value(), c.value) << c.text;
+        else
+            EXPECT_EQ(value.error().kind(), ErrorKind::InvalidArgument) << c.text;
     }
     // Both ends of the range are inclusive; a huge range still refuses infinity.
-    float value = 1.0f;
-    EXPECT_TRUE(config::read_float("-0.0", 0.0f, 30.0f, value));
-    EXPECT_TRUE(std::signbit(value));
-    EXPECT_FALSE(config::read_float("infinity", -3.4e38f, 3.4e38f, value));
-    EXPECT_TRUE(config::read_float("3.4e38", -3.4e38f, 3.4e38f, value));
-}
-
-u32 bits_of(float f) {
-    return std::bit_cast<u32>(f);
-}
-
-TEST_F(ConfigParseTest, ParseFloatTable) {
-    struct Case {
-        const char* text;
-        u32 bits;
-    };
-    const Case cases[] = {
-        {"0.5", 0x3F000000},
-        {"2", 0x40000000},
-        {"1.5", 0x3FC00000},
-        {"25.0", 0x41C80000},
-        {"1e1", 0x41200000},
-        {"-0.0", 0x80000000},
-        {"+0", 0x00000000},
-        {".5", 0x3F000000},
-        {"5.", 0x40A00000},
-        {"0.1", 0x3DCCCCCD},
-        {"1E+2", 0x42C80000},
-        {"100e-2", 0x3F800000},
-        {"16777217", 0x4B800000},     // halfway: to even, down
-        {"16777219", 0x4B800002},     // halfway: to even, up
-        {"3.4028235e38", 0x7F7FFFFF}, // largest float
-        {"3.4028236e38", 0x7F800000}, // past the midpoint to 2^128
-        {"1e39", 0x7F800000},
-        {"1.17549435e-38", 0x00800000}, // smallest normal
-        {"1e-45", 0x00000001},          // smallest subnormal
-        {"7e-46", 0x00000000},          // below half of it
-        {"7.1e-46", 0x00000001},
-        {"1e-9999999999999999999", 0x00000000},
-        {"0e99999", 0x00000000},
-        {"-1e99999", 0xFF800000},
-        {"000000000000000000000000000001.000000000000000000000000000", 0x3F800000},
-        {"inf", 0x7F800000},
-        {"-Infinity", 0xFF800000},
-        {"INF", 0x7F800000},
-    };
-    for (const Case& c : cases) {
-        float value = 0;
-        ASSERT_TRUE(config::parse_float(Str::from_cstr(c.text), value)) << c.text;
-        EXPECT_EQ(bits_of(value), c.bits) << c.text;
-    }
-    for (const char* nan : {"nan", "NaN", "-nan", "+NAN"}) {
-        float value = 0;
-        ASSERT_TRUE(config::parse_float(Str::from_cstr(nan), value)) << nan;
-        EXPECT_TRUE(std::isnan(value)) << nan;
-    }
-    for (const char* bad :
-         {"",   "+",  "-",     ".",       "-.",        "e5",   "1e",   "1e+", "1.2.3", "0x10",
-          " 1", "1 ", "1_000", "infinit", "infinityy", "nanx", "in f", "--1", "1e5.0", "1f"}) {
-        float value = 0;
-        EXPECT_FALSE(config::parse_float(Str::from_cstr(bad), value)) << bad;
-    }
-}
-
-// The C library's conversion is correctly rounded; ours must give the same bits.
-void expect_like_strtof(const std::string& text) {
-    float ours = 0;
-    ASSERT_TRUE(config::parse_float(view(text), ours)) << text;
-    float theirs = std::strtof(text.c_str(), nullptr);
-    ASSERT_EQ(bits_of(ours), bits_of(theirs)) << text;
-}
-
-TEST_F(ConfigParseTest, ParseFloatRoundsLikeTheCLibrary) {
-    // Midpoints between neighbouring floats that round down to the even one, exactly and
-    // with a tiny tail either way, also far beyond the digits that decide the rounding:
-    // 1 + 2^-24 and 5 * 2^-150 (between the subnormals 2 * 2^-149 and 3 * 2^-149).
-    const std::string one_mid = "1.000000059604644775390625";
-    const std::string sub_mid = "3.5032461608120426773093239582247903282006548546912894293926707"
-                                "09724477706714651503716595470905303955078125e-45";
-    for (const std::string& mid : {one_mid, sub_mid}) {
-        usize e = mid.find('e') == std::string::npos ? mid.size() : mid.find('e');
-        expect_like_strtof(mid);
-        for (usize zeros : {usize{10}, usize{300}}) {
-            std::string above = mid, below = mid;
-            above.insert(e, std::string(zeros, '0') + "1");
-            // One less in the last digit, then nines.
-            below[e - 1] = char(below[e - 1] - 1);
-            below.insert(e, std::string(zeros, '9'));
-            expect_like_strtof(above);
-            expect_like_strtof(below);
-        }
-    }
-    float rounded = 0;
-    ASSERT_TRUE(config::parse_float(view(one_mid + std::string(300, '0') + "1"), rounded));
-    EXPECT_EQ(bits_of(rounded), 0x3F800001u);
-
-    std::mt19937_64 rng(20240611);
-    char buffer[64];
-    for (int i = 0; i < 20000; ++i) {
-        // Every kind of float, shown with a varying number of digits.
-        float f = std::bit_cast<float>(u32(rng()));
-        if (!std::isfinite(f)) continue;
-        int digits = int(rng() % 12) + 1;
-        std::snprintf(buffer, sizeof buffer, "%.*e", digits, double(f));
-        expect_like_strtof(buffer);
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(f));
-        expect_like_strtof(buffer);
-    }
-    for (int i = 0; i < 20000; ++i) {
-        // Random digit strings with random exponents around the float range.
-        std::string text = rng() % 2 ? "-" : "";
-        int length = int(rng() % 40) + 1;
-        for (int k = 0; k < length; ++k) text += char('0' + rng() % 10);
-        if (rng() % 2) text.insert(rng() % text.size() + (text[0] == '-'), ".");
-        text += "e" + std::to_string(int(rng() % 100) - 60);
-        expect_like_strtof(text);
-    }
+    Result<float> negative_zero = config::read_float("-0.0", 0.0f, 30.0f);
+    ASSERT_TRUE(negative_zero.ok());
+    EXPECT_TRUE(std::signbit(negative_zero.value()));
+    EXPECT_FALSE(config::read_float("infinity", -3.4e38f, 3.4e38f).ok());
+    EXPECT_TRUE(config::read_float("3.4e38", -3.4e38f, 3.4e38f).ok());
 }
 
 TEST_F(ConfigParseTest, Utf8TrimTakesEveryWhiteSpaceCharacter) {

@@ -1,7 +1,7 @@
 #include "config/parse.h"
 
+#include "config/decimal_float.h"
 #include "sys/format.h"
-#include "sys/sort.h"
 #include "sys/utf8.h"
 
 #include <bit>
@@ -22,49 +22,86 @@ constexpr Str msg_text_after_quote = "unexpected text after the closing quote";
 constexpr Str msg_literal_unclosed = "string without a closing `'`";
 constexpr Str msg_array_value = "arrays and inline tables are not supported";
 
-constexpr Str byte_order_mark = "\xEF\xBB\xBF";
+constexpr Error not_a_bool = Error::invalid_argument("not a boolean");
+constexpr Error not_a_uint = Error::invalid_argument("not an unsigned 64-bit integer");
+constexpr Error not_finite = Error::invalid_argument("not a finite number");
+constexpr Error out_of_range = Error::invalid_argument("out of range");
 
-bool name_char(char c) {
+constexpr Str byte_order_mark = "\xEF\xBB\xBF";
+// Keys without a dot written before any header.
+constexpr Str default_section = "mirel.";
+
+// Entry text goes into blocks of at most this size (more when one entry needs it): a large
+// file needs few of them, and an entry kept on its own holds little else alive.
+constexpr usize block_limit = usize{256} << 10;
+
+constexpr bool name_char(char c) {
     return ascii_alpha(c) || ascii_digit(c) || c == '_' || c == '-' || c == '.';
 }
 
-void append_lower(String& out, Str text) {
-    for (char c : text) out.push(ascii_lower(c));
+struct NameChars {
+    bool allowed[256] = {};
+    constexpr NameChars() {
+        for (int c = 0; c < 256; ++c) allowed[c] = name_char(char(c));
+    }
+};
+constexpr NameChars name_chars;
+
+// Byte by byte: the texts are a few bytes long, shorter than a call of memcpy is worth.
+void copy_short(char* to, Str from) {
+    for (usize i = 0; i < from.size(); ++i) to[i] = from[i];
+}
+
+constexpr bool ascii_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Unicode white space at both ends. ASCII is taken here and only a wider character at an
+// end goes through the decoder: this runs several times on every line.
+inline Str trim(Str text) {
+    usize begin = 0, end = text.size();
+    while (begin < end && ascii_blank(text[begin])) ++begin;
+    while (end > begin && ascii_blank(text[end - 1])) --end;
+    Str t = text.substr(begin, end - begin);
+    if (!t.empty() && (t.byte(0) >= 0x80 || t.byte(t.size() - 1) >= 0x80)) return utf8::trim(t);
+    return t;
 }
 
 // Only white space or a comment may follow a closing quote or a header's `]`.
 bool only_comment_left(Str rest) {
-    rest = utf8::trim(rest);
+    rest = trim(rest);
     return rest.empty() || rest[0] == '#';
 }
 
-// The value text after `=`, already trimmed and non-empty. Returns the error message, or
-// an empty view when `out` holds the value.
-Str read_value(Str text, String& out) {
+// The value text after `=`, already trimmed and non-empty, resolved into `out`, which has
+// room for text.size() bytes (a value is never longer than its text). Returns the error
+// message, or an empty view when the value's `size` bytes are in `out`.
+Str read_value(Str text, char* out, usize& size) {
     if (text[0] == '"') {
+        usize n = 0;
         usize i = 1;
         for (;;) {
             if (i >= text.size()) return msg_basic_unclosed;
             char c = text[i];
             if (c == '"') break;
             if (c != '\\') {
-                out.push(c);
+                out[n++] = c;
                 ++i;
                 continue;
             }
             if (i + 1 >= text.size()) return msg_unknown_escape;
             switch (text[i + 1]) {
             case '"':
-                out.push('"');
+                out[n++] = '"';
                 break;
             case '\\':
-                out.push('\\');
+                out[n++] = '\\';
                 break;
             case 'n':
-                out.push('\n');
+                out[n++] = '\n';
                 break;
             case 't':
-                out.push('\t');
+                out[n++] = '\t';
                 break;
             default:
                 return msg_unknown_escape;
@@ -72,46 +109,83 @@ Str read_value(Str text, String& out) {
             i += 2;
         }
         if (!only_comment_left(text.drop(i + 1))) return msg_text_after_quote;
+        size = n;
         return {};
     }
+    Str value;
     if (text[0] == '\'') {
         usize close = text.find('\'', 1);
         if (close == Str::npos) return msg_literal_unclosed;
         if (!only_comment_left(text.drop(close + 1))) return msg_text_after_quote;
-        out.append(text.substr(1, close - 1));
-        return {};
+        value = text.substr(1, close - 1);
+    } else {
+        value = trim(text.first(text.find('#')));
+        if (value.empty()) return msg_missing_value;
+        if (value[0] == '[' || value[0] == '{') return msg_array_value;
     }
-    Str bare = utf8::trim(text.first(text.find('#')));
-    if (bare.empty()) return msg_missing_value;
-    if (bare[0] == '[' || bare[0] == '{') return msg_array_value;
-    out.append(bare);
+    copy_short(out, value);
+    size = value.size();
     return {};
+}
+
+// At least the number of entries a text can give: its lines holding an `=` that do not
+// begin, after ASCII white space, with `#` or `[`. Reserving it spares a large file's list
+// the copies and the slack of growing by doubling.
+usize entry_bound(Str text) {
+    usize count = 0;
+    for (usize pos = 0; pos < text.size();) {
+        while (pos < text.size() && ascii_space(text[pos])) ++pos;
+        if (pos == text.size()) break;
+        bool can_be_entry = text[pos] != '#' && text[pos] != '[';
+        bool has_equals = false;
+        for (; pos < text.size() && text[pos] != '\n'; ++pos) has_equals |= text[pos] == '=';
+        count += can_be_entry && has_equals;
+    }
+    return count;
 }
 
 class LineParser {
   public:
-    explicit LineParser(ParseResult& result) : result_(result) {}
+    LineParser(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors)
+        : text_(text), entries_(entries), errors_(errors) {}
 
-    void line(u32 number, Str raw) {
-        Str text = utf8::trim(raw);
-        while (text.starts_with(byte_order_mark)) text = text.drop(byte_order_mark.size());
-        // A mark is not white space; what stood behind it is trimmed like any line start.
-        text = utf8::trim(text);
-        if (text.empty() || text[0] == '#') return;
-        Str error = text[0] == '[' ? header(text) : key_value(text);
-        if (!error.empty()) result_.errors.push(ParseError{number, error});
+    void run() {
+        u32 number = 0;
+        for (usize pos = 0; pos < text_.size();) {
+            usize lf = text_.find('\n', pos);
+            usize end = lf == Str::npos ? text_.size() : lf;
+            Str raw = text_.substr(pos, end - pos);
+            if (lf != Str::npos && raw.ends_with(Str("\r"))) raw = raw.first(raw.size() - 1);
+            remaining_ = text_.size() - pos;
+            pos = lf == Str::npos ? text_.size() : lf + 1;
+            if (number != ~u32{0}) ++number;
+            line(number, raw);
+        }
     }
 
   private:
+    void line(u32 number, Str raw) {
+        Str text = trim(raw);
+        if (text.starts_with(byte_order_mark[0])) {
+            while (text.starts_with(byte_order_mark)) text = text.drop(byte_order_mark.size());
+            // A mark is not white space; what stood behind it is trimmed like any line start.
+            text = trim(text);
+        }
+        if (text.empty() || text[0] == '#') return;
+        Str error = text[0] == '[' ? header(text) : key_value(text);
+        if (!error.empty()) errors_.push(ParseError{number, error});
+    }
+
     Str header(Str text) {
         if (text.size() > 1 && text[1] == '[') return msg_array_of_tables;
         usize close = text.find(']');
         if (close == Str::npos) return msg_header_unclosed;
         if (!only_comment_left(text.drop(close + 1))) return msg_text_after_header;
-        Str name = utf8::trim(text.substr(1, close - 1));
+        Str name = trim(text.substr(1, close - 1));
         if (!valid_name(name)) return msg_bad_section;
         section_.clear();
-        append_lower(section_, name);
+        for (char c : name) section_.push(ascii_lower(c));
+        section_.push('.');
         in_section_ = true;
         return {};
     }
@@ -119,166 +193,93 @@ class LineParser {
     Str key_value(Str text) {
         usize eq = text.find('=');
         if (eq == Str::npos) return msg_expected_key_value;
-        Str key = utf8::trim(text.first(eq));
+        Str key = trim(text.first(eq));
         if (!valid_name(key)) return msg_bad_key;
-        Str value_text = utf8::trim(text.drop(eq + 1));
+        Str value_text = trim(text.drop(eq + 1));
         if (value_text.empty()) return msg_missing_value;
-        String value;
-        Str error = read_value(value_text, value);
-        if (!error.empty()) return error;
 
         // Before the first header a dotted key names its own section; a plain one is ours.
-        String full;
-        if (in_section_) {
-            full.append(section_);
-            full.push('.');
-        } else if (!key.contains('.')) {
-            full.append("mirel.");
-        }
-        append_lower(full, key);
-        result_.entries.push(ConfigEntry{std::move(full), std::move(value)});
+        Str prefix = in_section_ ? section_.view() : key.contains('.') ? Str() : default_section;
+        usize key_size = prefix.size() + key.size();
+        make_room(key_size + value_text.size());
+        char* out = text_block_.free_space();
+        copy_short(out, prefix);
+        for (usize i = 0; i < key.size(); ++i) out[prefix.size() + i] = ascii_lower(key[i]);
+        usize value_size = 0;
+        Str error = read_value(value_text, out + key_size, value_size);
+        if (!error.empty()) return error;
+        Str full_key = text_block_.take(key_size);
+        Str value = text_block_.take(value_size);
+        entries_.emplace(full_key, value, text_block_.share());
         return {};
     }
 
-    ParseResult& result_;
-    String section_;
+    void make_room(usize needed) {
+        if (text_block_.room() >= needed) return;
+        // The rest of a small text fits in one block, with room for section prefixes. Long
+        // section names can outgrow that; each further block is then twice the last.
+        usize wanted = remaining_ + remaining_ / 2 + 64;
+        if (wanted < 2 * block_size_) wanted = 2 * block_size_;
+        if (wanted > block_limit) wanted = block_limit;
+        if (wanted < needed) wanted = needed;
+        text_block_ = EntryText::with_room(wanted);
+        block_size_ = wanted;
+    }
+
+    Str text_;
+    Vec<ConfigEntry>& entries_;
+    Vec<ParseError>& errors_;
+    usize remaining_ = 0;  // bytes from the current line's start to the end of the text
+    usize block_size_ = 0; // of the last block
+    String section_;       // lower-cased, with its trailing dot
     bool in_section_ = false;
+    EntryText text_block_;
 };
 
-// ---- decimal text to float ----
+u64 hash_text(Str text) {
+    u64 h = 0xCBF29CE484222325; // FNV-1a
+    for (char c : text) h = (h ^ u8(c)) * 0x100000001B3;
+    return h ^ (h >> 29);
+}
 
-// A fixed-size unsigned integer, enough for every scaled operand of the conversion below.
-class Big {
-  public:
-    static constexpr usize limb_count = 32;
-
-    explicit Big(u32 value = 0) {
-        if (value) limbs_[0] = value, used_ = 1;
-    }
-
-    bool zero() const { return used_ == 0; }
-    usize bits() const {
-        return used_ ? used_ * 32 - usize(std::countl_zero(limbs_[used_ - 1])) : 0;
-    }
-    u32 low() const { return used_ ? limbs_[0] : 0; }
-
-    void mul_add(u32 factor, u32 addend) {
-        u64 carry = addend;
-        for (usize i = 0; i < used_; ++i) {
-            u64 t = u64(limbs_[i]) * factor + carry;
-            limbs_[i] = u32(t);
-            carry = t >> 32;
+// Calls repeat(first, i) for every key that equals an earlier one, with the index of its
+// first occurrence. Hashing keeps this linear: sorting took n log n comparisons of whole
+// keys, which a section of a million keys felt.
+template <typename KeyAt, typename Repeat>
+void find_repeats(usize count, KeyAt key_at, Repeat repeat) {
+    MIREL_CHECK(count < 0x7FFFFFFF, "too many keys");
+    usize size = 16;
+    while (size < 2 * count) size *= 2;
+    Vec<u32> slots; // index + 1 of the first key that hashed here; 0 is empty
+    slots.reserve(size);
+    for (usize i = 0; i < size; ++i) slots.push(u32{0});
+    usize mask = size - 1;
+    for (usize i = 0; i < count; ++i) {
+        Str key = key_at(i);
+        for (usize at = usize(hash_text(key)) & mask;; at = (at + 1) & mask) {
+            u32 slot = slots[at];
+            if (slot == 0) {
+                slots[at] = u32(i + 1);
+                break;
+            }
+            if (key_at(slot - 1) == key) {
+                repeat(usize(slot - 1), i);
+                break;
+            }
         }
-        if (carry) {
-            MIREL_CHECK(used_ < limb_count, "float conversion operand too large");
-            limbs_[used_++] = u32(carry);
-        }
     }
+}
 
-    void shift_left(usize count) {
-        if (zero() || count == 0) return;
-        MIREL_CHECK(bits() + count <= limb_count * 32, "float conversion operand too large");
-        usize whole = count / 32, part = count % 32;
-        usize new_used = (bits() + count + 31) / 32;
-        // Downwards, so every source limb is read before it is overwritten.
-        for (usize i = new_used; i-- > 0;) {
-            u32 hi = i >= whole && i - whole < used_ ? limbs_[i - whole] : 0;
-            u32 lo = part && i >= whole + 1 && i - whole - 1 < used_ ? limbs_[i - whole - 1] : 0;
-            limbs_[i] = part ? (hi << part) | (lo >> (32 - part)) : hi;
-        }
-        used_ = new_used;
-    }
-
-    int compare(const Big& other) const {
-        if (used_ != other.used_) return used_ < other.used_ ? -1 : 1;
-        for (usize i = used_; i-- > 0;)
-            if (limbs_[i] != other.limbs_[i]) return limbs_[i] < other.limbs_[i] ? -1 : 1;
-        return 0;
-    }
-
-    // Requires *this >= other.
-    void subtract(const Big& other) {
-        u64 borrow = 0;
-        for (usize i = 0; i < used_; ++i) {
-            u64 rhs = u64(i < other.used_ ? other.limbs_[i] : 0) + borrow;
-            borrow = limbs_[i] < rhs;
-            limbs_[i] = u32(u64(limbs_[i]) + (borrow << 32) - rhs);
-        }
-        trim();
-    }
-
-  private:
-    void trim() {
-        while (used_ && limbs_[used_ - 1] == 0) --used_;
-    }
-
-    u32 limbs_[limb_count] = {};
-    usize used_ = 0;
-};
-
-// A float's breakpoints (the floats and the midpoints between them) need at most 113
-// significant decimal digits; digits beyond these only tell whether the tail is non-zero.
-constexpr usize kept_digits = 160;
-constexpr i64 exponent_limit = i64{1} << 40;
-
-constexpr u32 float_inf_bits = 0x7F800000;
-constexpr u32 float_nan_bits = 0x7FC00000;
-
-float from_bits(u32 sign, u32 magnitude) {
-    return std::bit_cast<float>((sign << 31) | magnitude);
+Vec<u8> zeros(usize count) {
+    Vec<u8> out;
+    out.reserve(count);
+    for (usize i = 0; i < count; ++i) out.push(u8{0});
+    return out;
 }
 
 bool is_finite(float value) {
-    return (std::bit_cast<u32>(value) & float_inf_bits) != float_inf_bits;
-}
-
-// The magnitude bits of the float nearest to digits * 10^exp10 (ties to even).
-u32 round_to_float(const Big& digits, usize digit_count, i64 exp10) {
-    // Cheap bounds first: 10^39 is above the largest float, 10^-46 below half the smallest.
-    if (i64(digit_count) - 1 + exp10 >= 39) return float_inf_bits;
-    if (i64(digit_count) + exp10 <= -46) return 0;
-
-    Big num = digits, den(1);
-    if (exp10 >= 0)
-        for (i64 i = 0; i < exp10; ++i) num.mul_add(10, 0);
-    else
-        for (i64 i = 0; i < -exp10; ++i) den.mul_add(10, 0);
-
-    // Find e and q with q * 2^e the value's truncation, 2^23 <= q < 2^24 unless subnormal.
-    i64 e = i64(num.bits()) - i64(den.bits()) - 24;
-    if (e < -149) e = -149;
-    for (;;) {
-        Big a = num, b = den;
-        if (e >= 0)
-            b.shift_left(usize(e));
-        else
-            a.shift_left(usize(-e));
-        u32 q = 0;
-        for (int bit = 25; bit >= 0; --bit) {
-            Big step = b;
-            step.shift_left(usize(bit));
-            if (a.compare(step) >= 0) {
-                a.subtract(step);
-                q |= u32{1} << bit;
-            }
-        }
-        if (q >= (u32{1} << 24)) {
-            ++e;
-            continue;
-        }
-        if (q < (u32{1} << 23) && e > -149) {
-            --e;
-            continue;
-        }
-        // a is now the remainder; compare it with half of b.
-        a.shift_left(1);
-        int half = a.compare(b);
-        if (half > 0 || (half == 0 && (q & 1))) ++q;
-        if (q == (u32{1} << 24)) q >>= 1, ++e;
-        if (e > 104) return float_inf_bits;
-        if (q < (u32{1} << 23)) return q; // subnormal
-        return (u32(e + 150) << 23) | (q & 0x7FFFFF);
-    }
+    constexpr u32 exponent_bits = 0x7F800000;
+    return (std::bit_cast<u32>(value) & exponent_bits) != exponent_bits;
 }
 
 } // namespace
@@ -286,25 +287,20 @@ u32 round_to_float(const Big& digits, usize digit_count, i64 exp10) {
 bool valid_name(Str name) {
     if (name.empty() || name[0] == '.' || name[name.size() - 1] == '.') return false;
     for (usize i = 0; i < name.size(); ++i) {
-        if (!name_char(name[i])) return false;
+        if (!name_chars.allowed[name.byte(i)]) return false;
         if (name[i] == '.' && name[i + 1] == '.') return false;
     }
     return true;
 }
 
+void parse_onto(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors) {
+    entries.reserve(entries.size() + entry_bound(text));
+    LineParser(text, entries, errors).run();
+}
+
 ParseResult parse(Str text) {
     ParseResult result;
-    LineParser parser(result);
-    u32 number = 0;
-    for (usize pos = 0; pos < text.size();) {
-        usize lf = text.find('\n', pos);
-        usize end = lf == Str::npos ? text.size() : lf;
-        Str line = text.substr(pos, end - pos);
-        if (lf != Str::npos && line.ends_with(Str("\r"))) line = line.first(line.size() - 1);
-        pos = lf == Str::npos ? text.size() : lf + 1;
-        if (number != ~u32{0}) ++number;
-        parser.line(number, line);
-    }
+    parse_onto(text, result.entries, result.errors);
     return result;
 }
 
@@ -321,51 +317,34 @@ Vec<SectionPair> section(const Vec<ConfigEntry>& entries, Str name) {
     }
     if (found.size() < 2) return found;
 
-    // Group equal sub-keys in their text order; the first of a group takes the last value.
-    Vec<usize> order;
-    order.reserve(found.size());
-    for (usize i = 0; i < found.size(); ++i) order.push(i);
-    sort(order.data(), order.size(), [&found](usize a, usize b) {
-        int c = found[a].key.compare(found[b].key);
-        return c < 0 || (c == 0 && a < b);
-    });
-    Vec<u8> repeated;
-    repeated.reserve(found.size());
-    for (usize i = 0; i < found.size(); ++i) repeated.push(u8{0});
-    for (usize g = 0; g < order.size();) {
-        usize h = g + 1;
-        while (h < order.size() && found[order[h]].key == found[order[g]].key) {
-            repeated[order[h]] = 1;
-            ++h;
-        }
-        found[order[g]].value = found[order[h - 1]].value;
-        g = h;
-    }
-    Vec<SectionPair> pairs;
+    // The first of equal sub-keys takes the value of the last; the others go.
+    Vec<u8> repeated = zeros(found.size());
+    find_repeats(
+        found.size(), [&found](usize i) { return found[i].key; },
+        [&](usize first, usize i) {
+            found[first].value = found[i].value;
+            repeated[i] = 1;
+        });
+    usize kept = 0;
     for (usize i = 0; i < found.size(); ++i)
-        if (!repeated[i]) pairs.push(found[i]);
-    return pairs;
+        if (!repeated[i]) found[kept++] = found[i];
+    found.truncate(kept);
+    return found;
 }
 
-bool read_bool(Str text, bool& out) {
-    Str t = utf8::trim(text);
+Result<bool> read_bool(Str text) {
+    Str t = trim(text);
     constexpr Str yes[] = {"true", "yes", "on", "1"};
     constexpr Str no[] = {"false", "no", "off", "0"};
     for (Str word : yes)
-        if (equals_ignore_ascii_case(t, word)) {
-            out = true;
-            return true;
-        }
+        if (equals_ignore_ascii_case(t, word)) return true;
     for (Str word : no)
-        if (equals_ignore_ascii_case(t, word)) {
-            out = false;
-            return true;
-        }
-    return false;
+        if (equals_ignore_ascii_case(t, word)) return false;
+    return not_a_bool;
 }
 
-bool read_uint(Str text, u64& out) {
-    Str t = utf8::trim(text);
+Result<u64> read_uint(Str text) {
+    Str t = trim(text);
     usize i = 0;
     auto skip_underscores = [&] {
         while (i < t.size() && t[i] == '_') ++i;
@@ -396,111 +375,35 @@ bool read_uint(Str text, u64& out) {
         else if (base == 16 && c >= 'A' && c <= 'F')
             digit = u64(c - 'A' + 10);
         else
-            return false;
-        if (value > (~u64{0} - digit) / base) return false;
+            return not_a_uint;
+        if (value > (~u64{0} - digit) / base) return not_a_uint;
         value = value * base + digit;
         any_digit = true;
     }
-    if (!any_digit) return false;
-    out = value;
-    return true;
+    if (!any_digit) return not_a_uint;
+    return value;
 }
 
-bool parse_float(Str text, float& out) {
-    usize i = 0;
-    u32 sign = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-';
-    Str rest = text.drop(i);
-    if (equals_ignore_ascii_case(rest, "inf") || equals_ignore_ascii_case(rest, "infinity")) {
-        out = from_bits(sign, float_inf_bits);
-        return true;
-    }
-    if (equals_ignore_ascii_case(rest, "nan")) {
-        out = from_bits(sign, float_nan_bits);
-        return true;
-    }
-
-    // value = digits * 10^(scale + written exponent)
-    Big digits;
-    usize digit_count = 0;
-    i64 scale = 0;
-    bool any_digit = false, tail_nonzero = false;
-    auto take = [&](char c, bool fraction) {
-        any_digit = true;
-        u32 d = u32(c - '0');
-        if (digit_count == 0 && d == 0) {
-            if (fraction && scale > -exponent_limit) --scale;
-            return;
-        }
-        if (digit_count < kept_digits) {
-            digits.mul_add(10, d);
-            ++digit_count;
-            if (fraction) --scale;
-        } else {
-            tail_nonzero |= d != 0;
-            if (!fraction && scale < exponent_limit) ++scale;
-        }
-    };
-    for (; i < text.size() && ascii_digit(text[i]); ++i) take(text[i], false);
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && ascii_digit(text[i]); ++i) take(text[i], true);
-    if (!any_digit) return false;
-    i64 exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-        bool exponent_digit = false;
-        for (; i < text.size() && ascii_digit(text[i]); ++i) {
-            exponent_digit = true;
-            if (exponent < exponent_limit) exponent = exponent * 10 + (text[i] - '0');
-        }
-        if (!exponent_digit) return false;
-        if (negative) exponent = -exponent;
-    }
-    if (i != text.size()) return false;
-
-    if (digit_count == 0) {
-        out = from_bits(sign, 0);
-        return true;
-    }
-    // A non-zero tail lies strictly between two kept-digit neighbours, where no breakpoint
-    // can be: one more digit 1 stands for it exactly enough.
-    if (tail_nonzero) {
-        digits.mul_add(10, 1);
-        ++digit_count;
-        --scale;
-    }
-    out = from_bits(sign, round_to_float(digits, digit_count, scale + exponent));
-    return true;
-}
-
-bool read_float(Str text, float minimum, float maximum, float& out) {
-    float value;
-    if (!parse_float(utf8::trim(text), value)) return false;
-    if (!is_finite(value) || !(value >= minimum && value <= maximum)) return false;
-    out = value;
-    return true;
+Result<float> read_float(Str text, float minimum, float maximum) {
+    Result<float> value = parse_float(trim(text));
+    if (!value) return value;
+    if (!is_finite(value.value())) return not_finite;
+    if (!(value.value() >= minimum && value.value() <= maximum)) return out_of_range;
+    return value;
 }
 
 Str read_text(Str text) {
-    return utf8::trim(text);
+    return trim(text);
 }
 
-// Indices of the first occurrence of every distinct name, in list order; sorting keeps
-// this fast for a file with very many sections.
 Vec<usize> first_occurrences(const Vec<Str>& names) {
-    Vec<usize> order;
-    order.reserve(names.size());
-    for (usize i = 0; i < names.size(); ++i) order.push(i);
-    sort(order.data(), order.size(), [&names](usize a, usize b) {
-        int c = names[a].compare(names[b]);
-        return c < 0 || (c == 0 && a < b);
-    });
+    Vec<u8> repeated = zeros(names.size());
+    find_repeats(
+        names.size(), [&names](usize i) { return names[i]; },
+        [&repeated](usize, usize i) { repeated[i] = 1; });
     Vec<usize> firsts;
-    for (usize g = 0; g < order.size(); ++g)
-        if (g == 0 || !(names[order[g]] == names[order[g - 1]])) firsts.push(order[g]);
-    sort(firsts.data(), firsts.size(), [](usize a, usize b) { return a < b; });
+    for (usize i = 0; i < names.size(); ++i)
+        if (!repeated[i]) firsts.push(i);
     return firsts;
 }
 

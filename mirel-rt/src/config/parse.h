@@ -3,6 +3,9 @@
 #pragma once
 
 #include "config/entry.h"
+#include "sys/result.h"
+#include "sys/string.h"
+#include "sys/vec.h"
 
 namespace mirel::config {
 
@@ -18,6 +21,10 @@ struct ParseResult {
 
 ParseResult parse(Str text);
 
+// The same, appended to lists that already hold earlier sources: merging this way builds no
+// second list of entries.
+void parse_onto(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors);
+
 // "line {line}: {message}"
 String describe(const ParseError& error);
 
@@ -31,10 +38,11 @@ struct SectionPair {
 // keeps the position of its first occurrence and the value of its last.
 Vec<SectionPair> section(const Vec<ConfigEntry>& entries, Str name);
 
-// Value readers; each trims Unicode white space first and returns false for a bad value.
-bool read_bool(Str text, bool& out);
-bool read_uint(Str text, u64& out);
-bool read_float(Str text, float minimum, float maximum, float& out);
+// Value readers; each trims Unicode white space first. A bad value is an invalid argument.
+Result<bool> read_bool(Str text);
+Result<u64> read_uint(Str text);
+// The value must be finite and lie in [minimum, maximum].
+Result<float> read_float(Str text, float minimum, float maximum);
 Str read_text(Str text);
 
 // Indices of the first occurrence of every distinct name, in list order.
@@ -43,11 +51,5 @@ Vec<usize> first_occurrences(const Vec<Str>& names);
 // Section names and keys: ASCII letters, digits, `_`, `-` and `.`, no dot at either end and
 // no two dots in a row.
 bool valid_name(Str name);
-
-// Decimal text to the nearest 32-bit float (ties to even): optional sign, digits with an
-// optional point and fraction, optional exponent, or inf / infinity / nan in any case.
-// No white space is skipped. Returns false when the text is not such a number; a value
-// beyond the float range gives an infinity, one below half the smallest gives zero.
-bool parse_float(Str text, float& out);
 
 } // namespace mirel::config

@@ -10,11 +10,19 @@ namespace {
 
 constexpr Str known_sections[] = {"mirel", "keys", "mod", "speech"};
 
+// A read value goes into its setting; a bad one leaves the default.
+template <typename T>
+bool store(Result<T> read, T& out) {
+    if (!read) return false;
+    out = read.value();
+    return true;
+}
+
 // An unsigned setting with its inclusive range.
 bool read_uint_in(Str text, u64 minimum, u64 maximum, u64& out) {
-    u64 value;
-    if (!read_uint(text, value) || value < minimum || value > maximum) return false;
-    out = value;
+    Result<u64> value = read_uint(text);
+    if (!value || value.value() < minimum || value.value() > maximum) return false;
+    out = value.value();
     return true;
 }
 
@@ -33,19 +41,19 @@ Outcome read_mirel_setting(RuntimeSettings& s, Str key, Str value, Vec<String>& 
     constexpr u64 any = ~u64{0};
     bool ok;
     if (key == "enabled") {
-        ok = read_bool(value, s.enabled);
+        ok = store(read_bool(value), s.enabled);
     } else if (key == "log_file") {
-        ok = read_bool(value, s.log_file);
+        ok = store(read_bool(value), s.log_file);
     } else if (key == "model_wait_ms") {
         ok = read_uint_in(value, 0, 60000, s.model_wait_ms);
     } else if (key == "update") {
-        ok = read_bool(value, s.update);
+        ok = store(read_bool(value), s.update);
     } else if (key == "profile_ms") {
         ok = read_uint_in(value, 0, any, s.profile_ms);
     } else if (key == "profile_actions") {
-        ok = read_bool(value, s.profile_actions);
+        ok = store(read_bool(value), s.profile_actions);
     } else if (key == "pad_menu") {
-        ok = read_bool(value, s.pad_menu);
+        ok = store(read_bool(value), s.pad_menu);
     } else if (key == "pad_menu_hold_ms") {
         ok = read_uint_in(value, 0, 5000, s.pad_menu_hold_ms);
     } else if (key == "pad_menu_chord") {
@@ -73,7 +81,7 @@ Outcome read_mirel_setting(RuntimeSettings& s, Str key, Str value, Vec<String>& 
 Outcome read_speech_setting(SpeechSettings& s, Str key, Str value) {
     bool ok;
     if (key == "enabled") {
-        ok = read_bool(value, s.enabled);
+        ok = store(read_bool(value), s.enabled);
     } else if (key == "mode") {
         Str mode = utf8::trim(value);
         ok = true;
@@ -88,13 +96,13 @@ Outcome read_speech_setting(SpeechSettings& s, Str key, Str value) {
         else
             ok = false;
     } else if (key == "size") {
-        ok = read_float(value, 0.5f, 2.0f, s.size);
+        ok = store(read_float(value, 0.5f, 2.0f), s.size);
     } else if (key == "secs") {
-        ok = read_float(value, 0.0f, 30.0f, s.secs);
+        ok = store(read_float(value, 0.0f, 30.0f), s.secs);
     } else if (key == "distance") {
-        ok = read_float(value, 2.0f, 100.0f, s.distance);
+        ok = store(read_float(value, 2.0f, 100.0f), s.distance);
     } else if (key == "ambient") {
-        ok = read_bool(value, s.ambient);
+        ok = store(read_bool(value), s.ambient);
     } else {
         return Outcome::Unknown;
     }

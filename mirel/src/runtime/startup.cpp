@@ -20,7 +20,7 @@ constexpr usize saved_settings_limit = 16u << 20;
 enum class FileState { NotFound, NotRead, Read };
 
 struct ConfigText {
-    config::ParseResult parsed;
+    Vec<config::ParseError> errors;
     FileState state = FileState::NotFound;
 };
 
@@ -36,20 +36,16 @@ Str state_word(FileState state) {
     return "read";
 }
 
-void add_parse_warnings(Vec<String>& warnings, Str source, const config::ParseResult& parsed) {
-    for (const config::ParseError& error : parsed.errors)
+void add_parse_warnings(Vec<String>& warnings, Str source, const Vec<config::ParseError>& errors) {
+    for (const config::ParseError& error : errors)
         warnings.push(format("{} line {}: {}", source, error.line, error.message));
 }
 
-void append_entries(Vec<ConfigEntry>& to, Vec<ConfigEntry>&& from) {
-    for (ConfigEntry& entry : from) to.push(std::move(entry));
-    from.clear();
-}
-
-// A file that can't be read whole is not used at all: its lost part may hold the line that
-// corrects one read before it. The warning names the file and why.
+// Parses the file onto the entries of the sources before it. A file that can't be read whole
+// is not used at all: its lost part may hold the line that corrects one read before it. The
+// warning names the file and why.
 ConfigText read_config_file(const files::WidePath& path, Str name, usize limit,
-                            Vec<String>& warnings) {
+                            Vec<ConfigEntry>& merged, Vec<String>& warnings) {
     ConfigText text;
     Result<Vec<u8>> bytes = files::read_file(path.data(), limit);
     if (!bytes) {
@@ -64,10 +60,15 @@ ConfigText read_config_file(const files::WidePath& path, Str name, usize limit,
     }
     text.state = FileState::Read;
     const Vec<u8>& data = bytes.value();
-    String decoded =
-        utf8::decode_lossy(Str(reinterpret_cast<const char*>(data.data()), data.size()));
-    text.parsed = config::parse(decoded);
-    add_parse_warnings(warnings, name, text.parsed);
+    Str raw(reinterpret_cast<const char*>(data.data()), data.size());
+    // Only broken text is repaired: a copy would double what a large file costs.
+    if (utf8::valid(raw)) {
+        config::parse_onto(raw, merged, text.errors);
+    } else {
+        String decoded = utf8::decode_lossy(raw);
+        config::parse_onto(decoded, merged, text.errors);
+    }
+    add_parse_warnings(warnings, name, text.errors);
     return text;
 }
 
@@ -112,21 +113,29 @@ bool saved_section_allowed(Str section) {
 void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str name,
                          const files::WidePath& dir) {
     files::WidePath path = files::join(dir, format("mods\\{}\\{}", name, saved_settings_name));
-    ConfigText text = read_config_file(path, saved_settings_name, saved_settings_limit, warnings);
+    usize first = merged.size();
+    ConfigText text =
+        read_config_file(path, saved_settings_name, saved_settings_limit, merged, warnings);
+    if (text.state != FileState::Read) return;
+    // Named while the entries (and the text the names point into) are still there; a run
+    // of one section is named once, as the warning is.
     Vec<Str> ignored;
-    usize taken = 0;
-    for (ConfigEntry& entry : text.parsed.entries) {
-        Str section = section_of(entry.key);
-        if (saved_section_allowed(section)) {
-            merged.push(std::move(entry));
-            ++taken;
-        } else {
+    for (usize i = first; i < merged.size(); ++i) {
+        Str section = section_of(merged[i].key);
+        if (!saved_section_allowed(section) && (ignored.empty() || !(ignored.back() == section)))
             ignored.push(section);
-        }
     }
     for (usize at : config::first_occurrences(ignored))
         warnings.push(format("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
                              saved_settings_name, ignored[at]));
+    usize kept = first;
+    for (usize i = first; i < merged.size(); ++i) {
+        if (!saved_section_allowed(section_of(merged[i].key))) continue;
+        if (kept != i) merged[kept] = std::move(merged[i]);
+        ++kept;
+    }
+    merged.truncate(kept);
+    usize taken = kept - first;
     if (taken)
         log::write("config: {} saved setting(s) read from mods\\{}\\{}", taken, name,
                    saved_settings_name);
@@ -148,14 +157,12 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     Vec<String> warnings;
     Str host_text = link::host_config();
     config::ParseResult host = config::parse(utf8::valid(host_text) ? host_text : Str());
-    add_parse_warnings(warnings, "embedded config", host);
+    add_parse_warnings(warnings, "embedded config", host.errors);
 
     files::WidePath dir = files::exe_dir();
-    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_name,
-                                       config_file_limit, warnings);
-
     Vec<ConfigEntry> merged = std::move(host.entries);
-    append_entries(merged, std::move(file.parsed.entries));
+    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_name,
+                                       config_file_limit, merged, warnings);
 
     RuntimeSettings settings = config::read_runtime_settings(merged, warnings);
     SpeechSettings speech = config::read_speech_settings(merged, warnings);
