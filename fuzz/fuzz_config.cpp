@@ -2,7 +2,7 @@
 // settings readers must neither crash nor break their own promises.
 #include "config/decimal_float.h"
 #include "config/parse.h"
-#include "config/settings.h"
+#include "settings/runtime_settings.h"
 #include "fuzz_host.h"
 #include "sys/utf8.h"
 
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(found);
         }
         Vec<String> warnings;
-        RuntimeSettings runtime = config::read_runtime_settings(result.entries, warnings);
+        RuntimeSettings runtime = settings::read_runtime_settings(result.entries, warnings);
         require(runtime.model_wait_ms <= 60000 && runtime.pad_menu_hold_ms <= 5000);
-        SpeechSettings speech = config::read_speech_settings(result.entries, warnings);
+        SpeechSettings speech = settings::read_speech_settings(result.entries, warnings);
         require(speech.size >= 0.5f && speech.size <= 2.0f);
         require(speech.secs >= 0.0f && speech.secs <= 30.0f);
         require(speech.distance >= 2.0f && speech.distance <= 100.0f);

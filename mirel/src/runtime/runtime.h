@@ -2,7 +2,7 @@
 // is its own; mods reach it only through `ModContext`.
 #pragma once
 
-#include "config/settings.h"
+#include "settings/runtime_settings.h"
 #include "mirel/mod.h"
 #include "registry/action_registry.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/startup.h"
 
 #include "config/parse.h"
-#include "config/settings.h"
+#include "settings/runtime_settings.h"
 #include "i18n/languages.h"
 #include "log/log.h"
 #include "sys/link.h"
@@ -164,8 +164,8 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_name,
                                        config_file_limit, merged, warnings);
 
-    RuntimeSettings settings = config::read_runtime_settings(merged, warnings);
-    SpeechSettings speech = config::read_speech_settings(merged, warnings);
+    RuntimeSettings settings = settings::read_runtime_settings(merged, warnings);
+    SpeechSettings speech = settings::read_speech_settings(merged, warnings);
 
     open_log(settings, entry.name, dir);
     log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,

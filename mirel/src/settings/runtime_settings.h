@@ -1,4 +1,5 @@
-// The runtime's own settings ([mirel]) and the speech settings ([speech]).
+// The runtime's own settings ([mirel]) and the speech settings ([speech]), read from the merged
+// configuration. Each setting is one row of a table beside its reader.
 #pragma once
 
 #include "config/entry.h"
@@ -29,12 +30,12 @@ struct SpeechSettings {
     bool ambient = true;
 };
 
-namespace config {
+namespace settings {
 
 // Reads [mirel] from the merged entries, then reports every unknown section once; warnings
 // are appended in the order they arise.
 RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings);
 SpeechSettings read_speech_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings);
 
-} // namespace config
+} // namespace settings
 } // namespace mirel

@@ -2,7 +2,7 @@
 #include "module_fixture.h"
 
 #include "config/parse.h"
-#include "config/settings.h"
+#include "settings/runtime_settings.h"
 
 #include <functional>
 #include <string>
@@ -39,13 +39,13 @@ class ConfigSettingsTest : public ::testing::Test {
 
     RuntimeSettings runtime(const std::vector<std::string>& texts) {
         Vec<String> list;
-        RuntimeSettings settings = config::read_runtime_settings(merge(texts), list);
+        RuntimeSettings settings = settings::read_runtime_settings(merge(texts), list);
         warnings = strings(list);
         return settings;
     }
     SpeechSettings speech(const std::vector<std::string>& texts) {
         Vec<String> list;
-        SpeechSettings settings = config::read_speech_settings(merge(texts), list);
+        SpeechSettings settings = settings::read_speech_settings(merge(texts), list);
         warnings = strings(list);
         return settings;
     }
@@ -188,6 +188,12 @@ TEST_F(ConfigSettingsTest, SpeechValuesAndTheirWarnings) {
          {"bad value for `speech.size`: 3"}},
         {"[speech]\nsize = 0.5", [](S s) { return s.size == 0.5f; }, {}},
         {"[speech]\nsize = 2", [](S s) { return s.size == 2.0f; }, {}},
+        {"[speech]\nsize = 2.01",
+         [](S s) { return s.size == 1.0f; },
+         {"bad value for `speech.size`: 2.01"}},
+        {"[speech]\nsize = 0.49",
+         [](S s) { return s.size == 1.0f; },
+         {"bad value for `speech.size`: 0.49"}},
         {"[speech]\nsize = nan",
          [](S s) { return s.size == 1.0f; },
          {"bad value for `speech.size`: nan"}},
@@ -198,6 +204,9 @@ TEST_F(ConfigSettingsTest, SpeechValuesAndTheirWarnings) {
         {"[speech]\nsecs = 4.5", [](S s) { return s.secs == 4.5f; }, {}},
         {"[speech]\ndistance = 2\n", [](S s) { return s.distance == 2.0f; }, {}},
         {"[speech]\ndistance = 100.0", [](S s) { return s.distance == 100.0f; }, {}},
+        {"[speech]\ndistance = 100.5",
+         [](S s) { return s.distance == 25.0f; },
+         {"bad value for `speech.distance`: 100.5"}},
         {"[speech]\ndistance = 1.9",
          [](S s) { return s.distance == 25.0f; },
          {"bad value for `speech.distance`: 1.9"}},
