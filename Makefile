@@ -40,8 +40,11 @@ win64: deps
 	cmake -S . -B $(WIN64) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN64) -j $(JOBS)
 
+# The benchmarks are built here too (run by `make bench`), so that a change that breaks them
+# fails `make test`.
 native: win64
-	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_DLL_PATH=$(abspath $(WIN64))/bin/mirel-durvik.dll
+	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_BENCH=ON \
+	  -DMIREL_DLL_PATH=$(abspath $(WIN64))/bin/mirel-durvik.dll
 	cmake --build $(NATIVE) -j $(JOBS)
 
 # The unit tests once more under ThreadSanitizer: the entry points are entered from several

@@ -5,7 +5,7 @@
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
-#include "runtime/module.h"
+#include "runtime/module_state.h"
 #include "sys/link.h"
 
 #include <benchmark/benchmark.h>
@@ -149,7 +149,7 @@ void BM_StartupWithLargeSettings(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        module::reset_for_tests(&bench_mod);
+        module::recreate_state_for_tests(&bench_mod);
         sim::ModCopy copy(host(), sim::linked_module());
         copy.connect();
         count_allocations();
@@ -161,7 +161,7 @@ void BM_StartupWithLargeSettings(benchmark::State& state) {
         (void)copy.unload();
         state.ResumeTiming();
     }
-    module::reset_for_tests(nullptr);
+    module::recreate_state_for_tests(nullptr);
     set_counters(state, peak);
 }
 BENCHMARK(BM_StartupWithLargeSettings)->Unit(benchmark::kMillisecond);

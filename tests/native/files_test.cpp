@@ -161,9 +161,16 @@ TEST_F(FilesTest, ReadFileReadsWholeFilesAndRefusesLongerOnes) {
         bool whole;
     };
     const Case cases[] = {
-        {70000, 65536, false}, {65536, 65536, true}, {65537, 65536, false},
-        {70000, 100000, true}, {1000, 1000, true},   {1025, 1024, false}, // a chunk and a byte
-        {0, 0, true},          {1, 0, false},
+        {70000, 65536, false},
+        {65536, 65536, true},
+        {65537, 65536, false},
+        {70000, 100000, true},
+        {1000, 1000, true},
+        {1025, 1024, false},
+        {files::read_chunk + 1, files::read_chunk, false}, // a chunk and a byte
+        {3 * files::read_chunk, 3 * files::read_chunk, true},
+        {0, 0, true},
+        {1, 0, false},
     };
     for (const Case& c : cases) {
         std::string content(c.size, '\0');
@@ -183,20 +190,20 @@ TEST_F(FilesTest, ReadFileReadsWholeFilesAndRefusesLongerOnes) {
 
 // A read that fails part-way must not pass for a shorter file.
 TEST_F(FilesTest, ReadFileReportsAReadThatFailsPartWay) {
-    sim::write_text_file(dir_ + "file.txt", std::string(5000, 'x'));
-    // Five reads hold the 5000 bytes in 1024-byte chunks; the sixth finds the end.
+    sim::write_text_file(dir_ + "file.txt", std::string(5 * files::read_chunk - 100, 'x'));
+    // Five reads hold the file in whole chunks; the sixth finds the end.
     for (long reads_that_work : {0L, 1L, 5L}) {
         host().fail_reads_after(reads_that_work);
-        Result<Vec<u8>> read = files::read_file(path("file.txt").c_str(), 65536);
+        Result<Vec<u8>> read = files::read_file(path("file.txt").c_str(), 1u << 20);
         ASSERT_FALSE(read.ok()) << reads_that_work;
         EXPECT_EQ(read.error(), files::read_failed) << reads_that_work;
     }
     host().fail_reads_after(6);
-    EXPECT_TRUE(files::read_file(path("file.txt").c_str(), 65536).ok());
+    EXPECT_TRUE(files::read_file(path("file.txt").c_str(), 1u << 20).ok());
 }
 
 // A settings file near the 16 MiB limit is read at start-up inside the game's frame: the
-// buffer must grow geometrically, not once per 1 KiB chunk.
+// buffer must grow geometrically, not once per chunk.
 TEST_F(FilesTest, ReadFileOfSeveralMegabytesAllocatesLogarithmically) {
     std::string content(4u << 20, 'x');
     sim::write_text_file(dir_ + "large.toml", content);

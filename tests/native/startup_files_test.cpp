@@ -80,7 +80,7 @@ TEST_F(StartupFilesTest, AFileThatCantBeReadWholeIsNotUsed) {
         {"settings.toml whose last read fails",
          saved,
          saved_settings(5000),
-         4, // 5000 bytes take five reads
+         1, // the read that would find the end fails
          true,
          {"config: embedded 0 bytes, mirel.toml not found",
           "config: settings.toml: file error: reading stopped part-way; not read"}},

@@ -98,7 +98,7 @@ TEST_F(RealFiles, ReadsWholeFilesOnlyAndReportsFailedReads) {
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error(), files::too_large);
 
-    host().fail_reads_after(3);
+    host().fail_reads_after(1); // the read after the first chunk fails
     Result<Vec<u8>> cut = files::read_file(path("exact.toml").data(), 65536);
     ASSERT_FALSE(cut.ok());
     EXPECT_EQ(cut.error(), files::read_failed);

@@ -53,6 +53,15 @@ class Vec {
     void reserve(usize wanted) {
         if (wanted <= capacity_) return;
         MIREL_CHECK(wanted < (~usize{0} / 2) / sizeof(T), "allocation too large");
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Plain bytes move with the allocator's own reallocation, which can often grow
+            // in place: a large buffer is then never held twice.
+            if (data_) {
+                data_ = static_cast<T*>(sys::reallocate(data_, wanted * sizeof(T)));
+                capacity_ = wanted;
+                return;
+            }
+        }
         T* fresh = static_cast<T*>(sys::allocate(wanted * sizeof(T)));
         for (usize i = 0; i < size_; ++i) {
             ::new (fresh + i) T(std::move(data_[i]));
@@ -82,6 +91,25 @@ class Vec {
         }
         sys::copy_bytes(data_ + size_, items, count * sizeof(T));
         size_ += count;
+    }
+
+    // Grows the list by `count` elements left uninitialised, to be written in place (a file
+    // read straight into the buffer), and returns the first of them. Grows geometrically.
+    T* extend(usize count) requires std::is_trivially_copyable_v<T> {
+        if (size_ + count > capacity_) {
+            usize doubled = capacity_ ? capacity_ * 2 : 4;
+            reserve(doubled > size_ + count ? doubled : size_ + count);
+        }
+        T* first = data_ + size_;
+        size_ += count;
+        return first;
+    }
+
+    // Gives back the room beyond the elements, where it is worth a reallocation.
+    void shrink_to_fit() requires std::is_trivially_copyable_v<T> {
+        if (size_ == 0 || capacity_ - size_ < capacity_ / 8) return;
+        data_ = static_cast<T*>(sys::reallocate(data_, size_ * sizeof(T)));
+        capacity_ = size_;
     }
 
     T pop() {

@@ -13,7 +13,6 @@ constexpr u32 share_all = 7;
 constexpr u32 create_always = 2;
 constexpr u32 open_existing = 3;
 constexpr u32 normal_file = 0x80;
-constexpr u32 read_chunk = 1024;
 constexpr u32 no_attributes = 0xFFFFFFFFu;
 constexpr u32 attribute_directory = 0x10;
 constexpr u32 move_replace_existing = 0x1, move_write_through = 0x8;
@@ -48,14 +47,21 @@ bool write_whole(const char16_t* path, Str bytes) {
 // Reads past the limit: that is how a file one byte too long is told from one that ends
 // exactly there.
 Status read_all(Handle h, usize limit, Vec<u8>& out) {
-    u8 chunk[read_chunk];
     for (;;) {
+        // Straight into the buffer, which grows geometrically; at most one chunk past the
+        // limit is ever asked for.
+        usize at = out.size();
+        u8* chunk = out.extend(read_chunk);
         u32 got = 0;
-        if (!link::read_file(h, chunk, read_chunk, &got)) return read_failed;
-        if (got == 0) return {};
-        usize take = got < read_chunk ? got : read_chunk;
-        if (take > limit - out.size()) return too_large;
-        out.append(chunk, take);
+        bool ok = link::read_file(h, chunk, read_chunk, &got);
+        usize take = ok ? (got < read_chunk ? got : read_chunk) : 0;
+        out.truncate(at + take);
+        if (!ok) return read_failed;
+        if (take == 0) {
+            out.shrink_to_fit();
+            return {};
+        }
+        if (out.size() > limit) return too_large;
     }
 }
 

@@ -28,6 +28,7 @@ Status ensure_directory(const char16_t* path);
 // Writes through a temporary file and a replacing move, falling back to a direct write.
 Status write_replacing(const char16_t* path, Str bytes);
 
+inline constexpr u32 read_chunk = 64 * 1024;  // bytes asked for by one ReadFile
 inline constexpr u32 exe_path_capacity = 520; // characters, the NUL included
 
 inline constexpr Error read_failed = Error::io("reading stopped part-way");
