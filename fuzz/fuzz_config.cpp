@@ -2,8 +2,8 @@
 // settings readers must neither crash nor break their own promises.
 #include "config/decimal_float.h"
 #include "config/parse.h"
-#include "settings/runtime_settings.h"
 #include "fuzz_host.h"
+#include "settings/runtime_settings.h"
 #include "sys/utf8.h"
 
 #include <cstdint>
@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         usize checked = 0;
         for (const ConfigEntry& entry : result.entries) {
-            require(is_lower_name(entry.key));
-            require(entry.key.contains('.'));
-            read_every_way(entry.value);
+            require(is_lower_name(entry.key()));
+            require(entry.key().contains('.'));
+            read_every_way(entry.value());
             // Every key is found again through its section (a bounded number, for speed).
             if (++checked > 32) continue;
-            Str key = entry.key;
+            Str key = entry.key();
             usize dot = key.find('.');
             Str name = key.first(dot);
             bool found = false;

@@ -29,7 +29,8 @@ struct Parsed {
 Parsed parse_text(const std::string& text) {
     config::ParseResult result = config::parse(view(text));
     Parsed out;
-    for (const ConfigEntry& e : result.entries) out.entries.emplace_back(str(e.key), str(e.value));
+    for (const ConfigEntry& e : result.entries)
+        out.entries.emplace_back(str(e.key()), str(e.value()));
     for (const config::ParseError& e : result.errors)
         out.errors.push_back(str(config::describe(e)));
     return out;
@@ -260,13 +261,13 @@ TEST_F(ConfigParseTest, EntriesOutliveTheirParseAndItsOtherEntries) {
 
     ASSERT_EQ(kept.size(), kept_numbers.size());
     for (usize i = 0; i < kept.size(); ++i) {
-        ASSERT_EQ(str(kept[i].key), long_section_key(kept_numbers[i]));
-        ASSERT_EQ(str(kept[i].value), numbered("v", kept_numbers[i]));
+        ASSERT_EQ(str(kept[i].key()), long_section_key(kept_numbers[i]));
+        ASSERT_EQ(str(kept[i].value()), numbered("v", kept_numbers[i]));
     }
-    EXPECT_EQ(str(first_clone.key), long_section_key(0));
-    EXPECT_EQ(str(first_clone.value), "v0");
-    EXPECT_EQ(str(loose.key), "mod.loose");
-    EXPECT_EQ(str(loose.value), "value");
+    EXPECT_EQ(str(first_clone.key()), long_section_key(0));
+    EXPECT_EQ(str(first_clone.value()), "v0");
+    EXPECT_EQ(str(loose.key()), "mod.loose");
+    EXPECT_EQ(str(loose.value()), "value");
 }
 
 TEST_F(ConfigParseTest, ALargeTextTakesAFewAllocationsNotSomePerEntry) {
@@ -291,7 +292,7 @@ TEST_F(ConfigParseTest, ParseOntoAppendsAndStartsEachTextAfresh) {
     // No section carries over from the earlier text, and line numbers start again.
     config::parse_onto("broken\nenabled = yes\n[keys]\nmenu = F9", merged, errors);
     Pairs got;
-    for (const ConfigEntry& e : merged) got.emplace_back(str(e.key), str(e.value));
+    for (const ConfigEntry& e : merged) got.emplace_back(str(e.key()), str(e.value()));
     EXPECT_EQ(got, (Pairs{{"mirel.enabled", "no"},
                           {"speech.size", "1"},
                           {"mirel.enabled", "yes"},

@@ -27,11 +27,15 @@ void EntryText::release() {
 }
 
 ConfigEntry::ConfigEntry(Str key, Str value)
-    : text(EntryText::with_room(key.size() + value.size())) {
-    sys::copy_bytes(text.free_space(), key.data(), key.size());
-    this->key = text.take(key.size());
-    sys::copy_bytes(text.free_space(), value.data(), value.size());
-    this->value = text.take(value.size());
+    : text_(EntryText::with_room(key.size() + value.size())) {
+    MIREL_CHECK(key.size() <= ~u32{0} && value.size() <= ~u32{0}, "config entry too long");
+    char* at = text_.free_space();
+    sys::copy_bytes(at, key.data(), key.size());
+    sys::copy_bytes(at + key.size(), value.data(), value.size());
+    (void)text_.take(key.size() + value.size());
+    start_ = at;
+    key_size_ = u32(key.size());
+    value_size_ = u32(value.size());
 }
 
 } // namespace mirel

@@ -59,18 +59,31 @@ class EntryText {
     Block* block_ = nullptr;
 };
 
-struct ConfigEntry {
-    Str key;
-    Str value;
-    EntryText text; // what key and value point into
-
+// 24 bytes: a settings file of a million short lines holds a million of these, so the key
+// and the value are one run of text in the block, named by where it starts and two lengths.
+class ConfigEntry {
+  public:
     // Copies both texts into a block of the entry's own.
     ConfigEntry(Str key, Str value);
-    // Views into `text`.
+    // `key` and `value` lie back to back in `text`.
     ConfigEntry(Str key, Str value, EntryText text)
-        : key(key), value(value), text(static_cast<EntryText&&>(text)) {}
+        : text_(static_cast<EntryText&&>(text)), start_(key.data()), key_size_(u32(key.size())),
+          value_size_(u32(value.size())) {
+        MIREL_CHECK(value.empty() || value.data() == key.data() + key.size(),
+                    "config entry texts apart");
+    }
 
-    ConfigEntry clone() const { return ConfigEntry(key, value, text.share()); }
+    Str key() const { return Str(start_, key_size_); }
+    Str value() const { return Str(start_ + key_size_, value_size_); }
+
+    ConfigEntry clone() const { return ConfigEntry(key(), value(), text_.share()); }
+
+  private:
+    EntryText text_; // what key and value point into
+    const char* start_;
+    u32 key_size_;
+    u32 value_size_;
 };
+static_assert(sizeof(ConfigEntry) == 24);
 
 } // namespace mirel

@@ -311,9 +311,9 @@ String describe(const ParseError& error) {
 Vec<SectionPair> section(const Vec<ConfigEntry>& entries, Str name) {
     Vec<SectionPair> found;
     for (const ConfigEntry& entry : entries) {
-        Str key = entry.key;
+        Str key = entry.key();
         if (key.size() > name.size() && key.starts_with(name) && key[name.size()] == '.')
-            found.push(SectionPair{key.drop(name.size() + 1), entry.value});
+            found.push(SectionPair{key.drop(name.size() + 1), entry.value()});
     }
     if (found.size() < 2) return found;
 

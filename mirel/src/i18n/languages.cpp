@@ -130,9 +130,9 @@ const Language& menu_language() {
 void choose_language_at_startup(const Vec<ConfigEntry>& merged) {
     const ConfigEntry* setting = nullptr;
     for (const ConfigEntry& entry : merged)
-        if (equals_ignore_ascii_case(entry.key, language_key)) setting = &entry;
+        if (equals_ignore_ascii_case(entry.key(), language_key)) setting = &entry;
 
-    const Language& chosen = setting ? resolve_language(setting->value) : table[english];
+    const Language& chosen = setting ? resolve_language(setting->value()) : table[english];
     set_current_language(number_of(chosen));
     if (&chosen == &table[english]) return;
     log::write("language: {} ({}), menus in {}", chosen.english_name, chosen.code,

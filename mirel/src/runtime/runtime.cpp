@@ -8,7 +8,7 @@ namespace {
 
 Optional<Str> last_value(const Vec<ConfigEntry>& entries, Str key) {
     for (usize i = entries.size(); i > 0; --i)
-        if (entries[i - 1].key == key) return entries[i - 1].value;
+        if (entries[i - 1].key() == key) return entries[i - 1].value();
     return {};
 }
 

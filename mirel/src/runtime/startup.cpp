@@ -121,7 +121,7 @@ void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str na
     // of one section is named once, as the warning is.
     Vec<Str> ignored;
     for (usize i = first; i < merged.size(); ++i) {
-        Str section = section_of(merged[i].key);
+        Str section = section_of(merged[i].key());
         if (!saved_section_allowed(section) && (ignored.empty() || !(ignored.back() == section)))
             ignored.push(section);
     }
@@ -130,7 +130,7 @@ void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str na
                              saved_settings_name, ignored[at]));
     usize kept = first;
     for (usize i = first; i < merged.size(); ++i) {
-        if (!saved_section_allowed(section_of(merged[i].key))) continue;
+        if (!saved_section_allowed(section_of(merged[i].key()))) continue;
         if (kept != i) merged[kept] = std::move(merged[i]);
         ++kept;
     }

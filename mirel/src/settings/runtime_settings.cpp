@@ -165,7 +165,7 @@ RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, Vec<String
     // Unknown sections, each once, in order of first appearance.
     Vec<Str> unknown;
     for (const ConfigEntry& entry : merged) {
-        Str name = first_component(entry.key);
+        Str name = first_component(entry.key());
         if (!is_known_section(name)) unknown.push(name);
     }
     for (usize i : config::first_occurrences(unknown))
