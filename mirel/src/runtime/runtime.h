@@ -2,9 +2,9 @@
 // is its own; mods reach it only through `ModContext`.
 #pragma once
 
-#include "settings/runtime_settings.h"
 #include "mirel/mod.h"
 #include "registry/action_registry.h"
+#include "settings/runtime_settings.h"
 
 namespace mirel {
 

@@ -1,9 +1,9 @@
 #include "runtime/startup.h"
 
 #include "config/parse.h"
-#include "settings/runtime_settings.h"
 #include "i18n/languages.h"
 #include "log/log.h"
+#include "settings/runtime_settings.h"
 #include "sys/link.h"
 #include "sys/utf8.h"
 #include "win32/files.h"
