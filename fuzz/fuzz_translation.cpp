@@ -34,14 +34,10 @@ void check_file(Str file) {
     for (const i18n::FileLine& line : lines) {
         if (line.kind == i18n::LineKind::NoEquals) continue;
         if (++checked > 24) break;
-        String value;
         const i18n::FileLine* entry = first_entry(lines, line.key);
-        bool found = i18n::lookup(file, line.key, value);
-        require(found == (entry != nullptr));
-        if (found)
-            require(value.view() == entry->value.view());
-        else
-            require(value.empty());
+        Result<String> value = i18n::lookup(file, line.key);
+        require(value.ok() == (entry != nullptr));
+        if (value) require(value.value().view() == entry->value.view());
     }
     // Checked UTF-8 in, checked UTF-8 out: escapes only ever add whole scalar values.
     if (utf8::valid(file))
@@ -56,12 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_file(file);
 
     // A single value the way the files write it.
-    String value;
-    if (i18n::parse_value(file, value)) {
-        require(!value.empty());
-        require(value.size() <= file.size()); // no escape is longer than what it stands for
-    } else {
-        require(value.empty() || file.starts_with('"'));
+    if (Result<String> value = i18n::parse_value(file)) {
+        require(!value.value().empty());
+        // No escape is longer than what it stands for.
+        require(value.value().size() <= file.size());
     }
     return 0;
 }

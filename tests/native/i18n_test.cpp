@@ -159,10 +159,12 @@ TEST_F(I18nTest, ReaderLooksUpEntries) {
         {"a comment", false, ""},
     };
     for (const Case& c : cases) {
-        String value;
-        bool found = i18n::lookup(fixture_file, Str::from_cstr(c.key), value);
-        EXPECT_EQ(found, c.found) << c.key;
-        EXPECT_EQ(str(value), c.value) << c.key;
+        Result<String> value = i18n::lookup(fixture_file, Str::from_cstr(c.key));
+        EXPECT_EQ(value.ok(), c.found) << c.key;
+        if (value)
+            EXPECT_EQ(str(value.value()), c.value) << c.key;
+        else
+            EXPECT_EQ(value.error(), Error::not_found()) << c.key;
     }
 }
 

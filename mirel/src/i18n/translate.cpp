@@ -30,9 +30,8 @@ Str language_file(const Language& row) {
 }
 
 String translate_from(Str menu_file, Str english_file, Str key) {
-    String value;
-    if (lookup(menu_file, key, value)) return value;
-    if (lookup(english_file, key, value)) return value;
+    if (Result<String> value = lookup(menu_file, key)) return value.take();
+    if (Result<String> value = lookup(english_file, key)) return value.take();
     return String(key);
 }
 

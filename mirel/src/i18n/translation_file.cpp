@@ -139,27 +139,28 @@ bool parse_double_quoted(Str body, String& value) {
 
 } // namespace
 
-bool parse_value(Str raw, String& value) {
-    value.clear();
-    if (raw.starts_with('"')) return parse_double_quoted(raw.drop(1), value);
-    if (raw.starts_with('\'')) {
+Result<String> parse_value(Str raw) {
+    String value;
+    bool entry = false;
+    if (raw.starts_with('"')) {
+        entry = parse_double_quoted(raw.drop(1), value);
+    } else if (raw.starts_with('\'')) {
         usize close = raw.find('\'', 1);
-        if (close == Str::npos) return false;
-        value.append(raw.substr(1, close - 1));
-        return !value.empty();
+        if (close != Str::npos) value.append(raw.substr(1, close - 1));
+        entry = close != Str::npos && !value.empty();
     }
-    return false;
+    if (!entry) return Error::not_found();
+    return value;
 }
 
-bool lookup(Str file, Str key, String& value) {
+Result<String> lookup(Str file, Str key) {
     LineReader reader(file);
     Line line;
     while (reader.next(line)) {
         if (line.kind != Line::Kind::Entry || !full_key_is(line, key)) continue;
-        if (parse_value(line.raw_value, value)) return true;
+        if (Result<String> value = parse_value(line.raw_value)) return value;
     }
-    value.clear();
-    return false;
+    return Error::not_found();
 }
 
 Vec<FileLine> read_lines(Str file) {
@@ -175,7 +176,9 @@ Vec<FileLine> read_lines(Str file) {
             out.key.push('.');
         }
         out.key.append(line.key);
-        out.kind = parse_value(line.raw_value, out.value) ? LineKind::Entry : LineKind::BadValue;
+        Result<String> value = parse_value(line.raw_value);
+        out.kind = value ? LineKind::Entry : LineKind::BadValue;
+        if (value) out.value = value.take();
     }
     return lines;
 }
