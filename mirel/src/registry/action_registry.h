@@ -18,6 +18,7 @@ class ActionRegistry {
 
     // Adds the action to this tick's fired list unless it is there already.
     void fire(u32 index);
+    bool has_fired() const { return !fired_.empty(); }
     // Runs every fired action once, in the order they fired, and empties the list; a failure
     // is logged as "action `{name}` failed: {error}".
     void dispatch(ModContext& context);

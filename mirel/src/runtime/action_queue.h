@@ -27,6 +27,9 @@ class ActionQueue {
     // when `capacity` names already wait (counted for the next drain).
     Status push(Str name);
 
+    // Whether a name came (or was refused) since the last drain: one load, for the idle tick.
+    bool has_work() const { return has_work_.load(std::memory_order_acquire) != 0; }
+
     // Everything queued and refused since the last drain, if the has-work flag was raised;
     // nothing otherwise (and then no lock is taken).
     Taken drain();

@@ -45,7 +45,9 @@ void Runtime::run_tick(u64 now) {
 }
 
 void Runtime::take_queued_actions() {
-    ActionQueue::Taken taken = module_state().queue.drain();
+    ActionQueue& queue = module_state().queue;
+    if (!queue.has_work()) return;
+    ActionQueue::Taken taken = queue.drain();
     if (taken.refused)
         log::write("action queue full: {} queued name(s) refused (at most {} wait at a time)",
                    taken.refused, ActionQueue::capacity);
@@ -72,6 +74,7 @@ void Runtime::run_start_hooks(u64 now) {
 }
 
 void Runtime::dispatch_fired(u64 now) {
+    if (!actions_.has_fired()) return;
     ModContext context(*this, now);
     actions_.dispatch(context);
 }
