@@ -57,6 +57,8 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
         add_function_entry(f.relative);
     }
     init_pools();
+    ui_object_ = base() + place_data(0x100);
+    set_ui(true);
     if (options.natives)
         for (int i = 0; i < native_count; ++i) add_native(i);
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
@@ -348,6 +350,12 @@ std::uint64_t GameImage::add_player() {
 
 void GameImage::set_player(std::uint64_t ped) {
     std::memcpy(at(layout::player_pointer), &ped, 8);
+}
+
+void GameImage::set_ui(bool present) {
+    std::uint64_t object = present ? ui_object_ : 0;
+    std::memcpy(at(layout::ui_object_global), &object, 8);
+    model_.ui_object = object;
 }
 
 GameTableData GameImage::game_table() const {

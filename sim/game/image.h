@@ -23,6 +23,7 @@ inline constexpr std::uint32_t data_start = 0x6041000, data_end = image_size;
 inline constexpr std::uint32_t function_table = 0x0ABCF000;
 inline constexpr std::uint32_t function_capacity = (image_size - function_table) / 12;
 inline constexpr std::uint32_t player_pointer = 0x0AB56E38;
+inline constexpr std::uint32_t ui_object_global = 0x078AEF28;
 inline constexpr std::uint32_t pool_globals[entity_kind_count] = {
     0x0ABB6918, 0x0ABBE8C8, 0x0ABBE2E8, 0x0A9EC938, 0x0A4B9C40};
 inline constexpr std::uint32_t pool_headers = 0x08000000; // 0x100 per pool
@@ -124,6 +125,10 @@ class GameImage {
     unsigned char* pool(EntityKind kind) { return at(layout::pool_headers + 0x100 * int(kind)); }
     std::uint64_t& pool_global(EntityKind kind);
 
+    // The game's UI object, whose notification display records what it shows in the model.
+    // It exists from the start; without it (a loading screen) the global holds 0.
+    void set_ui(bool present);
+
     // A game table naming this image's code range and function table.
     GameTableData game_table() const;
 
@@ -152,6 +157,7 @@ class GameImage {
     std::vector<std::uint32_t> hash_blocks_;
     std::map<std::uint64_t, std::uint32_t> handler_starts_;
     std::uint32_t filler_serial_ = 0;
+    std::uint64_t ui_object_ = 0;
 };
 
 } // namespace sim::game

@@ -7,6 +7,20 @@ namespace {
 constexpr std::uint32_t reference_tag = 0x5157A7E0;
 }
 
+std::uint32_t stat_name_hash(const std::string& name) {
+    std::uint32_t h = 0;
+    for (unsigned char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        h += c;
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    return h;
+}
+
 void GameModel::add_int_stat(StatKey key, std::int32_t value) {
     Stat& s = stats_[key];
     s = Stat{};

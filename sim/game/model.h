@@ -66,6 +66,9 @@ struct Entity {
     std::map<std::uint32_t, bool> flags;
 };
 
+// The game's hash of a stat name: one-at-a-time over the bytes, ASCII letters lowered.
+std::uint32_t stat_name_hash(const std::string& name);
+
 class GameModel {
   public:
     // Stats.
@@ -98,6 +101,11 @@ class GameModel {
     Entity* entity_at(std::uint64_t address);
     Entity* entity_by_handle(const ScriptHandle& handle);
     std::vector<Entity*> entities();
+
+    // The UI object the game's notification display belongs to (0: no UI yet), and every
+    // text that display was handed, in order.
+    std::uint64_t ui_object = 0;
+    std::vector<std::string> notifications;
 
     // What the mod called, by function name, and what it got wrong about the call format.
     int calls(const std::string& name) const;

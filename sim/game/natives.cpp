@@ -228,9 +228,14 @@ SIM_MSABI void no_op(void*) {}
 
 // Script functions at fixed addresses.
 
+// The mod hands over a 16-byte record: the key's three words, then 0xFFFFFFFF.
 StatKey key_at(const void* key) {
     StatKey k;
     std::memcpy(&k, key, 12);
+    std::uint32_t closing = 0;
+    std::memcpy(&closing, static_cast<const unsigned char*>(key) + 12, 4);
+    if (closing != 0xFFFFFFFF && g_model)
+        g_model->protocol_error("stat key record: fourth word " + std::to_string(closing));
     return k;
 }
 
@@ -351,6 +356,53 @@ SIM_MSABI void set_ped_flag(std::uint64_t ped, std::uint32_t flag, std::uint32_t
     if (Entity* e = m->entity_at(ped)) e->flags[flag] = on != 0;
 }
 
+// Whether `text` is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool valid_utf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = 4; // continuation bytes that follow; 4: not a lead byte
+        if (c < 0x80)
+            n = 0;
+        else if ((c & 0xE0) == 0xC0)
+            n = 1;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2;
+        else if ((c & 0xF8) == 0xF0)
+            n = 3;
+        if (n == 4 || i + n >= text.size()) return false;
+        std::uint32_t scalar = n == 0 ? c : c & (0x3F >> n);
+        for (std::size_t k = 1; k <= n; ++k) {
+            unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            scalar = (scalar << 6) | (d & 0x3F);
+        }
+        static const std::uint32_t lowest[4] = {0, 0x80, 0x800, 0x10000};
+        if (scalar < lowest[n] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// The display keeps the first 250 bytes of what it is given and shows them as UTF-8.
+SIM_MSABI void show_notification(std::uint64_t ui, const char* text) {
+    GameModel* m = g_model;
+    if (!m) return;
+    m->count_call("show_notification");
+    if (ui == 0 || ui != m->ui_object) m->protocol_error("show_notification: not the UI object");
+    if (!text) {
+        m->protocol_error("show_notification: no text");
+        return;
+    }
+    std::string shown;
+    while (text[shown.size()] != '\0' && shown.size() <= 4096) shown.push_back(text[shown.size()]);
+    if (shown.size() > 250)
+        m->protocol_error("show_notification: " + std::to_string(shown.size()) + " bytes");
+    if (!valid_utf8(shown)) m->protocol_error("show_notification: not UTF-8: " + shown);
+    m->notifications.push_back(shown);
+}
+
 template <typename F>
 void* address_of(F* f) {
     return reinterpret_cast<void*>(f);
@@ -398,6 +450,7 @@ const std::array<FixedFunction, fixed_function_count>& fixed_functions() {
         {0x0447C640, "stat_write_int", address_of(&stat_write_int)},
         {0x0332F9D0, "stat_write_float", address_of(&stat_write_float)},
         {0x01267370, "set_ped_flag", address_of(&set_ped_flag)},
+        {0x0225CA60, "show_notification", address_of(&show_notification)},
     }};
     return list;
 }

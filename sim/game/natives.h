@@ -29,7 +29,7 @@ struct FixedFunction {
     const char* name;
     void* target;
 };
-inline constexpr int fixed_function_count = 11;
+inline constexpr int fixed_function_count = 12;
 const std::array<FixedFunction, fixed_function_count>& fixed_functions();
 
 // The model the game's functions act on (one game image at a time).

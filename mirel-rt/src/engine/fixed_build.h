@@ -29,6 +29,10 @@ inline constexpr u32 stat_reference = 0x00CA35D0;
 inline constexpr u32 stat_write_int = 0x0447C640;
 inline constexpr u32 stat_write_float = 0x0332F9D0;
 inline constexpr u32 set_ped_flag = 0x01267370;
+// The UI: the global holding the address of the game's UI object (0 until the UI exists),
+// and its notification function, a plain call of (UI object, NUL-terminated UTF-8 text).
+inline constexpr u32 ui_object = 0x078AEF28;
+inline constexpr u32 show_notification = 0x0225CA60;
 // Where the code scan looks when neither a game table nor the image headers say.
 inline constexpr u32 code_start = 0x1000;
 inline constexpr u32 code_end = 0x5F40966;

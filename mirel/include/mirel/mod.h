@@ -35,10 +35,14 @@ class ModContext {
         log::write(tmpl, args...);
     }
 
+    // Shows a one-line message through the game's notification display. False when the game
+    // has no UI to show it on yet; there is no retry.
+    bool notify(Str text);
+
     // FIXME: the store (get_int, get_bool, set_bool, set_uint, remove) arrives with the
     // per-mod store.
     // FIXME: every, after and cancel arrive with the timers.
-    // FIXME: menus, player notifications and world operations arrive with their parts.
+    // FIXME: menus and world operations arrive with their parts.
 
   private:
     friend class Runtime;

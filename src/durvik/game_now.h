@@ -1,0 +1,19 @@
+// What the game holds now for an attribute, in two texts: a short one for the attribute's
+// menu row and a sentence for its help text. They tell the player whether a slider changes
+// anything they can check in this game version.
+#pragma once
+
+#include "durvik/fitness_stats.h"
+#include "sys/string.h"
+
+namespace durvik {
+
+struct GameNowTexts {
+    mirel::String row;  // "app 2/4 100/100"; "no game stat" when nothing reads
+    mirel::String help; // "Game now: ..."
+};
+
+// Builds the native table and runs the probe first when they have not run yet.
+GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a);
+
+} // namespace durvik
