@@ -16,8 +16,8 @@ constexpr AttributePair weight_pairs[] = {{14, 100}};
 // Stat names that some game versions have for the same value; the probe keeps those that
 // exist.
 constexpr Str strength_names[] = {"STRENGTH", "SP0_STRENGTH", "SP1_STRENGTH", "STAT_STRENGTH"};
-constexpr Str cardio_names[] = {"STAMINA",     "CARDIO",      "SP0_STAMINA",
-                                "SP1_STAMINA", "SP0_CARDIO",  "SP1_CARDIO"};
+constexpr Str cardio_names[] = {"STAMINA",     "CARDIO",     "SP0_STAMINA",
+                                "SP1_STAMINA", "SP0_CARDIO", "SP1_CARDIO"};
 constexpr Str health_names[] = {"HEALTH", "SP0_HEALTH", "SP1_HEALTH"};
 constexpr Str focus_names[] = {"FOCUS", "SPECIAL_ABILITY", "SP0_SPECIAL_ABILITY",
                                "SP1_SPECIAL_ABILITY"};
@@ -47,8 +47,8 @@ constexpr AttributeInfo catalogue[attribute_count] = {
     {"Cardio / Stamina", "durvik.cardio", 100, DURVIK_LIST(cardio_pairs), app_field::cardio,
      Effect::stamina_multipliers, DURVIK_LIST(cardio_names),
      "Stamina: how long you can sprint, swim and climb, and how fast it recharges."},
-    {"Health / Vitality", "durvik.health", 100, DURVIK_LIST(health_pairs), 0,
-     Effect::health_refill, DURVIK_LIST(health_names),
+    {"Health / Vitality", "durvik.health", 100, DURVIK_LIST(health_pairs), 0, Effect::health_refill,
+     DURVIK_LIST(health_names),
      "Maximum health and how fast it regenerates. 100% also refills your health."},
     {"Focus / Special Ability", "durvik.focus", 100, DURVIK_LIST(focus_pairs), app_field::focus,
      Effect::meters, DURVIK_LIST(focus_names),
@@ -56,9 +56,8 @@ constexpr AttributeInfo catalogue[attribute_count] = {
      "level."},
     {"Lung Capacity", "durvik.lung", 100, nullptr, 0, 0, Effect::lung_capacity,
      DURVIK_LIST(lung_names), "How long you can stay under water: 10 s at 0%, 1000 s at 100%."},
-    {"Shooting", "durvik.shooting", 100, DURVIK_LIST(shooting_pairs), 0,
-     Effect::shooting_ability, DURVIK_LIST(shooting_names),
-     "Shooting skill and weapon accuracy."},
+    {"Shooting", "durvik.shooting", 100, DURVIK_LIST(shooting_pairs), 0, Effect::shooting_ability,
+     DURVIK_LIST(shooting_names), "Shooting skill and weapon accuracy."},
     {"Stealth", "durvik.stealth", 100, nullptr, 0, 0, Effect::none, DURVIK_LIST(stealth_names),
      "Stealth skill, if this game version has a stat for it (see 'Game now')."},
     {"Flying", "durvik.flying", 100, nullptr, 0, 0, Effect::none, DURVIK_LIST(flying_names),

@@ -34,9 +34,9 @@ inline constexpr usize attribute_count = 11;
 
 // Body values first: the game derives some of the others from them.
 inline constexpr Attribute fixed_order[attribute_count] = {
-    Attribute::muscle,   Attribute::weight,  Attribute::strength, Attribute::cardio,
-    Attribute::health,   Attribute::focus,   Attribute::lung,     Attribute::shooting,
-    Attribute::stealth,  Attribute::flying,  Attribute::driving,
+    Attribute::muscle,  Attribute::weight, Attribute::strength, Attribute::cardio,
+    Attribute::health,  Attribute::focus,  Attribute::lung,     Attribute::shooting,
+    Attribute::stealth, Attribute::flying, Attribute::driving,
 };
 
 // A set of attributes: bit n for attribute n.

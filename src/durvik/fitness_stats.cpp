@@ -40,7 +40,7 @@ Optional<PlayerEntity> player_entity() {
 
 u32 fitness_scope(Optional<CharacterChain> chain) {
     return chain && chain.value().character == story_character ? story_fitness_scope
-                                                                : other_fitness_scope;
+                                                               : other_fitness_scope;
 }
 
 StatKey app_key(u32 field, Optional<CharacterChain> chain) {
@@ -58,8 +58,8 @@ void StatProbe::run() {
                 StatKey key{mirel::stat_name_hash(base), 0, mirel::stat_name_hash(scope)};
                 if (!engine::stat_exists(key)) continue;
                 bool is_float = engine::stat_read_float(key).has_value();
-                mirel::log::write("durvik: matched {} stat base={} scope={}", attribute.label,
-                                  base, scope);
+                mirel::log::write("durvik: matched {} stat base={} scope={}", attribute.label, base,
+                                  scope);
                 records_.push(ProbeRecord{a, key, is_float});
             }
         }
@@ -90,15 +90,15 @@ void write_attribute_pair(const NativeTable& natives, ScriptHandle entity,
                              NativeArgs(entity, i32(pair.index), target));
 
     if (verbose) {
-        mirel::log::write(
-            "durvik: {} attr={} ({}% -> target={}): rank {}->{}, char_pts {}->{}", label(a),
-            pair.index, m, target, shown(rank_before), shown(rank_of(natives, entity, pair.index)),
-            shown(points_before), shown(points_of(natives, chain, pair.index)));
+        mirel::log::write("durvik: {} attr={} ({}% -> target={}): rank {}->{}, char_pts {}->{}",
+                          label(a), pair.index, m, target, shown(rank_before),
+                          shown(rank_of(natives, entity, pair.index)), shown(points_before),
+                          shown(points_of(natives, chain, pair.index)));
     } else if (a == Attribute::muscle || a == Attribute::weight) {
         // The body values are the ones the game changes most (eating, training): each
         // background correction is worth a line.
-        mirel::log::write("durvik: lock: {} attr #{} -> {} (now {})", label(a), pair.index,
-                          target, shown(rank_of(natives, entity, pair.index)));
+        mirel::log::write("durvik: lock: {} attr #{} -> {} (now {})", label(a), pair.index, target,
+                          shown(rank_of(natives, entity, pair.index)));
     }
 }
 

@@ -58,13 +58,13 @@ GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a) {
     if (attribute.pair_count > 0) {
         if (Optional<PlayerEntity> player = player_entity()) {
             const AttributePair first = attribute.pairs[0];
-            Optional<i32> rank = command::get_int(natives[Native::attribute_rank_get],
-                                                  NativeArgs(player.value().handle,
-                                                             i32(first.index)));
+            Optional<i32> rank =
+                command::get_int(natives[Native::attribute_rank_get],
+                                 NativeArgs(player.value().handle, i32(first.index)));
             if (rank) {
                 row.add(format("{}/{}", rank.value(), first.weight));
-                parts.add(format("character attribute #{} rank {}/{}", first.index,
-                                 rank.value(), first.weight));
+                parts.add(format("character attribute #{} rank {}/{}", first.index, rank.value(),
+                                 first.weight));
             }
         }
     }
