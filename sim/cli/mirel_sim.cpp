@@ -1,9 +1,11 @@
-// mirel-sim: runs a mod in the stand-in host and prints what it logged.
+// mirel-sim: runs a mod in the stand-in host and game, and prints what it logged and what the
+// game showed the player.
 //
 //   mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] [--queue NAME]...
 //
 // The Windows build loads the DLL (mapped by hand, as a mod loader does); the native build
 // runs the module linked into this program.
+#include "game/image.h"
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
 #endif
     mod.connect();
     mod.set_host_config(options.config);
+    // A game in play: its image, a player and the UI.
+    sim::game::GameImage game;
+    game.add_player();
+    mod.set_game_base(game.base());
 
     std::printf("== early init\n");
     mod.early_init();
@@ -106,5 +112,7 @@ int main(int argc, char** argv) {
                 sim::read_text_file(host.game_dir() + "mirel.log").c_str());
     std::printf("\n== debugger output\n");
     for (const auto& line : host.debug_output()) std::fputs(line.c_str(), stdout);
+    std::printf("\n== notifications shown: %zu\n", game.model().notifications.size());
+    for (const auto& text : game.model().notifications) std::printf("%s\n", text.c_str());
     return 0;
 }

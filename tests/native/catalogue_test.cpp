@@ -47,8 +47,8 @@ TEST(CatalogueTest, AttributeTargetsRoundHalfUpAndCapTheSlider) {
         i32 target;
     };
     const Case cases[] = {
-        {100, 0, 0},  {100, 100, 100}, {25, 50, 13}, {10, 99, 10}, {10, 4, 0},
-        {10, 5, 1},   {25, 2, 1},      {25, 1, 0},   {100, 250, 100}, {25, 255, 25},
+        {100, 0, 0}, {100, 100, 100}, {25, 50, 13}, {10, 99, 10},    {10, 4, 0},
+        {10, 5, 1},  {25, 2, 1},      {25, 1, 0},   {100, 250, 100}, {25, 255, 25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(attribute_target(c.weight, c.slider), c.target)
@@ -63,11 +63,25 @@ TEST(CatalogueTest, AppTargetsFollowTheFormTheAppHolds) {
     };
     const Case cases[] = {
         // A level (0..4) or an unreadable value: the slider's quarter, rounded.
-        {4, 100, 4},  {3, 100, 4}, {0, 10, 0},  {0, 12, 0},  {0, 13, 1},  {0, 37, 1},
-        {0, 38, 2},   {0, 62, 2},  {0, 63, 3},  {0, 87, 3},  {0, 88, 4},  {{}, 60, 2},
-        {{}, 100, 4}, {-1, 50, 2},
+        {4, 100, 4},
+        {3, 100, 4},
+        {0, 10, 0},
+        {0, 12, 0},
+        {0, 13, 1},
+        {0, 37, 1},
+        {0, 38, 2},
+        {0, 62, 2},
+        {0, 63, 3},
+        {0, 87, 3},
+        {0, 88, 4},
+        {{}, 60, 2},
+        {{}, 100, 4},
+        {-1, 50, 2},
         // 5 or more can only be a percentage: the slider itself.
-        {80, 60, 60}, {80, 100, 100}, {5, 0, 0}, {5, 200, 100},
+        {80, 60, 60},
+        {80, 100, 100},
+        {5, 0, 0},
+        {5, 200, 100},
     };
     for (const Case& c : cases)
         EXPECT_EQ(app_target(c.current, c.slider), c.target)
@@ -75,9 +89,10 @@ TEST(CatalogueTest, AppTargetsFollowTheFormTheAppHolds) {
 }
 
 TEST(CatalogueTest, LungCapacityJumpsToAThousandSecondsAtTheTop) {
-    const std::pair<u32, float> cases[] = {{0, 10.0f},    {50, 160.0f},   {99, 307.0f},
-                                           {100, 1000.0f}, {180, 1000.0f}};
-    for (auto [slider, seconds] : cases) EXPECT_EQ(lung_capacity_seconds(slider), seconds) << slider;
+    const std::pair<u32, float> cases[] = {
+        {0, 10.0f}, {50, 160.0f}, {99, 307.0f}, {100, 1000.0f}, {180, 1000.0f}};
+    for (auto [slider, seconds] : cases)
+        EXPECT_EQ(lung_capacity_seconds(slider), seconds) << slider;
 }
 
 TEST(CatalogueTest, StaminaMultipliersRunFromTheGamesPaceToFourTimesTheRecharge) {
@@ -86,7 +101,10 @@ TEST(CatalogueTest, StaminaMultipliersRunFromTheGamesPaceToFourTimesTheRecharge)
         float drain, recharge;
     };
     const Case cases[] = {
-        {0, 1.5f, 0.75f}, {40, 1.0f, 2.05f}, {100, 0.25f, 4.0f}, {200, 0.25f, 4.0f},
+        {0, 1.5f, 0.75f},
+        {40, 1.0f, 2.05f},
+        {100, 0.25f, 4.0f},
+        {200, 0.25f, 4.0f},
     };
     for (const Case& c : cases) {
         StaminaMultipliers m = stamina_multipliers(c.slider);
@@ -104,7 +122,8 @@ TEST(CatalogueTest, AppFieldsAreTheHashesOfTheirNames) {
     int with_field = 0;
     for (Attribute a : fixed_order) with_field += info(a).app_field != 0;
     EXPECT_EQ(with_field, 4);
-    for (auto [a, name] : fields) EXPECT_EQ(info(a).app_field, mirel::stat_name_hash(name)) << text(name);
+    for (auto [a, name] : fields)
+        EXPECT_EQ(info(a).app_field, mirel::stat_name_hash(name)) << text(name);
 }
 
 TEST(CatalogueTest, EveryAttributeHasItsOwnLabelAndStoredKey) {

@@ -80,7 +80,8 @@ TEST_F(NotifyTest, TheGameShowsTheTextOnItsUi) {
     std::string long_text(249, 'a');
     long_text += "\xE2\x82\xAC and more";
     EXPECT_TRUE(game::notify(Str(long_text.data(), long_text.size())));
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Strength (melee): 80%", "", std::string(249, 'a')}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Strength (melee): 80%", "", std::string(249, 'a')}));
 }
 
 TEST_F(NotifyTest, WithoutAUiNothingIsCalled) {

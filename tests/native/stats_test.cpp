@@ -141,7 +141,8 @@ TEST_F(FitnessStatsTest, TheFitnessScopeFollowsTheCharacterBeingPlayed) {
 }
 
 TEST_F(FitnessStatsTest, WithoutOneOfItsNativesThereIsNoChain) {
-    for (Native missing : {Native::player_index, Native::player_character, Native::character_record}) {
+    for (Native missing :
+         {Native::player_index, Native::player_character, Native::character_record}) {
         SCOPED_TRACE(int(missing));
         start({}, int(missing));
         EXPECT_FALSE(chain().has_value());
@@ -154,7 +155,8 @@ TEST_F(FitnessStatsTest, AProbeThatMatchesNothingStillSaysItIsDone) {
     probe.run();
     EXPECT_TRUE(probe.done());
     EXPECT_TRUE(probe.records().empty());
-    EXPECT_EQ(lines(), std::vector<std::string>{"durvik: stat probe complete (0 live stats matched)"});
+    EXPECT_EQ(lines(),
+              std::vector<std::string>{"durvik: stat probe complete (0 live stats matched)"});
 }
 
 TEST_F(FitnessStatsTest, TheProbeMatchesNamesInTheFixedOrderOnce) {
@@ -215,9 +217,9 @@ TEST_F(FitnessStatsTest, AVerboseAttributeWriteLogsBothReadsBeforeAndAfter) {
     model().points[model().player_record()][2] = 4;
     durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::strength, {2, 25}, 50,
                                  true);
-    EXPECT_EQ(lines(), std::vector<std::string>{
-                           "durvik: Strength (melee) attr=2 (50% -> target=13): rank "
-                           "Some(4)->Some(13), char_pts Some(4)->Some(13)"});
+    EXPECT_EQ(lines(),
+              std::vector<std::string>{"durvik: Strength (melee) attr=2 (50% -> target=13): rank "
+                                       "Some(4)->Some(13), char_pts Some(4)->Some(13)"});
     EXPECT_EQ(model().points[model().player_record()][2], 13);
     EXPECT_EQ(model().calls("attribute_set"), 0);
 
@@ -255,8 +257,8 @@ TEST_F(FitnessStatsTest, QuietWritesOfBodyValuesAreLoggedAndOthersAreNot) {
     model().refuse_attribute_writes = true;
     durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::weight, {14, 100}, 70,
                                  false);
-    EXPECT_EQ(lines(), std::vector<std::string>{
-                           "durvik: lock: Body: Weight attr #14 -> 70 (now Some(30))"});
+    EXPECT_EQ(lines(),
+              std::vector<std::string>{"durvik: lock: Body: Weight attr #14 -> 70 (now Some(30))"});
 }
 
 TEST_F(FitnessStatsTest, WithoutTheChainTheRankIsSetDirectly) {
@@ -274,8 +276,8 @@ TEST_F(FitnessStatsTest, WithoutTheChainTheRankIsSetDirectly) {
 TEST_F(FitnessStatsTest, WithoutThePointsSetterNothingIsWritten) {
     // The chain is there, so the rank alone is not set behind the record's back.
     start({}, int(Native::character_points_set));
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::health, {30, 100},
-                                 100, true);
+    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::health, {30, 100}, 100,
+                                 true);
     EXPECT_EQ(ped_state().rank[30], 0);
     EXPECT_EQ(model().calls("attribute_set"), 0);
     EXPECT_EQ(lines(), std::vector<std::string>{"durvik: Health / Vitality attr=30 (100% -> "
@@ -308,7 +310,13 @@ TEST_F(FitnessStatsTest, AppFieldWrites) {
         {"unreadable: the level", 90, true, false, 60, false, 2,
          muscle + "None -> target=2 (ok=true) -> None"},
         {"not registered, quiet", {}, false, false, 100, false, 0, ""},
-        {"not registered, verbose", {}, false, false, 100, true, 0,
+        {"not registered, verbose",
+         {},
+         false,
+         false,
+         100,
+         true,
+         0,
          "durvik: phone_fitness Body: Muscle Stat(0x29BF0DEE, 0xBA36579A, 0xB3634B85) not "
          "registered"},
     };
@@ -325,8 +333,8 @@ TEST_F(FitnessStatsTest, AppFieldWrites) {
         if (c.stored) {
             EXPECT_EQ(model().stat(key)->int_value, c.after);
         }
-        EXPECT_EQ(lines(), c.line.empty() ? std::vector<std::string>{}
-                                          : std::vector<std::string>{c.line});
+        EXPECT_EQ(lines(),
+                  c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
         if (!c.stored || c.line.empty()) {
             EXPECT_EQ(model().calls("stat_write_int"), 0);
         }
@@ -440,8 +448,8 @@ TEST_F(GameNowTest, Texts) {
              g.model().add_float_stat(named("CARDIO", "SP1"), 45.6f);
          },
          "app 3/4 100/100",
-         "Game now: fitness app level 3/4, character attribute #31 rank 100/100, stat " +
-             stamina + " = 77, stat " + cardio_sp1 + " = 46."},
+         "Game now: fitness app level 3/4, character attribute #31 rank 100/100, stat " + stamina +
+             " = 77, stat " + cardio_sp1 + " = 46."},
         {"stats fill the row up to two", Attribute::stealth,
          [](game::GameImage& g, u64) {
              g.model().add_int_stat(named("STEALTH_ABILITY", ""), 1);
@@ -449,10 +457,10 @@ TEST_F(GameNowTest, Texts) {
              g.model().add_int_stat(named("STEALTH", "SP0"), 3);
          },
          "stat 1 stat 2",
-         "Game now: stat " + hex8(game::stat_name_hash("STEALTH_ABILITY")) + "/00000000 = 1, stat " +
-             hex8(game::stat_name_hash("STEALTH")) + "/00000000 = 2, stat " +
-             hex8(game::stat_name_hash("STEALTH")) + "/" + hex8(game::stat_name_hash("SP0")) +
-             " = 3."},
+         "Game now: stat " + hex8(game::stat_name_hash("STEALTH_ABILITY")) +
+             "/00000000 = 1, stat " + hex8(game::stat_name_hash("STEALTH")) +
+             "/00000000 = 2, stat " + hex8(game::stat_name_hash("STEALTH")) + "/" +
+             hex8(game::stat_name_hash("SP0")) + " = 3."},
         {"a stat that does not read is left out", Attribute::lung,
          [](game::GameImage& g, u64) {
              g.model().add_int_stat(named("LUNG_CAPACITY", ""), 5);
