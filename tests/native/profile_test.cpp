@@ -53,7 +53,8 @@ TEST_F(ProfilerTest, ReportColumnsAndOrder) {
         (std::vector<std::string>{
             "profile: 5 scope(s) (count, total, mean, min, max; ms)",
             "profile: timers                            1   1234.567  1234.567  1234.567  1234.567",
-            "profile: event:xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx      2      4.001     2.000     1.000     3.001",
+            "profile: event:xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx      2      4.001     2.000     "
+            "1.000     3.001",
             "profile: action:Wave                       1      0.500     0.500     0.500     0.500",
             "profile: action:wave                       1      0.500     0.500     0.500     0.500",
             "profile: speech                            1      0.500     0.500     0.500     0.500",
@@ -70,19 +71,19 @@ TEST_F(ProfilerTest, EachReportCoversAWholeIntervalSinceThePreviousOne) {
     EXPECT_EQ(new_lines(), std::vector<std::string>{});
     profiler.record("timers", 3000);
     profiler.report(6000);
-    EXPECT_EQ(new_lines(), (std::vector<std::string>{
-                               header_of_one,
-                               "profile: timers                            2      4.000     "
-                               "2.000     1.000     3.000"}));
+    EXPECT_EQ(new_lines(),
+              (std::vector<std::string>{
+                  header_of_one, "profile: timers                            2      4.000     "
+                                 "2.000     1.000     3.000"}));
     profiler.record("timers", 7);
     profiler.report(6999);
     profiler.report(5000); // a clock that went back counts as no time passed
     EXPECT_EQ(new_lines(), std::vector<std::string>{});
     profiler.report(7000);
-    EXPECT_EQ(new_lines(), (std::vector<std::string>{
-                               header_of_one,
-                               "profile: timers                            1      0.007     "
-                               "0.007     0.007     0.007"}));
+    EXPECT_EQ(new_lines(),
+              (std::vector<std::string>{
+                  header_of_one, "profile: timers                            1      0.007     "
+                                 "0.007     0.007     0.007"}));
     profiler.report(9000); // nothing measured since
     EXPECT_EQ(new_lines(), std::vector<std::string>{});
 }
@@ -112,10 +113,10 @@ TEST_F(ProfilerTest, AScopeBracketsItsBlockOnlyWhenProfilingIsOn) {
     EXPECT_EQ(off.scope_count(), 0u);
     on.report(1);
     on.report(2);
-    EXPECT_EQ(new_lines(), (std::vector<std::string>{
-                               header_of_one,
-                               "profile: action:wave                       1      2.345     "
-                               "2.345     2.345     2.345"}));
+    EXPECT_EQ(new_lines(),
+              (std::vector<std::string>{
+                  header_of_one, "profile: action:wave                       1      2.345     "
+                                 "2.345     2.345     2.345"}));
 }
 
 // A mod whose one timer, made at the first tick, costs 2 ms of clock per run.
@@ -165,13 +166,14 @@ TEST_F(ProfiledModTest, TheTimerStepIsTimedAndReportedEachInterval) {
     // At 11000: 51 passes, ten of them running the timer (10100 to 11000).
     ticks(11000, 11000);
     ticks(11020, 12000);
-    EXPECT_EQ(profile_lines(),
-              (std::vector<std::string>{
-                  header_of_one,
-                  "profile: timers                           51     20.000     0.392     0.000     2.000",
-                  header_of_one,
-                  "profile: timers                           50     20.000     0.400     0.000     2.000",
-              }));
+    EXPECT_EQ(
+        profile_lines(),
+        (std::vector<std::string>{
+            header_of_one,
+            "profile: timers                           51     20.000     0.392     0.000     2.000",
+            header_of_one,
+            "profile: timers                           50     20.000     0.400     0.000     2.000",
+        }));
 }
 
 TEST_F(ProfiledModTest, SwitchedOffNothingIsReadOrWritten) {

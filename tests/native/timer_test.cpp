@@ -94,14 +94,14 @@ TEST_F(TimerTest, ADuePassRunsByDueTimeThenByCreation) {
     EXPECT_EQ(ids, (std::vector<TimerId>{1, 2, 3, 4}));
     mod.frame(200); // one tick finds all four due
     mod.frame(100);
-    EXPECT_EQ(g_runs, (std::vector<TimerRun>{{"c", 10200}, {"a", 10200}, {"b", 10200}, {"d", 10200},
-                                        {"a", 10300}}));
+    EXPECT_EQ(g_runs, (std::vector<TimerRun>{
+                          {"c", 10200}, {"a", 10200}, {"b", 10200}, {"d", 10200}, {"a", 10300}}));
 }
 
 TEST_F(TimerTest, APeriodCountsFromTheTickThatRanItAndAFreezeBringsOneRun) {
     in_tick(16, [](ModContext& ctx) { ctx.every(200, note("tick")); }); // at 10000
-    frames(30);                                                        // to 10480
-    mod.frame(5000);                                                   // a loading freeze
+    frames(30);                                                         // to 10480
+    mod.frame(5000);                                                    // a loading freeze
     frames(13);
     // 16 ms ticks: 13 of them reach 208 ms; the next period starts at the run, not at the
     // due time, and the freeze is not made up for with a burst of runs.
@@ -118,9 +118,9 @@ TEST_F(TimerTest, TimersMadeDuringAPassWaitForTheNextTick) {
     });
     frames(3, 10);
     EXPECT_EQ(g_runs, (std::vector<TimerRun>{{"parent", 10010},
-                                        {"child", 10020},
-                                        {"once", 10020},
-                                        {"child", 10030}})); // once per tick, never twice
+                                             {"child", 10020},
+                                             {"once", 10020},
+                                             {"child", 10030}})); // once per tick, never twice
 }
 
 TEST_F(TimerTest, CancellingFromInsideAPass) {

@@ -46,18 +46,22 @@ bool Timers::take_cancelled(TimerId id) {
 
 void Timers::run_due(ModContext& context, u64 now) {
     if (none_due(now)) return;
-    // Take the due entries out; the walk also finds the earliest due time of those left.
+    // Take the due entries out, each replaced by the last; the walk also finds the earliest
+    // due time of those left. Plain pointers: this walk is most of a busy pass's cost.
     u64 earliest = ~u64{0};
-    for (usize i = 0; i < waiting_.size();) {
-        if (waiting_[i].due <= now) {
-            taken_.push(std::move(waiting_[i]));
-            if (i + 1 != waiting_.size()) waiting_[i] = std::move(waiting_.back());
-            waiting_.pop();
+    Entry* entries = waiting_.data();
+    usize left = waiting_.size();
+    for (usize i = 0; i < left;) {
+        u64 due = entries[i].due;
+        if (due <= now) {
+            taken_.push(std::move(entries[i]));
+            if (i != --left) entries[i] = std::move(entries[left]);
             continue;
         }
-        if (waiting_[i].due < earliest) earliest = waiting_[i].due;
+        if (due < earliest) earliest = due;
         ++i;
     }
+    waiting_.truncate(left); // only emptied entries beyond `left`
     earliest_due_ = earliest;
     sort(taken_.data(), taken_.size(), [](const Entry& a, const Entry& b) {
         return a.due != b.due ? a.due < b.due : a.id < b.id;
