@@ -25,7 +25,6 @@ class Timers {
 
     // True when no entry can be due at `now`: the pass would do nothing.
     bool none_due(u64 now) const { return now < earliest_due_; }
-    usize waiting() const { return waiting_.size(); }
 
   private:
     struct Entry {
