@@ -1,8 +1,11 @@
 // What an idle tick costs: the module running with nothing to do, called as the game calls
-// its cheat-input routine once per frame. An idle tick must allocate nothing.
+// its cheat-input routine once per frame. An idle tick must allocate nothing, also while a
+// timer waits and runs. Then the tick with a thousand timers waiting.
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
+#include "mirel/mod.h"
+#include "runtime/module_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +30,47 @@ void IdleTick(benchmark::State& state) {
         benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
 }
 BENCHMARK(IdleTick);
+
+// The timers a benchmark's mod makes in its first tick: `quiet` that are never due while it
+// runs and `busy` ones with period `busy_ms`.
+struct TimerLoad {
+    int quiet = 0;
+    int busy = 0;
+    std::uint64_t busy_ms = 0;
+};
+TimerLoad g_load;
+
+void timed_setup(mirel::ModDefinition& mod) {
+    mod.add_action("start", [](mirel::ModContext& ctx) -> mirel::Status {
+        for (int i = 0; i < g_load.quiet; ++i) ctx.every(1000000000, [](mirel::ModContext&) {});
+        for (int i = 0; i < g_load.busy; ++i) ctx.every(g_load.busy_ms, [](mirel::ModContext&) {});
+        return {};
+    });
+}
+constexpr mirel::ModEntry timed_mod = {"timed", "1.0", &timed_setup};
+
+// Ticks 16 ms apart with `load` waiting; the module's state goes back to the linked mod after.
+void TicksWithTimers(benchmark::State& state, TimerLoad load) {
+    g_load = load;
+    mirel::module::recreate_state_for_tests(&timed_mod);
+    sim::ModCopy mod(host(), sim::linked_module());
+    mod.connect();
+    mod.input_call(); // start-up
+    mod.queue_action("start");
+    mod.frame();
+    // Past the first runs, so that the lists have grown to their working size.
+    for (int i = 0; i < 64; ++i) mod.frame(16);
+    std::uint64_t before = host().allocations();
+    for (auto _ : state) mod.frame(16);
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
+    mirel::module::recreate_state_for_tests(nullptr);
+}
+// The durvik mod's own load: one 200 ms timer, run about every thirteenth tick.
+BENCHMARK_CAPTURE(TicksWithTimers, one_200ms_timer, TimerLoad{0, 1, 200});
+BENCHMARK_CAPTURE(TicksWithTimers, 1000_waiting_none_due, TimerLoad{1000, 0, 0});
+// Ten due in every tick: each pass takes them out of the thousand, sorts, runs and re-arms.
+BENCHMARK_CAPTURE(TicksWithTimers, 1000_waiting_10_due, TimerLoad{990, 10, 16});
 
 } // namespace
 

@@ -122,6 +122,7 @@ void Host::reset_counters() {
     allocations_.store(0);
     frees_.store(0);
     sleeps_.store(0);
+    clock_reads_.store(0);
 }
 
 void* Host::allocate(std::size_t size) {

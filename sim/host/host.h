@@ -34,6 +34,7 @@ class Host {
     // Clock: the performance counter runs at 10 MHz over a time the test sets.
     void set_time_ms(std::uint64_t ms) { time_us_.store(ms * 1000); }
     void advance_ms(std::uint64_t ms) { time_us_.fetch_add(ms * 1000); }
+    void advance_us(std::uint64_t us) { time_us_.fetch_add(us); }
     std::uint64_t time_ms() const { return time_us_.load() / 1000; }
     // The next clock read blocks until release_clock(): holds a tick in progress.
     void hold_next_clock_read();
@@ -62,6 +63,8 @@ class Host {
     std::uint64_t allocations() const { return allocations_.load(); }
     std::uint64_t frees() const { return frees_.load(); }
     std::uint64_t sleep_calls() const { return sleeps_.load(); }
+    // Reads of the performance counter.
+    std::uint64_t clock_reads() const { return clock_reads_.load(); }
     void reset_counters();
 
     // File writes (reads) fail once this many more writes (reads) have succeeded (-1: never).
@@ -77,13 +80,14 @@ class Host {
     bool consume_write_budget();
     bool consume_read_budget();
     void wait_if_clock_held();
+    void note_clock_read() { clock_reads_.fetch_add(1); }
     std::uint64_t time_us() const { return time_us_.load(); }
 
   private:
     void fill_services(unsigned char* link);
 
     std::atomic<std::uint64_t> time_us_{1000000};
-    std::atomic<std::uint64_t> allocations_{0}, frees_{0}, sleeps_{0};
+    std::atomic<std::uint64_t> allocations_{0}, frees_{0}, sleeps_{0}, clock_reads_{0};
     std::atomic<long> writes_left_{-1};
     std::atomic<long> reads_left_{-1};
     std::atomic<bool> hold_clock_{false};

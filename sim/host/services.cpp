@@ -45,6 +45,7 @@ SIM_MSABI void svc_sleep(std::uint32_t ms) {
 }
 SIM_MSABI int svc_qpc(std::int64_t* out) {
     Host::current().wait_if_clock_held();
+    Host::current().note_clock_read();
     *out = std::int64_t(Host::current().time_us() * 10);
     return 1;
 }

@@ -12,6 +12,11 @@
 namespace mirel {
 
 class Runtime;
+class ModContext;
+
+// Names a timer for `ModContext::cancel`; a mod's first timer is 1 and ids are never reused.
+using TimerId = u64;
+using TimerCallback = Callback<void(ModContext&)>;
 
 // Handed to every action handler and hook for the length of its call; it is not kept.
 class ModContext {
@@ -41,7 +46,19 @@ class ModContext {
 
     // FIXME: the store (get_int, get_bool, set_bool, set_uint, remove) arrives with the
     // per-mod store.
-    // FIXME: every, after and cancel arrive with the timers.
+    // Timers run on the runtime's thread, in the tick, after the start hooks; those due in the
+    // same tick run in order of due time, then of creation. A timer made inside a callback
+    // waits for the next tick even when it is due at once. The callback's captured state is
+    // destroyed with the timer.
+    //
+    // `every` runs `callback` at the first tick `period_ms` after now, and then `period_ms`
+    // after each tick that ran it: after a long pause it runs once, not once per missed period.
+    TimerId every(u64 period_ms, TimerCallback callback);
+    // Runs `callback` once, at the first tick `delay_ms` after now.
+    TimerId after(u64 delay_ms, TimerCallback callback);
+    // The timer does not run again; safe from inside any timer's callback, its own included.
+    // `NotFound` when no timer of that id is waiting (a one-shot that has run, a second cancel).
+    Status cancel(TimerId id);
     // FIXME: menus and world operations arrive with their parts.
 
   private:

@@ -16,10 +16,10 @@ Optional<Str> last_value(const Vec<ConfigEntry>& entries, Str key) {
 
 Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode, u32 home_thread,
                  ModDefinition&& mod)
-    : settings_(std::move(settings)), speech_(speech), mod_name_(std::move(mod.name_)),
-      config_(std::move(mod.config_)), actions_(std::move(mod.actions_)),
-      start_hooks_(std::move(mod.start_hooks_)), unload_hooks_(std::move(mod.unload_hooks_)),
-      start_mode_(mode), home_thread_(home_thread) {}
+    : settings_(std::move(settings)), profiler_(settings_.profile_actions, settings_.profile_ms),
+      speech_(speech), mod_name_(std::move(mod.name_)), config_(std::move(mod.config_)),
+      actions_(std::move(mod.actions_)), start_hooks_(std::move(mod.start_hooks_)),
+      unload_hooks_(std::move(mod.unload_hooks_)), start_mode_(mode), home_thread_(home_thread) {}
 
 Optional<Str> Runtime::setting(Str key) const {
     return last_value(config_, key);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "mirel/mod.h"
+#include "profile/profiler.h"
 #include "registry/action_registry.h"
+#include "schedule/timers.h"
 #include "settings/runtime_settings.h"
 
 namespace mirel {
@@ -28,8 +30,12 @@ class Runtime {
     Optional<Str> setting(Str key) const;
 
   private:
+    // The timer operations of the context reach the timers directly.
+    friend class ModContext;
+
     void take_queued_actions();
     void run_start_hooks(u64 now);
+    void run_timers(u64 now);
     void dispatch_fired(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
@@ -37,6 +43,8 @@ class Runtime {
     void run_hooks_once(Vec<Hook>& hooks, u64 now, Str kind);
 
     RuntimeSettings settings_;
+    // Before every part that may time its work.
+    Profiler profiler_;
     // FIXME: read by the speech board and its drawing when they arrive.
     [[maybe_unused]] SpeechSettings speech_;
     String mod_name_;
@@ -44,6 +52,7 @@ class Runtime {
     ActionRegistry actions_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
+    Timers timers_;
 
     // FIXME: the home-thread check reads both when it arrives.
     [[maybe_unused]] StartMode start_mode_;

@@ -32,7 +32,7 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 9. seating and weapon requests (world operations).
     // FIXME: 10. game language switching.
     run_start_hooks(now);
-    // FIXME: 12. due timers, profiled as "timers" (timers).
+    run_timers(now);
     // FIXME: 13. game events, bus events and zone changes (game events).
     // FIXME: 14. pending actions waiting for a model (home thread and action queue).
     dispatch_fired(now);
@@ -41,7 +41,7 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 18. menus: text prompts, waiting inputs, while-open steps, movies.
     // FIXME: 19. button prompts on screen, then the image overlay.
     // FIXME: 20. speech lines, profiled as "speech".
-    // FIXME: 21. profiling report.
+    profiler_.report(now);
 }
 
 void Runtime::take_queued_actions() {
@@ -71,6 +71,13 @@ void Runtime::take_queued_actions() {
 void Runtime::run_start_hooks(u64 now) {
     if (start_hooks_.empty() || engine::player_ped() == 0) return;
     run_hooks_once(start_hooks_, now, "start");
+}
+
+void Runtime::run_timers(u64 now) {
+    ProfileScope timing(profiler_, "timers");
+    if (timers_.none_due(now)) return;
+    ModContext context(*this, now);
+    timers_.run_due(context, now);
 }
 
 void Runtime::dispatch_fired(u64 now) {
