@@ -35,8 +35,22 @@ class ModContext {
         log::write(tmpl, args...);
     }
 
-    // FIXME: the store (get_int, get_bool, set_bool, set_uint, remove) arrives with the
-    // per-mod store.
+    // The mod's own store, kept in mods\{mod name}\store.txt: read on first use, written
+    // once changes have been quiet for a second, and at unload. Keys are compared byte for
+    // byte; a key must be UTF-8, not empty, and not start with `#`.
+    //
+    // The value trimmed of white space, when it is an optional sign and decimal digits
+    // within the signed 64-bit range.
+    Optional<i64> get_int(Str key);
+    // "true", "yes", "on", "1" or "false", "no", "off", "0" in any case; anything else is
+    // absent.
+    Optional<bool> get_bool(Str key);
+    // Store "true" or "false", or the number in decimal. Setting the same value again still
+    // counts as a change. `InvalidArgument` for a key that can't be stored.
+    Status set_bool(Str key, bool value);
+    Status set_uint(Str key, u64 value);
+    void remove(Str key);
+
     // FIXME: every, after and cancel arrive with the timers.
     // FIXME: menus, player notifications and world operations arrive with their parts.
 

@@ -19,7 +19,7 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
     : settings_(std::move(settings)), speech_(speech), mod_name_(std::move(mod.name_)),
       config_(std::move(mod.config_)), actions_(std::move(mod.actions_)),
       start_hooks_(std::move(mod.start_hooks_)), unload_hooks_(std::move(mod.unload_hooks_)),
-      start_mode_(mode), home_thread_(home_thread) {}
+      store_(mod_name_.view()), start_mode_(mode), home_thread_(home_thread) {}
 
 Optional<Str> Runtime::setting(Str key) const {
     return last_value(config_, key);

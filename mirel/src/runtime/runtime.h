@@ -5,6 +5,7 @@
 #include "mirel/mod.h"
 #include "registry/action_registry.h"
 #include "settings/runtime_settings.h"
+#include "storage/store.h"
 
 namespace mirel {
 
@@ -28,6 +29,8 @@ class Runtime {
     Optional<Str> setting(Str key) const;
 
   private:
+    friend class ModContext; // the store operations
+
     void take_queued_actions();
     void run_start_hooks(u64 now);
     void dispatch_fired(u64 now);
@@ -44,6 +47,7 @@ class Runtime {
     ActionRegistry actions_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
+    storage::Store store_;
 
     // FIXME: the home-thread check reads both when it arrives.
     [[maybe_unused]] StartMode start_mode_;
