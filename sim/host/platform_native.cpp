@@ -109,8 +109,7 @@ SIM_MSABI std::int32_t game_delete_file(const char16_t* path) {
     if (Host::current().write_refused(path)) return 0;
     return ::unlink(narrow_path(path).c_str()) == 0;
 }
-SIM_MSABI std::int32_t game_move_file_ex(const char16_t* from, const char16_t* to,
-                                         std::uint32_t) {
+SIM_MSABI std::int32_t game_move_file_ex(const char16_t* from, const char16_t* to, std::uint32_t) {
     if (Host::current().write_refused(from) || Host::current().write_refused(to)) return 0;
     return std::rename(narrow_path(from).c_str(), narrow_path(to).c_str()) == 0;
 }

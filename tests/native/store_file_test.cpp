@@ -79,9 +79,9 @@ TEST_F(StoreFileTest, ReadsTheLinesItCanAndCountsTheRest) {
 
 TEST_F(StoreFileTest, EveryEscapeSurvivesAWriteAndARead) {
     const Pairs originals = {
-        {"tab\tkey", "line\nfeed"},  {"cr\rkey", "back\\slash"},  {"\\t", "\\n"},
-        {"ends in \\", "\\"},        {"\r\n\t\\", "\t\t"},        {"plain", ""},
-        {"π ключ", "ünïcödé\r"},     {"not # first", "# value"},   {"\\\\", "\\\\\\"},
+        {"tab\tkey", "line\nfeed"}, {"cr\rkey", "back\\slash"}, {"\\t", "\\n"},
+        {"ends in \\", "\\"},       {"\r\n\t\\", "\t\t"},       {"plain", ""},
+        {"π ключ", "ünïcödé\r"},    {"not # first", "# value"}, {"\\\\", "\\\\\\"},
     };
     Vec<storage::StoreEntry> entries;
     for (const auto& [key, value] : originals)
@@ -102,8 +102,9 @@ TEST_F(StoreFileTest, WritesTheHeaderThenOneEscapedLinePerEntry) {
 
 TEST_F(StoreFileTest, OnlyKeysThatReadBackAsThemselvesCanBeStored) {
     const std::pair<std::string, bool> cases[] = {
-        {"durvik.strength", true}, {"a#", true},    {" #", true},  {"tab\there", true},
-        {"", false},               {"#a", false},   {"k\xff", false}, {"\xc3", false},
+        {"durvik.strength", true}, {"a#", true},    {" #", true},
+        {"tab\there", true},       {"", false},     {"#a", false},
+        {"k\xff", false},          {"\xc3", false},
     };
     for (const auto& [key, storable] : cases)
         EXPECT_EQ(storage::storable_key(view(key)), storable) << key;

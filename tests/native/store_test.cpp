@@ -124,7 +124,7 @@ TEST_F(StoreTest, TypedReadsOfAHandEditedStore) {
         {"absent", std::nullopt},
     };
     const std::pair<const char*, std::optional<bool>> bools[] = {
-        {"yes", true},          {"off", false},          {"one", true},
+        {"yes", true},           {"off", false},           {"one", true},
         {"maybe", std::nullopt}, {"spaced", std::nullopt}, {"absent", std::nullopt},
     };
     at(7000, [&](ModContext& ctx) {

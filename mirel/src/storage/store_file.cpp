@@ -35,7 +35,8 @@ void merge_repeated_keys(Vec<StoreEntry>& entries) {
     for (usize i = 0; i < entries.size(); ++i) repeated.push(0);
     for (usize run = 0; run < order.size();) {
         usize end = run + 1;
-        while (end < order.size() && entries[order[end]].key == entries[order[run]].key.view()) ++end;
+        while (end < order.size() && entries[order[end]].key == entries[order[run]].key.view())
+            ++end;
         if (end - run > 1) {
             entries[order[run]].value = std::move(entries[order[end - 1]].value);
             for (usize i = run + 1; i < end; ++i) repeated[order[i]] = 1;
