@@ -76,4 +76,27 @@ void StoreWriteOf100Entries(benchmark::State& state) {
 }
 BENCHMARK(StoreWriteOf100Entries)->Unit(benchmark::kMicrosecond);
 
+// Reading a store file near its 16 MiB limit: 450,000 lines, one in ten repeating an earlier
+// key. The repeats are merged by sorting, so a large file costs n log n, not n squared.
+void StoreReadLarge(benchmark::State& state) {
+    sim::ModCopy copy(host(), sim::linked_module());
+    copy.connect();
+    mirel::link::record(&MIREL_LINK);
+    constexpr int lines = 450000;
+    mirel::String text;
+    text.append(mirel::storage::store_header);
+    text.push('\n');
+    for (int i = 0; i < lines; ++i)
+        mirel::format_into(text, "mod.key_{}\tvalue number {}\n", i % 10 == 9 ? i / 2 : i, i);
+    mirel::usize kept = 0;
+    for (auto _ : state) {
+        mirel::storage::ReadStore read = mirel::storage::read_store(text);
+        kept = read.entries.size();
+        benchmark::DoNotOptimize(read.entries.data());
+    }
+    state.counters["input_MB"] = double(text.size()) / 1e6;
+    state.counters["entries"] = double(kept);
+}
+BENCHMARK(StoreReadLarge)->Unit(benchmark::kMillisecond);
+
 } // namespace
