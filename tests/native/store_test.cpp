@@ -6,6 +6,7 @@
 #include "mirel/mod.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
