@@ -1,5 +1,6 @@
 // A mod's persistent key/value store: `mods\{mod name}\store.txt` under the game's folder,
-// read on first use and written on the tick once changes have been quiet for a second.
+// read on first use, written on the tick once changes have been quiet for a second, and at
+// unload.
 #pragma once
 
 #include "storage/store_file.h"
