@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -156,6 +157,69 @@ bool Host::consume_write_budget() {
 }
 bool Host::consume_read_budget() {
     return consume(reads_left_);
+}
+
+namespace {
+
+std::string normalised(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// UTF-16 to UTF-8, enough for the paths the tests name.
+std::string narrow(const char16_t* path) {
+    std::string out;
+    for (; *path; ++path) {
+        char16_t c = *path;
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void Host::set_writable(const std::string& game_relative_path, bool writable) {
+    std::string full = normalised(game_dir_ + game_relative_path);
+    std::lock_guard<std::mutex> guard(unwritable_mutex_);
+    std::erase(unwritable_, full);
+    if (!writable) unwritable_.push_back(full);
+}
+
+void Host::make_all_writable() {
+    std::lock_guard<std::mutex> guard(unwritable_mutex_);
+    unwritable_.clear();
+}
+
+bool Host::write_refused(const char16_t* path) const {
+    std::lock_guard<std::mutex> guard(unwritable_mutex_);
+    if (unwritable_.empty() || !path) return false;
+    std::string p = normalised(narrow(path));
+    for (const std::string& u : unwritable_)
+        if (p == u || (p.size() > u.size() && p.compare(0, u.size(), u) == 0 && p[u.size()] == '/'))
+            return true;
+    return false;
+}
+
+GameFolders::GameFolders() {
+    std::memcpy(table_, "MIRLGTB1", 8);
+    std::uint32_t version = 1;
+    std::memcpy(table_ + 8, &version, 4);
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t offset = 8 * std::uint32_t(i + 1);
+        std::memcpy(table_ + 0xE4 + 4 * i, &offset, 4);
+        slots_[i + 1] = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
+    }
 }
 
 std::uint32_t fake_or_real_thread_id() {

@@ -70,6 +70,13 @@ class Host {
     // File writes (reads) fail once this many more writes (reads) have succeeded (-1: never).
     void fail_writes_after(long count) { writes_left_.store(count); }
     void fail_reads_after(long count) { reads_left_.store(count); }
+    // A file or folder of the game folder ("mods/x", "mods/x/store.txt") that refuses to be
+    // written, created, replaced or deleted, with everything below it, until made writable
+    // again: a read-only folder or a full disk, also for a test program running as root.
+    void set_writable(const std::string& game_relative_path, bool writable);
+    void make_all_writable();
+    // Whether writing to `path` (a full path as the module names it) is refused.
+    bool write_refused(const char16_t* path) const;
 
     // Service implementations, called by the platform's callbacks.
     void* allocate(std::size_t size);
@@ -93,6 +100,8 @@ class Host {
     std::atomic<bool> hold_clock_{false};
     std::atomic<int> clock_waiters_{0};
     std::atomic<bool> clock_released_{false};
+    mutable std::mutex unwritable_mutex_;
+    std::vector<std::string> unwritable_; // full paths, '/' as the separator
     mutable std::mutex debug_mutex_;
     std::vector<std::string> debug_;
     bool echo_ = false;
@@ -104,6 +113,25 @@ class Host {
 };
 
 std::uint32_t fake_or_real_thread_id();
+
+// The game's own imports of the folder functions the module uses (GetFileAttributesW,
+// CreateDirectoryW, DeleteFileW, MoveFileExW) in import slots, and a game table that names
+// them; the host's files behind them, with its unwritable paths refused. The image base it
+// gives is only good for the import slots: a mod under test with start hooks reads the
+// player global and needs the whole stand-in game image.
+class GameFolders {
+  public:
+    GameFolders();
+    std::uint64_t base() const { return reinterpret_cast<std::uint64_t>(slots_); }
+    const void* table() const { return table_; }
+
+  private:
+    std::uint64_t slots_[5] = {}; // slot 0 unused: an offset of 0 means "not imported"
+    alignas(8) unsigned char table_[0x120] = {};
+};
+// GetFileAttributesW, CreateDirectoryW, DeleteFileW, MoveFileExW by index, in the game
+// table's order.
+void* platform_folder_function(int index);
 
 // The service callbacks' addresses by slot; the platform part supplies the file services,
 // the lock and the thread id.

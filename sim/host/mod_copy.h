@@ -21,6 +21,11 @@ class ModCopy {
     void publish_game_table(const void* table) {
         *image_.game_table = reinterpret_cast<std::uint64_t>(table);
     }
+    // The game's folder functions, through its image base and game table.
+    void use_game_folders(const GameFolders& folders) {
+        set_game_base(folders.base());
+        publish_game_table(folders.table());
+    }
 
     void early_init() { image_.early_init(0, 0); }
     // One call of the game's cheat-input routine, through the module's detour.

@@ -52,6 +52,7 @@ SIM_MSABI void* svc_create_file(const char16_t* path, std::uint32_t access, std:
         flags |= O_CREAT | O_TRUNC;
     else if (disposition != open_existing)
         return invalid_handle;
+    if ((access & generic_write) && Host::current().write_refused(path)) return invalid_handle;
     std::string p = narrow_path(path);
     struct stat st;
     if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return invalid_handle;
@@ -94,6 +95,25 @@ SIM_MSABI std::uint32_t svc_module_file_name(void*, char16_t* buffer, std::uint3
     return path.size() >= size ? size : std::uint32_t(n);
 }
 
+// The game's folder imports, with the Windows functions' results.
+SIM_MSABI std::uint32_t game_get_file_attributes(const char16_t* path) {
+    struct stat st;
+    if (::stat(narrow_path(path).c_str(), &st) != 0) return 0xFFFFFFFFu;
+    return S_ISDIR(st.st_mode) ? 0x10 : 0x80;
+}
+SIM_MSABI std::int32_t game_create_directory(const char16_t* path, void*) {
+    if (Host::current().write_refused(path)) return 0;
+    return ::mkdir(narrow_path(path).c_str(), 0755) == 0;
+}
+SIM_MSABI std::int32_t game_delete_file(const char16_t* path) {
+    if (Host::current().write_refused(path)) return 0;
+    return ::unlink(narrow_path(path).c_str()) == 0;
+}
+SIM_MSABI std::int32_t game_move_file_ex(const char16_t* from, const char16_t* to, std::uint32_t) {
+    if (Host::current().write_refused(from) || Host::current().write_refused(to)) return 0;
+    return std::rename(narrow_path(from).c_str(), narrow_path(to).c_str()) == 0;
+}
+
 SIM_MSABI void svc_lock(std::uint64_t* word) {
     auto* w = reinterpret_cast<std::atomic<std::uint64_t>*>(word);
     std::uint64_t expected = 0;
@@ -128,6 +148,21 @@ void* platform_file_service(std::size_t at) {
         return reinterpret_cast<void*>(&svc_close_handle);
     case slot::module_file_name:
         return reinterpret_cast<void*>(&svc_module_file_name);
+    default:
+        return nullptr;
+    }
+}
+
+void* platform_folder_function(int index) {
+    switch (index) {
+    case 0:
+        return reinterpret_cast<void*>(&game_get_file_attributes);
+    case 1:
+        return reinterpret_cast<void*>(&game_create_directory);
+    case 2:
+        return reinterpret_cast<void*>(&game_delete_file);
+    case 3:
+        return reinterpret_cast<void*>(&game_move_file_ex);
     default:
         return nullptr;
     }

@@ -18,6 +18,37 @@ void WINAPI svc_unlock(std::uint64_t* word) {
     ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(word));
 }
 
+const char16_t* as_u16(const wchar_t* path) {
+    return reinterpret_cast<const char16_t*>(path);
+}
+
+bool refuse(const wchar_t* path) {
+    if (!Host::current().write_refused(as_u16(path))) return false;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return true;
+}
+
+HANDLE WINAPI svc_create_file(const wchar_t* path, DWORD access, DWORD share,
+                              SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+                              HANDLE model) {
+    if ((access & GENERIC_WRITE) && refuse(path)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path, access, share, security, disposition, flags, model);
+}
+
+// The game's folder imports: kernel32's, with the host's unwritable paths refused.
+BOOL WINAPI game_create_directory(const wchar_t* path, SECURITY_ATTRIBUTES* security) {
+    if (refuse(path)) return FALSE;
+    return CreateDirectoryW(path, security);
+}
+BOOL WINAPI game_delete_file(const wchar_t* path) {
+    if (refuse(path)) return FALSE;
+    return DeleteFileW(path);
+}
+BOOL WINAPI game_move_file_ex(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    if (refuse(from) || refuse(to)) return FALSE;
+    return MoveFileExW(from, to, flags);
+}
+
 BOOL WINAPI svc_write_file(HANDLE h, const void* buffer, DWORD size, DWORD* done,
                            OVERLAPPED* overlapped) {
     if (done) *done = 0;
@@ -61,7 +92,7 @@ void* platform_lock_service(std::size_t at) {
 void* platform_file_service(std::size_t at) {
     switch (at) {
     case slot::create_file:
-        return reinterpret_cast<void*>(&CreateFileW);
+        return reinterpret_cast<void*>(&svc_create_file);
     case slot::read_file:
         return reinterpret_cast<void*>(&svc_read_file);
     case slot::write_file:
@@ -72,6 +103,21 @@ void* platform_file_service(std::size_t at) {
         return reinterpret_cast<void*>(&CloseHandle);
     case slot::module_file_name:
         return reinterpret_cast<void*>(&svc_module_file_name);
+    default:
+        return nullptr;
+    }
+}
+
+void* platform_folder_function(int index) {
+    switch (index) {
+    case 0:
+        return reinterpret_cast<void*>(&GetFileAttributesW);
+    case 1:
+        return reinterpret_cast<void*>(&game_create_directory);
+    case 2:
+        return reinterpret_cast<void*>(&game_delete_file);
+    case 3:
+        return reinterpret_cast<void*>(&game_move_file_ex);
     default:
         return nullptr;
     }

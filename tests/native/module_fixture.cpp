@@ -23,12 +23,15 @@ void ModuleTest::SetUp() {
     host().reset_counters();
     host().fail_writes_after(-1);
     host().fail_reads_after(-1);
+    host().make_all_writable();
     host().set_exe_path_override({});
     sim::remove_game_dir(host().game_dir());
     sim::make_directory(host().game_dir());
     std::memset(MIREL_LINK.host_config, 0, sizeof(MIREL_LINK.host_config));
     MIREL_GAME_TABLE = 0;
     mod.connect();
+    // A game image of an earlier test may be gone.
+    mod.set_game_base(0);
 }
 
 void ModuleTest::TearDown() {

@@ -46,6 +46,7 @@ void DllTest::SetUp() {
     host().reset_counters();
     host().fail_writes_after(-1);
     host().fail_reads_after(-1);
+    host().make_all_writable();
     host().set_exe_path_override({});
     host().renew_game_dir();
     mod = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam()));

@@ -44,8 +44,22 @@ class ModContext {
     // has no UI to show it on yet; there is no retry.
     bool notify(Str text);
 
-    // FIXME: the store (get_int, get_bool, set_bool, set_uint, remove) arrives with the
-    // per-mod store.
+    // The mod's own store, kept in mods\{mod name}\store.txt: read on first use, written
+    // once changes have been quiet for a second, and at unload. Keys are compared byte for
+    // byte; a key must be UTF-8, not empty, and not start with `#`.
+    //
+    // The value trimmed of white space, when it is an optional sign and decimal digits
+    // within the signed 64-bit range.
+    Optional<i64> get_int(Str key);
+    // "true", "yes", "on", "1" or "false", "no", "off", "0" in any case; anything else is
+    // absent.
+    Optional<bool> get_bool(Str key);
+    // Store "true" or "false", or the number in decimal. Setting the same value again still
+    // counts as a change. `InvalidArgument` for a key that can't be stored.
+    Status set_bool(Str key, bool value);
+    Status set_uint(Str key, u64 value);
+    void remove(Str key);
+
     // Timers run on the runtime's thread, in the tick, after the start hooks; those due in the
     // same tick run in order of due time, then of creation. A timer made inside a callback
     // waits for the next tick even when it is due at once. The callback's captured state is

@@ -19,7 +19,8 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
     : settings_(std::move(settings)), profiler_(settings_.profile_actions, settings_.profile_ms),
       speech_(speech), mod_name_(std::move(mod.name_)), config_(std::move(mod.config_)),
       actions_(std::move(mod.actions_)), start_hooks_(std::move(mod.start_hooks_)),
-      unload_hooks_(std::move(mod.unload_hooks_)), start_mode_(mode), home_thread_(home_thread) {}
+      unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()), start_mode_(mode),
+      home_thread_(home_thread) {}
 
 Optional<Str> Runtime::setting(Str key) const {
     return last_value(config_, key);

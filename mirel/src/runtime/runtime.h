@@ -7,6 +7,7 @@
 #include "registry/action_registry.h"
 #include "schedule/timers.h"
 #include "settings/runtime_settings.h"
+#include "storage/store.h"
 
 namespace mirel {
 
@@ -30,7 +31,7 @@ class Runtime {
     Optional<Str> setting(Str key) const;
 
   private:
-    // The timer operations of the context reach the timers directly.
+    // The store and timer operations of the context reach them directly.
     friend class ModContext;
 
     void take_queued_actions();
@@ -53,6 +54,7 @@ class Runtime {
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
     Timers timers_;
+    storage::Store store_;
 
     // FIXME: the home-thread check reads both when it arrives.
     [[maybe_unused]] StartMode start_mode_;

@@ -28,7 +28,7 @@ void Runtime::run_tick(u64 now) {
 
     // Work phase: the home thread only.
     // FIXME: 7. world upkeep (world operations).
-    // FIXME: 8. store write (per-mod store).
+    store_.tick(now);
     // FIXME: 9. seating and weapon requests (world operations).
     // FIXME: 10. game language switching.
     run_start_hooks(now);
