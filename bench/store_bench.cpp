@@ -25,6 +25,8 @@ mirel::String key_of(int i) {
 
 void fill_setup(mirel::ModDefinition& mod) {
     mod.add_action("fill", [](mirel::ModContext& ctx) -> mirel::Status {
+        // The fitness mod's shape: a repeating 200 ms timer waits between its ticks.
+        ctx.every(200, [](mirel::ModContext&) {});
         for (int i = 0; i < entries; ++i)
             if (mirel::Status set = ctx.set_uint(key_of(i), mirel::u64(i)); !set) return set;
         return {};
@@ -32,7 +34,9 @@ void fill_setup(mirel::ModDefinition& mod) {
 }
 constexpr mirel::ModEntry fill_mod = {"bench-store", "1.0", &fill_setup};
 
-void IdleTickWithCleanStore(benchmark::State& state) {
+// Idle frames of a mod that has used its store (read, changed, written: clean again) and has one
+// 200 ms timer waiting: the frames between two timer runs must not allocate.
+void IdleTickWithCleanStoreAndATimer(benchmark::State& state) {
     static sim::GameFolders folders;
     static sim::ModCopy* mod = [] {
         mirel::module::recreate_state_for_tests(&fill_mod);
@@ -52,7 +56,7 @@ void IdleTickWithCleanStore(benchmark::State& state) {
     state.counters["allocations_per_tick"] =
         benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
 }
-BENCHMARK(IdleTickWithCleanStore);
+BENCHMARK(IdleTickWithCleanStoreAndATimer);
 
 // One change and the write it brings a second later: the text built, the folders checked,
 // a temporary file written and flushed, then moved over store.txt.
