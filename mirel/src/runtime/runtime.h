@@ -2,8 +2,11 @@
 // is its own; mods reach it only through `ModContext`.
 #pragma once
 
+#include "keys/keyboard.h"
 #include "mirel/mod.h"
 #include "registry/action_registry.h"
+#include "runtime/action_runner.h"
+#include "runtime/home_thread.h"
 #include "settings/runtime_settings.h"
 
 namespace mirel {
@@ -12,8 +15,9 @@ enum class StartMode : u8 { Early, FirstInputCall };
 
 class Runtime {
   public:
+    // `home_thread` 0: chosen by the first tick (an early start). `now`: the start-up's time.
     Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode, u32 home_thread,
-            ModDefinition&& mod);
+            u64 now, ModDefinition&& mod);
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -22,14 +26,28 @@ class Runtime {
     // What unload releases, in order, before the host drops this copy (teardown.cpp).
     void tear_down(u64 now);
 
+    // The end of start-up: resolves the hotkeys, then writes every start-up warning (those in
+    // `config_warnings` first, then the registrations', then the hotkeys') and one line per
+    // action.
+    void report_start(Vec<String>& config_warnings);
+
     Optional<u32> find_action(Str name) const { return actions_.find(name); }
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
 
   private:
+    // What this tick read from the player's devices.
+    struct Input {
+        u8 keyboard[keys::snapshot_size];
+        u16 pad_buttons;
+    };
+
+    void read_input();
+    void read_hotkeys(u64 now);
     void take_queued_actions();
     void run_start_hooks(u64 now);
+    void run_pending_actions(u64 now);
     void dispatch_fired(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
@@ -42,12 +60,16 @@ class Runtime {
     String mod_name_;
     Vec<ConfigEntry> config_;
     ActionRegistry actions_;
+    Vec<String> registration_warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
 
-    // FIXME: the home-thread check reads both when it arrives.
-    [[maybe_unused]] StartMode start_mode_;
-    [[maybe_unused]] u32 home_thread_; // 0: not chosen yet
+    HomeThread home_;
+    ActionRunner runner_;
+    Input input_ = {};
+    // This tick's fired actions in the order found, each once; kept between ticks so that an
+    // idle tick allocates nothing.
+    Vec<u32> fired_;
     // Set by unload, so that resources a tick would release after a delay go at once.
     bool unloading_ = false;
 };
