@@ -62,8 +62,8 @@ std::vector<std::string> ActionTest::binding_lines() const {
 
 std::vector<std::string> ActionTest::new_log_lines() {
     std::vector<std::string> lines = log_messages();
-    std::vector<std::string> fresh(lines.begin() + std::ptrdiff_t(std::min(seen_lines_, lines.size())),
-                                   lines.end());
+    std::vector<std::string> fresh(
+        lines.begin() + std::ptrdiff_t(std::min(seen_lines_, lines.size())), lines.end());
     seen_lines_ = lines.size();
     return fresh;
 }

@@ -47,7 +47,8 @@ FakeWindows::FakeWindows() {
     user32_ = std::make_unique<FakeImage>(
         exports({"GetAsyncKeyState", "GetForegroundWindow", "GetWindowThreadProcessId",
                  "GetWindowLongPtrW", "SetWindowLongPtrW", "CallWindowProcW"}));
-    kernel32_->set_jump("GetCurrentProcessId", reinterpret_cast<void*>(&fake_get_current_process_id));
+    kernel32_->set_jump("GetCurrentProcessId",
+                        reinterpret_cast<void*>(&fake_get_current_process_id));
     user32_->set_jump("GetAsyncKeyState", reinterpret_cast<void*>(&fake_get_async_key_state));
     user32_->set_jump("GetForegroundWindow", reinterpret_cast<void*>(&fake_get_foreground_window));
     user32_->set_jump("GetWindowThreadProcessId",

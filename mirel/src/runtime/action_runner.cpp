@@ -2,8 +2,8 @@
 
 namespace mirel {
 
-void ActionRunner::run(ActionRegistry& actions, ModContext& context, u32 index,
-                       u64 first_attempt, u64 now) {
+void ActionRunner::run(ActionRegistry& actions, ModContext& context, u32 index, u64 first_attempt,
+                       u64 now) {
     Str name = actions.name(index);
     // FIXME: timed under the profile scope "action:{name}" when `profile_actions` is on, once
     // profiling lands.
@@ -28,7 +28,8 @@ void ActionRunner::run(ActionRegistry& actions, ModContext& context, u32 index,
 
 void ActionRunner::retry_pending(ActionRegistry& actions, ModContext& context, u64 now) {
     Vec<Pending> waiting = pending_.take();
-    for (const Pending& entry : waiting) run(actions, context, entry.action, entry.first_attempt, now);
+    for (const Pending& entry : waiting)
+        run(actions, context, entry.action, entry.first_attempt, now);
     // Hand the spent list's room back, so that waiting again allocates nothing.
     if (pending_.empty()) {
         waiting.clear();

@@ -12,8 +12,7 @@ class ActionRunner {
     explicit ActionRunner(u64 model_wait_ms) : model_wait_ms_(model_wait_ms) {}
 
     // One attempt; `first_attempt` is the tick time of the press that started it.
-    void run(ActionRegistry& actions, ModContext& context, u32 index, u64 first_attempt,
-             u64 now);
+    void run(ActionRegistry& actions, ModContext& context, u32 index, u64 first_attempt, u64 now);
     // Every waiting action once more, in the order they started waiting.
     void retry_pending(ActionRegistry& actions, ModContext& context, u64 now);
 
