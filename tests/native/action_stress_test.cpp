@@ -64,8 +64,7 @@ TEST_F(ActionStressTest, QueuedNamesSurviveCallsFromEightThreadsAndAnUnload) {
     for (int t = 0; t < threads; ++t) {
         std::string name = "t" + std::to_string(t);
         int waiting = 0;
-        for (const String& queued : left.names)
-            waiting += queued == Str(name.data(), name.size());
+        for (const String& queued : left.names) waiting += queued == Str(name.data(), name.size());
         EXPECT_EQ(g_runs[t].load() + waiting, accepted[t].load()) << name;
     }
 }

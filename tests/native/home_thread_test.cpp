@@ -44,8 +44,9 @@ TEST_F(HomeThreadTest, AfterAnEarlyStartTheFirstTickingThreadBecomesHome) {
     mod.early_init();
     new_log_lines();
     tick_on(7, 16);
-    EXPECT_EQ(new_log_lines(), std::vector<std::string>{
-                                   "actions now run on thread 7 (the previous one stopped calling)"});
+    EXPECT_EQ(
+        new_log_lines(),
+        std::vector<std::string>{"actions now run on thread 7 (the previous one stopped calling)"});
     tick_on(8, 16, true);
     EXPECT_TRUE(runs().empty());
 }
