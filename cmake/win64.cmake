@@ -3,6 +3,8 @@
 # The product, mirel-durvik.dll, is made by mirel_add_mod in the top-level file. A second mod,
 # for the tests of several mods in one game:
 mirel_add_mod(mirel-wave SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/wave/mod.cpp)
+# One with a hotkey, for key presses through the game's key table.
+mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # GoogleTest from Debian's sources, built with the cross compiler.
@@ -15,7 +17,7 @@ add_executable(mirel_e2e ${E2E_SOURCES})
 target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
-add_dependencies(mirel_e2e mirel-durvik mirel-wave)
+add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-keys)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
