@@ -99,8 +99,8 @@ void Runtime::run_pending_actions(u64 now) {
     runner_.retry_pending(actions_, context, now);
 }
 
-// Menu actions toggle their menu; ordinary ones wait while a menu is on screen, and one still
-// waiting for a model from an earlier press is not started twice.
+// Menu actions toggle their menu; ordinary ones are dropped while a menu is on screen, and one
+// still waiting for a model from an earlier press is not started twice.
 void Runtime::dispatch_fired(u64 now) {
     if (fired_.empty()) return;
     ModContext context(*this, now);
