@@ -18,6 +18,12 @@ void ask_windows(u8 snapshot[snapshot_size], const win32::WindowsFunctions& wind
     if (windows.get_async_key_state(vk) < 0) snapshot[vk] = 0x80;
 }
 
+bool contains(const Vec<u8>& keys, u8 vk) {
+    for (u8 key : keys)
+        if (key == vk) return true;
+    return false;
+}
+
 bool any_down(const u8 snapshot[snapshot_size], const Vec<u8>& keys) {
     for (u8 vk : keys)
         if (snapshot[vk] & 0x80) return true;
@@ -56,9 +62,10 @@ void read_keyboard(u8 snapshot[snapshot_size], const Vec<u8>* watched) {
     }
     for (u8 vk : *watched) ask_windows(snapshot, *windows, vk);
     if (!any_down(snapshot, *watched)) return;
+    // Rare (a bound key is down), so a plain scan is enough to skip codes asked already.
     for (const u8* group : {shift_codes, ctrl_codes, alt_codes})
         for (usize i = 0; i < 3; ++i)
-            if (!(snapshot[group[i]] & 0x80)) ask_windows(snapshot, *windows, group[i]);
+            if (!contains(*watched, group[i])) ask_windows(snapshot, *windows, group[i]);
 }
 
 } // namespace mirel::keys
