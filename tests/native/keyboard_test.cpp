@@ -23,8 +23,10 @@ class KeyboardTest : public ::testing::Test {
         keys::read_keyboard(snapshot, watched);
         std::vector<int> out;
         for (int vk = 0; vk < 256; ++vk) {
-            if (snapshot[vk] == 0x80) out.push_back(vk);
-            else EXPECT_EQ(snapshot[vk], 0) << vk;
+            if (snapshot[vk] == 0x80)
+                out.push_back(vk);
+            else
+                EXPECT_EQ(snapshot[vk], 0) << vk;
         }
         return out;
     }
@@ -40,8 +42,8 @@ TEST_F(KeyboardTest, AFullReadAsksForKeys8To254) {
 
 TEST_F(KeyboardTest, AWatchedReadAsksForTheModifiersOnlyOnceAWatchedKeyIsDown) {
     Vec<u8> watched;
-    watched.push(0x74); // F5
-    watched.push(0xA2); // left Ctrl, as a binding's key
+    watched.push(0x74);          // F5
+    watched.push(0xA2);          // left Ctrl, as a binding's key
     windows.set_key(0xA0, true); // left Shift: no watched key is down yet
     EXPECT_EQ(down(&watched), std::vector<int>{});
     EXPECT_EQ(windows.key_state_calls(), 2u);
