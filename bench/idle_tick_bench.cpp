@@ -1,6 +1,7 @@
 // What an idle tick costs: the module running with nothing to do, called as the game calls
 // its cheat-input routine once per frame. An idle tick must allocate nothing, also while a
-// timer waits and runs. Then the tick with a thousand timers waiting.
+// timer waits and runs. Then the tick with a thousand timers waiting, and with forty bindings.
+#include "fake_windows.h"
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
@@ -71,6 +72,43 @@ BENCHMARK_CAPTURE(TicksWithTimers, one_200ms_timer, TimerLoad{0, 1, 200});
 BENCHMARK_CAPTURE(TicksWithTimers, 1000_waiting_none_due, TimerLoad{1000, 0, 0});
 // Ten due in every tick: each pass takes them out of the thousand, sorts, runs and re-arms.
 BENCHMARK_CAPTURE(TicksWithTimers, 1000_waiting_10_due, TimerLoad{990, 10, 16});
+
+// Forty actions, each on its own key (A to Z, F1 to F12, Numpad0 and Numpad1), every other
+// one with Ctrl: a busy mod's key bindings.
+void forty_bindings(mirel::ModDefinition& mod) {
+    static const mirel::KeyId ids[40] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+                                         44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 71, 72,
+                                         73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 56, 57};
+    static constexpr mirel::Str names[40] = {
+        "a0",  "a1",  "a2",  "a3",  "a4",  "a5",  "a6",  "a7",  "a8",  "a9",
+        "a10", "a11", "a12", "a13", "a14", "a15", "a16", "a17", "a18", "a19",
+        "a20", "a21", "a22", "a23", "a24", "a25", "a26", "a27", "a28", "a29",
+        "a30", "a31", "a32", "a33", "a34", "a35", "a36", "a37", "a38", "a39"};
+    for (int i = 0; i < 40; ++i)
+        mod.add_action(names[i], {mirel::Hotkey{i % 2 == 1, false, false, ids[i]}},
+                       [](mirel::ModContext&) -> mirel::Status { return {}; });
+}
+constexpr mirel::ModEntry forty_bindings_mod = {"bench-keys", "1.0", &forty_bindings};
+
+// The game's window in front, no key down: the keyboard questions asked per tick.
+void IdleTickWith40Bindings(benchmark::State& state) {
+    mirel::testing::FakeWindows windows;
+    mirel::module::recreate_state_for_tests(&forty_bindings_mod);
+    sim::ModCopy mod(host(), sim::linked_module());
+    mod.connect();
+    mod.input_call(); // start-up
+    mod.frame();
+    windows.reset_counts();
+    std::uint64_t before = host().allocations();
+    for (auto _ : state) mod.frame(16);
+    double ticks = double(state.iterations());
+    state.counters["GetAsyncKeyState_per_tick"] = double(windows.key_state_calls()) / ticks;
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(host().allocations() - before) / ticks);
+    (void)mod.unload();
+    mirel::module::recreate_state_for_tests(nullptr);
+}
+BENCHMARK(IdleTickWith40Bindings);
 
 } // namespace
 

@@ -7,6 +7,8 @@ mirel_add_mod(mirel-wave SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/wave/mod.cpp)
 mirel_add_mod(mirel-ticker SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/ticker/mod.cpp)
 # One that keeps a count in its store, for the store's tests.
 mirel_add_mod(mirel-keeper SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keeper/mod.cpp)
+# One with a hotkey, for key presses through the game's key table.
+mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # GoogleTest from Debian's sources, built with the cross compiler.
@@ -19,7 +21,7 @@ add_executable(mirel_e2e ${E2E_SOURCES})
 target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
-add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper)
+add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1

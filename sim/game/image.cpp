@@ -104,6 +104,8 @@ std::uint32_t GameImage::place(std::uint32_t size, bool mirel) {
 
 std::uint32_t GameImage::place_data(std::uint32_t size) {
     std::uint32_t at = round16(spare_cursor_);
+    if (at < layout::input_end && std::uint64_t(at) + size > layout::input_start)
+        at = layout::input_end;
     if (std::uint64_t(at) + size > layout::spare_end) fail("out of data space");
     spare_cursor_ = at + size;
     return at;
@@ -392,6 +394,22 @@ std::unique_ptr<GameImage> GameImage::benchmark(std::uint32_t entries) {
     }
     image->set_function_spacing(0);
     return image;
+}
+
+std::uint32_t& GameImage::key_table_index() {
+    return *reinterpret_cast<std::uint32_t*>(at(layout::key_table_index));
+}
+
+void GameImage::set_game_key(std::uint8_t vk, bool down) {
+    unsigned char* table = at(layout::key_tables) + 256 * (key_table_index() & 1);
+    table[vk] = down ? 0x80 : 0;
+}
+
+void GameImage::switch_key_table() {
+    std::uint32_t index = key_table_index();
+    unsigned char* tables = at(layout::key_tables);
+    std::memcpy(tables + 256 * ((index + 1) & 1), tables + 256 * (index & 1), 256);
+    key_table_index() = index + 1;
 }
 
 } // namespace sim::game

@@ -30,6 +30,10 @@ inline constexpr std::uint32_t pool_headers = 0x08000000; // 0x100 per pool
 inline constexpr std::uint32_t pool_storage = 0x08100000; // 0x100000 per pool
 inline constexpr std::uint32_t pool_flags = 0x08700000;   // 0x10000 per pool
 inline constexpr std::uint32_t spare_start = 0x09000000, spare_end = 0x0A000000;
+// The game's input tables, inside the spare area and kept free of other data.
+inline constexpr std::uint32_t input_start = 0x09AB0000, input_end = 0x09AC0000;
+inline constexpr std::uint32_t key_tables = 0x09AB17E8; // two of 256 bytes
+inline constexpr std::uint32_t key_table_index = 0x09AB1AE8;
 inline constexpr std::uint32_t pool_records = 256;
 inline constexpr std::uint32_t record_sizes[entity_kind_count] = {0x1E0, 0x300, 0x180, 0x100, 0x80};
 inline constexpr std::uint32_t in_use_mask = 0x40000000;
@@ -128,6 +132,12 @@ class GameImage {
     // The game's UI object, whose notification display records what it shows in the model.
     // It exists from the start; without it (a loading screen) the global holds 0.
     void set_ui(bool present);
+
+    // The keyboard as the game last read it: a key in its current table, and a switch to the
+    // other table (a copy of the current one), as the game does once per frame.
+    void set_game_key(std::uint8_t vk, bool down);
+    void switch_key_table();
+    std::uint32_t& key_table_index();
 
     // A game table naming this image's code range and function table.
     GameTableData game_table() const;

@@ -168,8 +168,11 @@ void* platform_folder_function(int index) {
     }
 }
 
+// Asked once per thread: Windows answers from the thread's own block without a system call,
+// and the tick asks on every call.
 std::uint32_t Host::real_thread_id() {
-    return std::uint32_t(::syscall(SYS_gettid));
+    thread_local std::uint32_t id = std::uint32_t(::syscall(SYS_gettid));
+    return id;
 }
 
 std::string make_game_dir() {

@@ -127,9 +127,14 @@ TEST_F(EntryTest, QueueStatuses) {
 // Holds the re-entrancy flag on another thread: the tick blocks in its clock read.
 class HeldTick {
   public:
+    // The held tick runs as the home thread, whose calls come on another real thread here.
     explicit HeldTick(sim::ModCopy& mod) {
         host().hold_next_clock_read();
-        thread_ = std::thread([&mod] { mod.frame(); });
+        std::uint32_t home = sim::fake_or_real_thread_id();
+        thread_ = std::thread([&mod, home] {
+            sim::Host::set_thread_id_for_this_thread(home);
+            mod.frame();
+        });
         while (!host().clock_is_held_by_a_caller()) std::this_thread::yield();
     }
     ~HeldTick() { release(); }

@@ -120,6 +120,8 @@ TEST_P(Startup, SavedSettingsTakeOnlyModAndKeysSections) {
         "there)",
         "config: settings.toml: section `[other]` ignored (only [mod...] and [keys] are read "
         "there)",
+        // The saved [keys] entry is read: durvik has no menu action yet to take it.
+        "config: `keys.menu`: no action has that name",
     };
     EXPECT_EQ(warnings, expected);
     // The ignored [speech] size = 9 was never read: it would have warned.

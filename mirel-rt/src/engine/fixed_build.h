@@ -16,6 +16,9 @@ inline constexpr u32 vehicle_pool = 0x0ABBE8C8;
 inline constexpr u32 entity_pool_kind_2 = 0x0ABBE2E8;
 inline constexpr u32 building_pool = 0x0A9EC938;
 inline constexpr u32 entity_pool_kind_4 = 0x0A4B9C40;
+// Two 256-byte key tables back to back, and the index (low bit) of the current one.
+inline constexpr u32 key_tables = 0x09AB17E8;
+inline constexpr u32 key_table_index = 0x09AB1AE8;
 // Script functions, called through a native-call context.
 inline constexpr u32 stat_exists = 0x04463F40;
 inline constexpr u32 stat_read_int = 0x04463DE0;

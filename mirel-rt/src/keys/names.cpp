@@ -101,11 +101,6 @@ constexpr KeyRow key_table[key_count] = {
     {"Period", "", 0xBE},
 };
 
-// Each modifier is seen through its generic code and its left and right variants.
-constexpr u8 shift_codes[3] = {0x10, 0xA0, 0xA1};
-constexpr u8 ctrl_codes[3] = {0x11, 0xA2, 0xA3};
-constexpr u8 alt_codes[3] = {0x12, 0xA4, 0xA5};
-
 constexpr Str binding_error_texts[] = {
     "empty key binding",
     "unknown key name",

@@ -27,6 +27,18 @@ namespace keys {
 inline constexpr KeyId key_shift = 3;
 inline constexpr KeyId key_ctrl = 4;
 inline constexpr KeyId key_alt = 5;
+// F1 to F12.
+constexpr KeyId function_key(u32 n) {
+    return KeyId(70 + n);
+}
+// The same key alone, without modifiers.
+constexpr Hotkey plain(KeyId key) {
+    return Hotkey{false, false, false, key};
+}
+// The virtual keys through which a modifier is seen: its own and its left and right ones.
+inline constexpr u8 shift_codes[3] = {0x10, 0xA0, 0xA1};
+inline constexpr u8 ctrl_codes[3] = {0x11, 0xA2, 0xA3};
+inline constexpr u8 alt_codes[3] = {0x12, 0xA4, 0xA5};
 
 Str key_name(KeyId key);
 // The one further accepted name ("Return" for Enter), or empty.

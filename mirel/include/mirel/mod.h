@@ -4,10 +4,13 @@
 #pragma once
 
 #include "config/entry.h"
+#include "keys/names.h"
 #include "log/log.h"
 #include "sys/callback.h"
 #include "sys/optional.h"
 #include "sys/result.h"
+
+#include <initializer_list>
 
 namespace mirel {
 
@@ -89,6 +92,7 @@ using ActionHandler = Callback<Status(ModContext&)>;
 
 struct Action {
     String name; // lower-case letters, digits and `_`
+    Vec<Hotkey> default_hotkeys;
     ActionHandler handler;
 };
 
@@ -109,9 +113,19 @@ class ModDefinition {
     // Shown in parentheses after the version.
     void set_note(Str note) { note_ = String(note); }
 
+    // Registers an action; the player may rebind it in the `[keys]` section. A name that is
+    // not lower-case letters, digits and `_`, or one already registered, is reported in the
+    // log at start-up and the handler is dropped.
     void add_action(Str action_name, ActionHandler handler) {
-        actions_.push(Action{String(action_name), std::move(handler)});
+        add_action(action_name, {}, std::move(handler));
     }
+    void add_action(Str action_name, std::initializer_list<Hotkey> default_hotkeys,
+                    ActionHandler handler);
+    // The toggle action of the mod's next menu: `menu`, then `menu_2`, `menu_3`, ..., on F10.
+    // False when it could not be registered (the mod already has an action of that name).
+    // FIXME: the menu's pages arrive with the menu model; until then a menu is its toggle
+    // action and whether it is open.
+    bool add_menu();
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
 
@@ -127,6 +141,9 @@ class ModDefinition {
     String description_;
     String note_;
     Vec<Action> actions_;
+    Vec<u32> menu_actions_;
+    // Problems with the registrations, written to the log with the other start-up warnings.
+    Vec<String> warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
     Vec<ConfigEntry> config_;

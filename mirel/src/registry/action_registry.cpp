@@ -1,6 +1,115 @@
 #include "registry/action_registry.h"
 
+#include "sys/format.h"
+
 namespace mirel {
+namespace {
+
+// A release and a new press closer than this are one press seen twice by a bouncing key.
+constexpr u64 bounce_ms = 50;
+
+bool contains(const Vec<Hotkey>& hotkeys, const Hotkey& hotkey) {
+    for (const Hotkey& seen : hotkeys)
+        if (seen == hotkey) return true;
+    return false;
+}
+
+bool share_a_hotkey(const Vec<Hotkey>& a, const Vec<Hotkey>& b) {
+    for (const Hotkey& hotkey : a)
+        if (contains(b, hotkey)) return true;
+    return false;
+}
+
+Vec<Hotkey> without_duplicates(const Vec<Hotkey>& hotkeys) {
+    Vec<Hotkey> kept;
+    for (const Hotkey& hotkey : hotkeys)
+        if (!contains(kept, hotkey)) kept.push(hotkey);
+    return kept;
+}
+
+void add_watched(Vec<u8>& keys, u8 vk) {
+    for (u8 seen : keys)
+        if (seen == vk) return;
+    keys.push(vk);
+}
+
+// A modifier as a binding's key is down through any of its three codes.
+void watch(Vec<u8>& keys, KeyId key) {
+    const u8* group = key == keys::key_ctrl    ? keys::ctrl_codes
+                      : key == keys::key_shift ? keys::shift_codes
+                      : key == keys::key_alt   ? keys::alt_codes
+                                               : nullptr;
+    if (!group) {
+        add_watched(keys, keys::virtual_key(key));
+        return;
+    }
+    for (usize i = 0; i < 3; ++i) add_watched(keys, group[i]);
+}
+
+} // namespace
+
+namespace registry {
+
+bool valid_action_name(Str name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+Optional<u32> register_action(Vec<Action>& actions, Vec<String>& warnings, Str name,
+                              Vec<Hotkey> default_hotkeys, ActionHandler handler) {
+    if (!valid_action_name(name)) {
+        warnings.push(format(
+            "action name `{}` is not lower-case letters, digits and `_`; not registered", name));
+        return {};
+    }
+    for (const Action& action : actions) {
+        if (action.name == name) {
+            warnings.push(format("action `{}` registered twice; keeping the first", name));
+            return {};
+        }
+    }
+    actions.push(Action{String(name), std::move(default_hotkeys), std::move(handler)});
+    return u32(actions.size() - 1);
+}
+
+void fire(Vec<u32>& fired, u32 index) {
+    for (u32 seen : fired)
+        if (seen == index) return;
+    fired.push(index);
+}
+
+} // namespace registry
+
+void ModDefinition::add_action(Str action_name, std::initializer_list<Hotkey> default_hotkeys,
+                               ActionHandler handler) {
+    Vec<Hotkey> defaults;
+    for (const Hotkey& hotkey : default_hotkeys) defaults.push(hotkey);
+    (void)registry::register_action(actions_, warnings_, action_name, std::move(defaults),
+                                    std::move(handler));
+}
+
+bool ModDefinition::add_menu() {
+    String action_name =
+        menu_actions_.empty() ? String("menu") : format("menu_{}", menu_actions_.size() + 1);
+    Vec<Hotkey> f10;
+    f10.push(keys::plain(keys::function_key(10)));
+    Optional<u32> index = registry::register_action(
+        actions_, warnings_, action_name, std::move(f10), [](ModContext&) -> Status { return {}; });
+    if (!index) return false;
+    menu_actions_.push(index.value());
+    return true;
+}
+
+ActionRegistry::ActionRegistry(Vec<Action> actions, Vec<u32> menu_actions)
+    : actions_(std::move(actions)) {
+    for (usize i = 0; i < actions_.size(); ++i) {
+        bindings_.push(without_duplicates(actions_[i].default_hotkeys));
+        presses_.push(PressState{});
+    }
+    for (u32 action : menu_actions) menus_.push(Menu{action, false});
+}
 
 Optional<u32> ActionRegistry::find(Str action_name) const {
     for (usize i = 0; i < actions_.size(); ++i)
@@ -8,19 +117,89 @@ Optional<u32> ActionRegistry::find(Str action_name) const {
     return {};
 }
 
-void ActionRegistry::fire(u32 index) {
-    for (u32 fired : fired_)
-        if (fired == index) return;
-    fired_.push(index);
+void ActionRegistry::resolve_bindings(const Vec<config::SectionPair>& keys, bool only_mod,
+                                      Vec<String>& warnings) {
+    for (usize i = 0; i < actions_.size(); ++i) {
+        const Action& action = actions_[i];
+        for (const config::SectionPair& entry : keys) {
+            if (!(entry.key == action.name.view())) continue;
+            Result<Vec<Hotkey>, BindingError> parsed = keys::parse_bindings(entry.value);
+            if (parsed)
+                bindings_[i] = without_duplicates(parsed.value());
+            else
+                warnings.push(format("`keys.{}` = {}: {}; keeping the default", action.name,
+                                     entry.value, binding_error_text(parsed.error())));
+            break;
+        }
+    }
+    if (only_mod) {
+        for (const config::SectionPair& entry : keys)
+            if (!find(entry.key))
+                warnings.push(format("`keys.{}`: no action has that name", entry.key));
+    }
+    for (usize i = 0; i < actions_.size(); ++i)
+        for (usize j = i + 1; j < actions_.size(); ++j)
+            if (share_a_hotkey(bindings_[i], bindings_[j]))
+                warnings.push(format("`{}` and `{}` share a hotkey; both will run",
+                                     actions_[i].name, actions_[j].name));
+    watched_keys_.clear();
+    for (const Vec<Hotkey>& hotkeys : bindings_)
+        for (const Hotkey& hotkey : hotkeys) watch(watched_keys_, hotkey.key);
 }
 
-void ActionRegistry::dispatch(ModContext& context) {
-    for (u32 index : fired_) {
-        Action& action = actions_[index];
-        Status status = action.handler(context);
-        if (!status) log::write("action `{}` failed: {}", action.name, status.error().text());
+void ActionRegistry::log_bindings() const {
+    for (usize i = 0; i < actions_.size(); ++i) {
+        const Vec<Hotkey>& hotkeys = bindings_[i];
+        if (hotkeys.empty()) {
+            log::write("action `{}` (unbound)", actions_[i].name);
+            continue;
+        }
+        String line = format("action `{}` on ", actions_[i].name);
+        for (usize k = 0; k < hotkeys.size(); ++k) {
+            if (k) line.append(", ");
+            keys::append_hotkey(line, hotkeys[k]);
+        }
+        log::write_line(line);
     }
-    fired_.clear();
+}
+
+void ActionRegistry::read_hotkeys(const u8 snapshot[256], u64 now, Vec<u32>& fired) {
+    for (usize i = 0; i < actions_.size(); ++i) {
+        bool down = false;
+        for (const Hotkey& hotkey : bindings_[i]) {
+            if (keys::hotkey_down(hotkey, snapshot)) {
+                down = true;
+                break;
+            }
+        }
+        PressState& press = presses_[i];
+        if (down && !press.was_down) {
+            u64 since = now > press.last_release ? now - press.last_release : 0;
+            bool bounce = press.released && since < bounce_ms;
+            if (!bounce) registry::fire(fired, u32(i));
+        } else if (!down && press.was_down) {
+            press.last_release = now;
+            press.released = true;
+        }
+        press.was_down = down;
+    }
+}
+
+bool ActionRegistry::is_menu(u32 index) const {
+    for (const Menu& menu : menus_)
+        if (menu.action == index) return true;
+    return false;
+}
+
+bool ActionRegistry::any_menu_open() const {
+    for (const Menu& menu : menus_)
+        if (menu.open) return true;
+    return false;
+}
+
+void ActionRegistry::toggle_menu(u32 index) {
+    for (Menu& menu : menus_)
+        if (menu.action == index) menu.open = !menu.open;
 }
 
 } // namespace mirel

@@ -27,7 +27,7 @@ void ModuleEntry::clear_flag() {
 }
 
 void ModuleEntry::start(StartMode mode, u32 thread_id) {
-    runtime_ = start_runtime(*mod_, mode, thread_id);
+    runtime_ = start_runtime(*mod_, mode, thread_id, link::ok() ? clock::now_ms() : 0);
     state_ = runtime_ ? State::Running : State::Stopped;
 }
 

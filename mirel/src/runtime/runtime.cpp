@@ -2,6 +2,7 @@
 
 #include "runtime/action_queue.h"
 #include "runtime/module_state.h"
+#include "sys/link.h"
 
 namespace mirel {
 namespace {
@@ -15,12 +16,27 @@ Optional<Str> last_value(const Vec<ConfigEntry>& entries, Str key) {
 } // namespace
 
 Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode, u32 home_thread,
-                 ModDefinition&& mod)
+                 u64 now, ModDefinition&& mod)
     : settings_(std::move(settings)), profiler_(settings_.profile_actions, settings_.profile_ms),
       speech_(speech), mod_name_(std::move(mod.name_)), config_(std::move(mod.config_)),
-      actions_(std::move(mod.actions_)), start_hooks_(std::move(mod.start_hooks_)),
-      unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()), start_mode_(mode),
-      home_thread_(home_thread) {}
+      actions_(std::move(mod.actions_), std::move(mod.menu_actions_)),
+      registration_warnings_(std::move(mod.warnings_)), start_hooks_(std::move(mod.start_hooks_)),
+      unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()),
+      // The start-up call was the home thread's first: another thread ticking right after it
+      // must not take the role over.
+      home_(mode == StartMode::FirstInputCall ? home_thread : 0,
+            mode == StartMode::FirstInputCall ? now : 0),
+      runner_(settings_.model_wait_ms) {}
+
+void Runtime::report_start(Vec<String>& config_warnings) {
+    for (String& warning : registration_warnings_) config_warnings.push(std::move(warning));
+    registration_warnings_ = Vec<String>();
+    // A mod count of 0 is a host that does not say: then this is the only mod.
+    u32 mod_count = link::mod_position() >> 16;
+    actions_.resolve_bindings(config::section(config_, "keys"), mod_count <= 1, config_warnings);
+    for (const String& warning : config_warnings) log::write("config: {}", warning);
+    actions_.log_bindings();
+}
 
 Optional<Str> Runtime::setting(Str key) const {
     return last_value(config_, key);

@@ -2,9 +2,12 @@
 // is its own; mods reach it only through `ModContext`.
 #pragma once
 
+#include "keys/keyboard.h"
 #include "mirel/mod.h"
 #include "profile/profiler.h"
 #include "registry/action_registry.h"
+#include "runtime/action_runner.h"
+#include "runtime/home_thread.h"
 #include "schedule/timers.h"
 #include "settings/runtime_settings.h"
 #include "storage/store.h"
@@ -15,8 +18,9 @@ enum class StartMode : u8 { Early, FirstInputCall };
 
 class Runtime {
   public:
+    // `home_thread` 0: chosen by the first tick (an early start). `now`: the start-up's time.
     Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode, u32 home_thread,
-            ModDefinition&& mod);
+            u64 now, ModDefinition&& mod);
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -24,6 +28,11 @@ class Runtime {
     void run_tick(u64 now);
     // What unload releases, in order, before the host drops this copy (teardown.cpp).
     void tear_down(u64 now);
+
+    // The end of start-up: resolves the hotkeys, then writes every start-up warning (those in
+    // `config_warnings` first, then the registrations', then the hotkeys') and one line per
+    // action.
+    void report_start(Vec<String>& config_warnings);
 
     Optional<u32> find_action(Str name) const { return actions_.find(name); }
     const RuntimeSettings& settings() const { return settings_; }
@@ -34,9 +43,18 @@ class Runtime {
     // The store and timer operations of the context reach them directly.
     friend class ModContext;
 
+    // What this tick read from the player's devices.
+    struct Input {
+        u8 keyboard[keys::snapshot_size];
+        u16 pad_buttons;
+    };
+
+    void read_input();
+    void read_hotkeys(u64 now);
     void take_queued_actions();
     void run_start_hooks(u64 now);
     void run_timers(u64 now);
+    void run_pending_actions(u64 now);
     void dispatch_fired(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
@@ -51,14 +69,18 @@ class Runtime {
     String mod_name_;
     Vec<ConfigEntry> config_;
     ActionRegistry actions_;
+    Vec<String> registration_warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
     Timers timers_;
     storage::Store store_;
 
-    // FIXME: the home-thread check reads both when it arrives.
-    [[maybe_unused]] StartMode start_mode_;
-    [[maybe_unused]] u32 home_thread_; // 0: not chosen yet
+    HomeThread home_;
+    ActionRunner runner_;
+    Input input_ = {};
+    // This tick's fired actions in the order found, each once; kept between ticks so that an
+    // idle tick allocates nothing.
+    Vec<u32> fired_;
     // Set by unload, so that resources a tick would release after a delay go at once.
     bool unloading_ = false;
 };

@@ -151,7 +151,7 @@ void write_mod_line(const ModDefinition& mod) {
 
 } // namespace
 
-Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
+Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64 now) {
     if (!link::ok()) return nullptr;
 
     Vec<String> warnings;
@@ -185,22 +185,19 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id) {
     entry.setup(mod);
     write_mod_line(mod);
 
-    for (const String& warning : warnings) log::write("config: {}", warning);
-
-    // FIXME: key bindings are resolved here, with their warnings and one line per action,
-    // when the action registry's hotkeys arrive.
-    u32 home_thread = 0;
-    if (mode == StartMode::FirstInputCall) {
+    u32 home_thread = mode == StartMode::FirstInputCall ? thread_id : 0;
+    Runtime* runtime =
+        sys::create<Runtime>(std::move(settings), speech, mode, home_thread, now, std::move(mod));
+    runtime->report_start(warnings);
+    if (mode == StartMode::FirstInputCall)
         log::write("running actions on thread {} (the thread of the first cheat-input call)",
                    thread_id);
-        home_thread = thread_id;
-    } else {
+    else
         log::write("registered early, before the game's UI loads; actions run on the first "
                    "cheat-input call's thread");
-    }
     // FIXME: the runtime's own exports are added after the mod's, and the bus is joined,
     // when the inter-mod bus arrives.
-    return sys::create<Runtime>(std::move(settings), speech, mode, home_thread, std::move(mod));
+    return runtime;
 }
 
 } // namespace mirel

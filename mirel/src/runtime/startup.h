@@ -6,6 +6,7 @@
 namespace mirel {
 
 // Null means `stopped`: the link check failed or the configuration disabled the runtime.
-Runtime* start_runtime(const ModEntry& mod, StartMode mode, u32 thread_id);
+// `now`: the clock in milliseconds at the call that starts it.
+Runtime* start_runtime(const ModEntry& mod, StartMode mode, u32 thread_id, u64 now);
 
 } // namespace mirel

@@ -1,6 +1,7 @@
 #include "engine/player.h"
 #include "runtime/module_state.h"
 #include "runtime/runtime.h"
+#include "sys/link.h"
 
 namespace mirel {
 namespace {
@@ -14,17 +15,24 @@ bool contains(const Vec<Str>& names, Str name) {
     return false;
 }
 
+// FIXME: the controller buttons (XInput, GameInput, the game's controller records) arrive
+// with controller reading; until then no button is ever down.
+u16 controller_buttons() {
+    return 0;
+}
+
 } // namespace
 
 // The map of one frame. Steps marked FIXME are filled by the parts named there.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
     // FIXME: 1. bus heartbeat (the inter-mod bus).
-    // FIXME: 2. keyboard snapshot and hotkeys (keyboard reading, action registry).
+    read_input();
+    read_hotkeys(now);
     // FIXME: 3. button-prompt presses and held-back controls (button prompts).
     take_queued_actions();
     // FIXME: 5. menu input collected for each open menu (menu model).
-    // FIXME: 6. thread check: another thread's presses go to the home thread (home thread).
+    if (!home_.check(link::current_thread_id(), now, fired_)) return;
 
     // Work phase: the home thread only.
     // FIXME: 7. world upkeep (world operations).
@@ -34,7 +42,7 @@ void Runtime::run_tick(u64 now) {
     run_start_hooks(now);
     run_timers(now);
     // FIXME: 13. game events, bus events and zone changes (game events).
-    // FIXME: 14. pending actions waiting for a model (home thread and action queue).
+    run_pending_actions(now);
     dispatch_fired(now);
     // FIXME: 16. menu-open request from the controller picker.
     // FIXME: 17. controller menu chord and its hosting.
@@ -42,6 +50,18 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 19. button prompts on screen, then the image overlay.
     // FIXME: 20. speech lines, profiled as "speech".
     profiler_.report(now);
+}
+
+void Runtime::read_input() {
+    // FIXME: an open menu reads the whole keyboard for its typing (menu model), passing no
+    // list of watched keys.
+    if (actions_.has_bindings()) keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
+    input_.pad_buttons = controller_buttons();
+}
+
+void Runtime::read_hotkeys(u64 now) {
+    if (!actions_.has_bindings()) return;
+    actions_.read_hotkeys(input_.keyboard, now, fired_);
 }
 
 void Runtime::take_queued_actions() {
@@ -55,7 +75,7 @@ void Runtime::take_queued_actions() {
     usize unlisted = 0;
     for (const String& name : taken.names) {
         if (Optional<u32> index = actions_.find(name)) {
-            actions_.fire(index.value());
+            registry::fire(fired_, index.value());
         } else if (!contains(unknown, name)) {
             if (unknown.size() < unknown_names_listed) {
                 log::write("no action `{}` to run", name);
@@ -80,10 +100,24 @@ void Runtime::run_timers(u64 now) {
     timers_.run_due(context, now);
 }
 
-void Runtime::dispatch_fired(u64 now) {
-    if (!actions_.has_fired()) return;
+void Runtime::run_pending_actions(u64 now) {
+    if (!runner_.has_pending()) return;
     ModContext context(*this, now);
-    actions_.dispatch(context);
+    runner_.retry_pending(actions_, context, now);
+}
+
+// Menu actions toggle their menu; ordinary ones are dropped while a menu is on screen, and one
+// still waiting for a model from an earlier press is not started twice.
+void Runtime::dispatch_fired(u64 now) {
+    if (fired_.empty()) return;
+    ModContext context(*this, now);
+    for (u32 index : fired_) {
+        if (actions_.is_menu(index))
+            actions_.toggle_menu(index);
+        else if (!actions_.any_menu_open() && !runner_.is_pending(index))
+            runner_.run(actions_, context, index, now, now);
+    }
+    fired_.clear();
 }
 
 } // namespace mirel

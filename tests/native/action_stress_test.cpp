@@ -1,0 +1,73 @@
+// Eight threads calling the input hook and queueing names while another unloads: nothing
+// races (run under ThreadSanitizer too), and every name the queue accepted is either run or
+// still waiting in the queue.
+#include "action_test_mod.h"
+
+#include <atomic>
+#include <thread>
+
+namespace mirel::testing {
+namespace {
+
+constexpr int threads = 8;
+std::atomic<int> g_runs[threads];
+
+class ActionStressTest : public ActionTest {};
+
+TEST_F(ActionStressTest, QueuedNamesSurviveCallsFromEightThreadsAndAnUnload) {
+    for (auto& runs : g_runs) runs = 0;
+    set_up_with([](ModDefinition& def) {
+        for (int t = 0; t < threads; ++t) {
+            std::string name = "t" + std::to_string(t);
+            def.add_action(Str(name.data(), name.size()), [t](ModContext&) -> Status {
+                g_runs[t].fetch_add(1);
+                return {};
+            });
+        }
+    });
+    sim::Host::set_thread_id_for_this_thread(1);
+    mod.input_call();
+    std::atomic<int> accepted[threads] = {};
+    std::atomic<int> started{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t) {
+        callers.emplace_back([&, t] {
+            // One game thread as far as the module can tell, so no press is parked for
+            // another thread when the unload comes.
+            sim::Host::set_thread_id_for_this_thread(1);
+            std::string name = "t" + std::to_string(t);
+            started.fetch_add(1);
+            for (int i = 0; i < 20000 && !stop.load(); ++i) {
+                mod.input_call();
+                // One name of each thread waits at a time: a tick runs a name queued twice
+                // once, which would hide a lost one.
+                if (accepted[t].load() == g_runs[t].load())
+                    accepted[t] += mod.queue_action(name) == module::queued;
+            }
+        });
+    }
+    while (started.load() < threads) std::this_thread::yield();
+    // Unload while the calls go on; bounded, so that a stuck queue fails instead of hanging.
+    int total = 0;
+    for (long spins = 0; total < 400 && spins < 50'000'000; ++spins) {
+        total = 0;
+        for (auto& runs : g_runs) total += runs.load();
+        std::this_thread::yield();
+    }
+    EXPECT_GE(total, 400);
+    EXPECT_EQ(mod.unload(), module::unloaded);
+    stop = true;
+    for (auto& caller : callers) caller.join();
+
+    ActionQueue::Taken left = module_state().queue.drain();
+    for (int t = 0; t < threads; ++t) {
+        std::string name = "t" + std::to_string(t);
+        int waiting = 0;
+        for (const String& queued : left.names) waiting += queued == Str(name.data(), name.size());
+        EXPECT_EQ(g_runs[t].load() + waiting, accepted[t].load()) << name;
+    }
+}
+
+} // namespace
+} // namespace mirel::testing
