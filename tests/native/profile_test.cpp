@@ -119,9 +119,10 @@ TEST_F(ProfilerTest, AScopeBracketsItsBlockOnlyWhenProfilingIsOn) {
                                  "2.345     2.345     2.345"}));
 }
 
-// A mod whose one timer, made at the first tick, costs 2 ms of clock per run.
+// A mod whose action costs 1 ms of clock and makes one timer that costs 2 ms per run.
 void profiled_setup(ModDefinition& mod) {
     mod.add_action("start", [](ModContext& ctx) -> Status {
+        host().advance_ms(1);
         ctx.every(100, [](ModContext&) { host().advance_ms(2); });
         return {};
     });
@@ -157,7 +158,7 @@ class ProfiledModTest : public ModuleTest {
     }
 };
 
-TEST_F(ProfiledModTest, TheTimerStepIsTimedAndReportedEachInterval) {
+TEST_F(ProfiledModTest, TheTimerStepAndEachActionAreTimedAndReportedEachInterval) {
     start("[mirel]\nprofile_actions = true\nprofile_ms = 1000\n");
     // No player all along: the timers and the report are served all the same. The first
     // tick, at 10000, starts the interval; its pass is the first measurement.
@@ -169,8 +170,9 @@ TEST_F(ProfiledModTest, TheTimerStepIsTimedAndReportedEachInterval) {
     EXPECT_EQ(
         profile_lines(),
         (std::vector<std::string>{
-            header_of_one,
+            "profile: 2 scope(s) (count, total, mean, min, max; ms)",
             "profile: timers                           51     20.000     0.392     0.000     2.000",
+            "profile: action:start                      1      1.000     1.000     1.000     1.000",
             header_of_one,
             "profile: timers                           50     20.000     0.400     0.000     2.000",
         }));

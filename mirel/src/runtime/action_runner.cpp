@@ -5,9 +5,10 @@ namespace mirel {
 void ActionRunner::run(ActionRegistry& actions, ModContext& context, u32 index, u64 first_attempt,
                        u64 now) {
     Str name = actions.name(index);
-    // FIXME: timed under the profile scope "action:{name}" when `profile_actions` is on, once
-    // profiling lands.
-    Status status = actions.run(index, context);
+    Status status = [&] {
+        ProfileScope timing(profiler_, "action:", name);
+        return actions.run(index, context);
+    }();
     u64 waited = now > first_attempt ? now - first_attempt : 0;
     if (status) {
         if (first_attempt != now) log::write("action `{}` done after waiting {} ms", name, waited);

@@ -3,13 +3,17 @@
 // (`model_wait_ms`) is over. Waiting never blocks a tick.
 #pragma once
 
+#include "profile/profiler.h"
 #include "registry/action_registry.h"
 
 namespace mirel {
 
 class ActionRunner {
   public:
-    explicit ActionRunner(u64 model_wait_ms) : model_wait_ms_(model_wait_ms) {}
+    // Each handler call is timed as "action:{name}" in `profiler` (which records only when
+    // `profile_actions` is on).
+    ActionRunner(u64 model_wait_ms, Profiler& profiler)
+        : model_wait_ms_(model_wait_ms), profiler_(profiler) {}
 
     // One attempt; `first_attempt` is the tick time of the press that started it.
     void run(ActionRegistry& actions, ModContext& context, u32 index, u64 first_attempt, u64 now);
@@ -27,6 +31,7 @@ class ActionRunner {
     };
     Vec<Pending> pending_;
     u64 model_wait_ms_;
+    Profiler& profiler_;
 };
 
 } // namespace mirel

@@ -26,7 +26,7 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       // must not take the role over.
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
             mode == StartMode::FirstInputCall ? now : 0),
-      runner_(settings_.model_wait_ms) {}
+      runner_(settings_.model_wait_ms, profiler_) {}
 
 void Runtime::report_start(Vec<String>& config_warnings) {
     for (String& warning : registration_warnings_) config_warnings.push(std::move(warning));
