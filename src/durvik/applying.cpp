@@ -52,8 +52,8 @@ void apply(ModState& state, Attribute a, bool verbose) {
     const Optional<CharacterChain> chain = engine::character_chain(state.natives);
     if (Optional<PlayerEntity> player = player_entity()) {
         for (u8 n = 0; n < attribute.pair_count; ++n)
-            write_attribute_pair(state.natives, player.value().handle, chain, a,
-                                 attribute.pairs[n], m, verbose);
+            write_attribute_pair(state.natives, player.value().handle, chain, a, attribute.pairs[n],
+                                 m, verbose);
         // In both modes: with the lock on, Health at 100 refills every 3 s.
         run_special_effect(state.natives, player.value(), a, state.slider(a),
                            EffectOptions{verbose, state.infinite_stamina});

@@ -1,8 +1,8 @@
 // durvik: the fitness stats mod, as the runtime sees it.
+#include "mirel/mod.h"
 #include "durvik/applying.h"
 #include "durvik/choices.h"
 #include "durvik/upkeep.h"
-#include "mirel/mod.h"
 
 namespace durvik {
 namespace {

@@ -24,8 +24,7 @@ void set_stamina_flag(const mirel::EntityRef& ped, bool on) {
     engine::set_ped_config_flag(ped.address, mirel::stamina_ped_flag, on);
 }
 
-void set_multipliers(const NativeTable& natives, ScriptHandle entity, float drain,
-                     float recharge) {
+void set_multipliers(const NativeTable& natives, ScriptHandle entity, float drain, float recharge) {
     command::call_setter(natives[Native::stamina_drain_set], NativeArgs(entity, drain));
     command::call_setter(natives[Native::stamina_recharge_set], NativeArgs(entity, recharge));
 }
