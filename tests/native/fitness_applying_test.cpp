@@ -157,10 +157,10 @@ TEST_F(FitnessApplyingTest, TheLockCounterWrapsWithASixteenTickGap) {
         ticks(n);
         return ped_state().lung_capacity == 1000.0f;
     };
-    EXPECT_FALSE(applied_after(1)); // 240
-    EXPECT_TRUE(applied_after(1));  // 241
+    EXPECT_FALSE(applied_after(1));  // 240
+    EXPECT_TRUE(applied_after(1));   // 241
     EXPECT_FALSE(applied_after(15)); // 242 .. 255, 0
-    EXPECT_TRUE(applied_after(1));  // 1
+    EXPECT_TRUE(applied_after(1));   // 1
     EXPECT_EQ(state.lock_ticks, 1);
 }
 
@@ -218,15 +218,13 @@ TEST_F(FitnessApplyingTest, MaxAllWithoutAChainUsesNoPointsAndWithoutAPlayerWrit
     for (int i = 0; i < game::native_count; ++i)
         if (i != int(Native::player_index)) image->add_native(i);
     ped = image->add_player();
-    model().add_int_stat({durvik::fitness_app_base, durvik::app_field::cardio,
-                          durvik::other_fitness_scope},
-                         1);
+    model().add_int_stat(
+        {durvik::fitness_app_base, durvik::app_field::cardio, durvik::other_fitness_scope}, 1);
     durvik::max_all(state);
     EXPECT_EQ(count("durvik: max_all complete (char=None) active attributes: [#0:r25/p0, "), 1);
     image->set_player(0);
-    model().set_int_stat({durvik::fitness_app_base, durvik::app_field::cardio,
-                          durvik::other_fitness_scope},
-                         1);
+    model().set_int_stat(
+        {durvik::fitness_app_base, durvik::app_field::cardio, durvik::other_fitness_scope}, 1);
     host().clear_debug_output();
     durvik::max_all(state);
     EXPECT_EQ(model()
