@@ -354,6 +354,14 @@ void GameImage::set_player(std::uint64_t ped) {
     std::memcpy(at(layout::player_pointer), &ped, 8);
 }
 
+void GameImage::load_save() {
+    std::uint64_t ped = 0;
+    std::memcpy(&ped, at(layout::player_pointer), 8);
+    if (ped == 0) return;
+    replace_entity(EntityKind::ped, ped);
+    model_.points.erase(model_.player_record());
+}
+
 void GameImage::set_ui(bool present) {
     std::uint64_t object = present ? ui_object_ : 0;
     std::memcpy(at(layout::ui_object_global), &object, 8);

@@ -121,6 +121,9 @@ class GameImage {
     // A ped that the player global points to, with the player's character record.
     std::uint64_t add_player();
     void set_player(std::uint64_t ped);
+    // A saved game loaded: the player's ped is a new one (new handle, the game's usual
+    // values) and the character's points are those of the save, here all 0.
+    void load_save();
     std::uint32_t record_index(EntityKind kind, std::uint64_t address) const;
     std::uint32_t& record_flags(EntityKind kind, std::uint32_t index);
     // A different entity now in the same record: new identity bits, new script handle.

@@ -1,12 +1,49 @@
 // durvik: the fitness stats mod, as the runtime sees it.
 #include "mirel/mod.h"
+#include "durvik/applying.h"
+#include "durvik/choices.h"
+#include "durvik/upkeep.h"
 
 namespace durvik {
 namespace {
 
-// FIXME: the stat catalogue, its actions, start and unload hooks and the menu arrive with the
-// fitness mod's features.
-void set_up(mirel::ModDefinition&) {}
+using mirel::ModContext;
+using mirel::Status;
+
+// The background work's pace: lock and put-back count in these ticks.
+constexpr mirel::u64 mod_tick_ms = 200;
+
+void set_up(mirel::ModDefinition& mod) {
+    SharedState state = SharedState::make();
+
+    mod.on_start([state](ModContext& ctx) -> Status {
+        load_choices(*state, ctx);
+        mirel::engine::build_native_table(state->natives);
+        ctx.log("durvik v0.2.10 ready");
+        ctx.every(mod_tick_ms, [state](ModContext&) { mod_tick(*state); });
+        return {};
+    });
+    mod.on_unload([state](ModContext&) -> Status {
+        restore_at_unload(state->natives);
+        return {};
+    });
+
+    mod.add_action("max_all_fitness_stats", [state](ModContext& ctx) -> Status {
+        max_all(*state);
+        save_choices(*state, ctx);
+        ctx.notify("All Fitness Stats & Focus maxed to 100%!");
+        return {};
+    });
+    // The next mod tick starts the upkeep.
+    mod.add_action("toggle_infinite_focus", [state](ModContext& ctx) -> Status {
+        state->infinite_focus = !state->infinite_focus;
+        save_choices(*state, ctx);
+        ctx.notify(state->infinite_focus ? mirel::Str("Infinite Focus / Special Ability: ON")
+                                         : mirel::Str("Infinite Focus / Special Ability: OFF"));
+        return {};
+    });
+    // FIXME: the menu (root page, value pickers and their events) arrives with the menu model.
+}
 
 } // namespace
 } // namespace durvik

@@ -1,0 +1,160 @@
+#include "durvik/applying.h"
+
+#include "durvik/effects.h"
+#include "durvik/upkeep.h"
+#include "engine/shown.h"
+#include "log/log.h"
+#include "sys/format.h"
+
+namespace durvik {
+namespace {
+
+using mirel::Native;
+using mirel::NativeArgs;
+namespace command = mirel::command;
+namespace engine = mirel::engine;
+
+// Character attribute indices the game has; Max All lists every one that is in use.
+constexpr i32 character_attribute_count = 37;
+
+// Max All's list of the character attributes in use, "#i:r{rank}/p{points}" each.
+mirel::String active_attributes(const NativeTable& natives, ScriptHandle entity,
+                                Optional<CharacterChain> chain) {
+    mirel::String list;
+    for (i32 i = 0; i < character_attribute_count; ++i) {
+        i32 rank = command::get_int(natives[Native::attribute_rank_get], NativeArgs(entity, i))
+                       .value_or(0);
+        i32 points = 0;
+        if (chain)
+            points = command::get_int(natives[Native::character_points_get],
+                                      NativeArgs(chain.value().record, i))
+                         .value_or(0);
+        if (rank == 0 && points == 0) continue;
+        if (!list.empty()) list.append(", ");
+        list.append(mirel::format("#{}:r{}/p{}", i, rank, points));
+    }
+    return list;
+}
+
+mirel::String chain_text(Optional<CharacterChain> chain) {
+    if (!chain) return mirel::String("None");
+    // The identity is a name hash; the record is an index the game treats as signed.
+    return mirel::format("Some(({}, {}))", chain.value().character, i32(chain.value().record));
+}
+
+} // namespace
+
+void apply(ModState& state, Attribute a, bool verbose) {
+    engine::build_native_table(state.natives);
+    state.probe.run();
+    const u32 m = capped(state.slider(a));
+    const AttributeInfo& attribute = info(a);
+    const Optional<CharacterChain> chain = engine::character_chain(state.natives);
+    if (Optional<PlayerEntity> player = player_entity()) {
+        for (u8 n = 0; n < attribute.pair_count; ++n)
+            write_attribute_pair(state.natives, player.value().handle, chain, a, attribute.pairs[n],
+                                 m, verbose);
+        // In both modes: with the lock on, Health at 100 refills every 3 s.
+        run_special_effect(state.natives, player.value(), a, state.slider(a),
+                           EffectOptions{verbose, state.infinite_stamina});
+    }
+    // The app's fields belong to the save, not to the ped: they are written without a player.
+    write_app_field(chain, a, m, verbose);
+    write_matched_stats(state.probe, a, m);
+}
+
+void apply_all(ModState& state, bool verbose) {
+    for (Attribute a : fixed_order)
+        if (a != Attribute::weight || state.weight_set) apply(state, a, verbose);
+}
+
+bool holds(ModState& state, Attribute a) {
+    engine::build_native_table(state.natives);
+    const u32 m = capped(state.slider(a));
+    const AttributeInfo& attribute = info(a);
+    if (attribute.pair_count > 0) {
+        Optional<PlayerEntity> player = player_entity();
+        if (!player) return false;
+        const AttributePair first = attribute.pairs[0];
+        Optional<i32> rank = command::get_int(state.natives[Native::attribute_rank_get],
+                                              NativeArgs(player.value().handle, i32(first.index)));
+        if (rank != attribute_target(first.weight, m)) return false;
+    }
+    return app_field_holds(engine::character_chain(state.natives), a, m);
+}
+
+void start_put_back(ModState& state, Str reason) {
+    state.pending = state.weight_adjusted(state.chosen);
+    // The first pass runs on the next tick.
+    state.retry_ticks = ticks_per_pass - 1;
+    state.tries = 0;
+    if (state.pending)
+        mirel::log::write("durvik: {}: putting your values back (stats 0x{:03X})", reason,
+                          state.pending);
+}
+
+void max_all(ModState& state) {
+    for (Attribute a : fixed_order)
+        if (a != Attribute::weight) state.sliders[u8(a)] = 100;
+    state.chosen = all_attributes;
+    apply_all(state, true);
+    // Whatever the game refused gets its first pass 3 s from now.
+    state.pending = state.weight_adjusted(state.chosen);
+    state.retry_ticks = 0;
+    state.tries = 0;
+
+    const Optional<CharacterChain> chain = engine::character_chain(state.natives);
+    Optional<PlayerEntity> player = player_entity();
+    if (!player) return;
+    meter_set_up(state.natives, player.value().handle);
+    mirel::log::write("durvik: max_all complete (char={}) active attributes: [{}]",
+                      chain_text(chain),
+                      active_attributes(state.natives, player.value().handle, chain));
+    log_fitness_snapshot(chain);
+}
+
+void mod_tick(ModState& state) {
+    Optional<PlayerEntity> found = player_entity();
+    if (!found) return;
+    const PlayerEntity player = found.value();
+    engine::build_native_table(state.natives);
+
+    // Any new handle counts as a load: a loaded save, a respawn, a switch of character.
+    if (!state.last_player || !(state.last_player.value() == player.handle)) {
+        state.last_player = player.handle;
+        start_put_back(state, "save loaded");
+    }
+
+    state.pending &= state.weight_adjusted(state.chosen);
+    if (state.pending && ++state.retry_ticks >= ticks_per_pass) {
+        state.retry_ticks = 0;
+        ++state.tries;
+        for (Attribute a : fixed_order) {
+            if (!(state.pending & bit(a))) continue;
+            if (holds(state, a)) {
+                state.pending &= AttributeMask(~bit(a));
+                mirel::log::write("durvik: {} {}% held by the game (try {})", label(a),
+                                  state.slider(a), state.tries);
+            } else {
+                apply(state, a, false);
+            }
+        }
+        if (state.pending && state.tries >= put_back_tries) {
+            mirel::log::write("durvik: the game still refuses stats 0x{:03X} after {} tries; "
+                              "giving up until the next load or pick",
+                              state.pending, state.tries);
+            state.pending = 0;
+        }
+    }
+
+    if (state.infinite_focus) focus_upkeep(state.natives, player.handle);
+    if (state.infinite_stamina) stamina_upkeep(state.natives, player);
+
+    if (state.lock) {
+        // Wraps from 255 to 0: a 16-tick gap once every 256 ticks.
+        ++state.lock_ticks;
+        if (state.lock_ticks % ticks_per_pass == 1) apply_all(state, false);
+    }
+}
+
+} // namespace durvik

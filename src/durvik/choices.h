@@ -1,0 +1,19 @@
+// The player's choices in the mod's store: read once at start, written after every change.
+#pragma once
+
+#include "durvik/state.h"
+#include "mirel/mod.h"
+
+namespace durvik {
+
+// Absent or unreadable keys keep the start values; Body: Muscle then follows Strength.
+void load_choices(ModState& state, mirel::ModContext& ctx);
+// The weight's key is removed while the game decides the weight.
+void save_choices(const ModState& state, mirel::ModContext& ctx);
+
+inline constexpr mirel::Str infinite_focus_key = "durvik.infinite_focus";
+inline constexpr mirel::Str infinite_stamina_key = "durvik.infinite_stamina";
+inline constexpr mirel::Str lock_key = "durvik.lock_stats";
+inline constexpr mirel::Str chosen_key = "durvik.chosen";
+
+} // namespace durvik

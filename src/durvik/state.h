@@ -1,0 +1,60 @@
+// durvik's one mod state: the player's choices, the put-back in progress, the switches and
+// what the game was found to have. Shared by the hooks, the actions and the timer, which the
+// runtime never runs at the same time.
+#pragma once
+
+#include "durvik/fitness_stats.h"
+#include "sys/memory.h"
+
+#include <utility>
+
+namespace durvik {
+
+struct ModState {
+    Optional<ScriptHandle> last_player; // a different handle means a load or a respawn
+    NativeTable natives;
+    StatProbe probe;
+    AttributeMask chosen = 0;  // the player picked these; put back after every load
+    AttributeMask pending = 0; // still being put back
+    u16 tries = 0;             // put-back passes since the last start
+    bool weight_set = false;   // false: the game decides the weight
+    bool infinite_focus = false;
+    bool infinite_stamina = false;
+    bool lock = false;
+    u8 picker_attribute = 0;
+    u8 sliders[attribute_count] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 50};
+    u8 lock_ticks = 0;
+    u8 retry_ticks = 0;
+
+    u8 slider(Attribute a) const { return sliders[u8(a)]; }
+    // The weight is the game's own unless the player chose one.
+    AttributeMask weight_adjusted(AttributeMask mask) const {
+        return weight_set ? mask : AttributeMask(mask & ~bit(Attribute::weight));
+    }
+};
+
+// Shared ownership of the mod state among the runtime's callbacks: the last one dropped
+// destroys it. Not thread-safe, as the handlers are never run at once.
+class SharedState {
+  public:
+    static SharedState make() { return SharedState(mirel::sys::create<Block>()); }
+    SharedState(const SharedState& other) : block_(other.block_) { ++block_->count; }
+    SharedState& operator=(const SharedState&) = delete;
+    SharedState(SharedState&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    ~SharedState() {
+        if (block_ && --block_->count == 0) mirel::sys::destroy(block_);
+    }
+
+    ModState& operator*() const { return block_->state; }
+    ModState* operator->() const { return &block_->state; }
+
+  private:
+    struct Block {
+        usize count = 1;
+        ModState state;
+    };
+    explicit SharedState(Block* block) : block_(block) {}
+    Block* block_;
+};
+
+} // namespace durvik
