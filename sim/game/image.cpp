@@ -1,6 +1,7 @@
 #include "game/image.h"
 
 #include "game/memory.h"
+#include "host/host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,11 +58,23 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
         add_function_entry(f.relative);
     }
     init_pools();
+    write_folder_imports();
     ui_object_ = base() + place_data(0x100);
     set_ui(true);
     if (options.natives)
         for (int i = 0; i < native_count; ++i) add_native(i);
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
+}
+
+// The measured build imports its folder functions at these slots (GetFileAttributesW,
+// CreateDirectoryW, DeleteFileW, MoveFileExW); the stand-in's own implementations stand
+// behind them, so a mod's log folder and store work against this image as against the game.
+void GameImage::write_folder_imports() {
+    constexpr std::uint32_t slots[4] = {0x6793950, 0x67938F8, 0x6793908, 0x6793D88};
+    for (int i = 0; i < 4; ++i) {
+        std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
+        std::memcpy(at(slots[i]), &function, 8);
+    }
 }
 
 GameImage::~GameImage() {

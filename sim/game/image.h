@@ -150,6 +150,7 @@ class GameImage {
     static std::unique_ptr<GameImage> benchmark(std::uint32_t entries = 299257);
 
   private:
+    void write_folder_imports();
     std::uint32_t place(std::uint32_t size, bool mirel = false);
     std::uint32_t place_data(std::uint32_t size);
     void put(std::uint32_t at, const std::vector<unsigned char>& bytes);

@@ -36,12 +36,15 @@ void write_game_file(const std::string& name, std::string_view text) {
 TEST_P(Startup, DefaultsWithNothingConfigured) {
     mod->input_call();
     auto lines = log_messages();
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], "Mirel 0.2.26-beta.4 running mirel-durvik 0.2.11 (mod 1 of 1); game "
                         "timestamp 0x6af783d4");
     EXPECT_EQ(lines[1], "config: embedded 0 bytes, mirel.toml not found");
     EXPECT_EQ(lines[2], "mod: mirel-durvik 0.2.11");
-    EXPECT_EQ(lines[3].rfind("running actions on thread ", 0), 0u) << lines[3];
+    // durvik's two actions have no default hotkeys (its menu, on F10, comes with the menus).
+    EXPECT_EQ(lines[3], "action `max_all_fitness_stats` (unbound)");
+    EXPECT_EQ(lines[4], "action `toggle_infinite_focus` (unbound)");
+    EXPECT_EQ(lines[5].rfind("running actions on thread ", 0), 0u) << lines[5];
 }
 
 TEST_P(Startup, WarningsFromEverySourceInTheOrderTheyArise) {

@@ -1,7 +1,7 @@
 // Two different mods, each built by its own CMake line, in one game: each starts as its own
 // copy with its own log, actions and queue.
 #include "e2e_fixture.h"
-#include "game_imports_stand_in.h"
+#include "game/image.h"
 
 namespace e2e {
 namespace {
@@ -11,13 +11,14 @@ using TwoMods = DllTest;
 constexpr std::int32_t queued = 0, no_such_action = -1;
 
 TEST_P(TwoMods, EachModKeepsItsOwnNameLogAndActions) {
-    GameImportsStandIn game;
+    // The whole stand-in game: durvik's start hook reads the player pointer, and the game's
+    // folder imports make the mods folder for the two logs.
+    sim::game::GameImage game;
     sim::ModCopy wave(host(), load_fresh_copy(GetParam(), "mirel-wave"));
     std::uint16_t index = 0;
     for (sim::ModCopy* copy : {mod.get(), &wave}) {
         copy->connect(index++, 2);
         copy->set_game_base(game.base());
-        copy->publish_game_table(game.table());
         copy->input_call();
     }
     EXPECT_EQ(wave.queue_action("wave"), queued);
