@@ -89,6 +89,9 @@ TEST_F(FitnessModTest, TheActionsChangeTheGameAndNotify) {
     EXPECT_EQ(player().rank[32], 100);
     EXPECT_EQ(player().rank[29], 100);
     EXPECT_EQ(player().rank[14], 0); // the weight stays the game's
+    // The choices reach the store file a quiet second later.
+    run_ms(1100);
+    EXPECT_NE(store_text().find("durvik.strength\t100\n"), std::string::npos) << store_text();
     ASSERT_EQ(mod.queue_action("toggle_infinite_focus"), module::queued);
     mod.frame(50);
     ASSERT_EQ(mod.queue_action("toggle_infinite_focus"), module::queued);
