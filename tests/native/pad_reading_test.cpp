@@ -57,7 +57,7 @@ TEST_F(XInputTest, NoPadConnectedIsNotPresentAndABackgroundWindowAsksNothing) {
 // Where XInputGetState comes from: a module the game loaded, else one loaded in order.
 TEST(XInputResolution, LoadedModulesFirstThenLoadLibraryInOrderAndAMissIsFinal) {
     struct Case {
-        const char* loaded;  // a module already loaded, or null
+        const char* loaded;      // a module already loaded, or null
         const char16_t* offered; // what LoadLibraryW can load, or null
         bool found;
         std::vector<std::u16string> asked;
@@ -100,7 +100,8 @@ TEST_F(GamePadTest, RecordsThatCountAreMergedWithTheirBitsAndClampedSticks) {
     game.set_game_pad(0, Pad{.buttons = bit(6) | bit(12), .stick_x = 0.5f, .stick_y = 1.0f});
     game.set_game_pad(1, Pad{.live = false, .buttons = bit(4), .stick_x = 1.0f});
     game.set_game_pad(2, Pad{.in_use = false, .buttons = bit(5), .stick_y = -1.0f});
-    game.set_game_pad(3, Pad{.buttons = bit(15), .stick_x = std::numeric_limits<float>::quiet_NaN(),
+    game.set_game_pad(3, Pad{.buttons = bit(15),
+                             .stick_x = std::numeric_limits<float>::quiet_NaN(),
                              .stick_y = -0.25f});
     pad::PadState state = pad::read_game_pads();
     EXPECT_TRUE(state.present);

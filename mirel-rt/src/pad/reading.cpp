@@ -77,11 +77,16 @@ void append_state(String& out, const PadState& state, Str absent) {
 
 Str game_input_status_name(GameInputStatus status) {
     switch (status) {
-    case GameInputStatus::Untried: return "untried";
-    case GameInputStatus::NoCreate: return "no GameInputCreate";
-    case GameInputStatus::CreateFailed: return "create failed";
-    case GameInputStatus::NoReading: return "no reading";
-    case GameInputStatus::Reading: return "reading";
+    case GameInputStatus::Untried:
+        return "untried";
+    case GameInputStatus::NoCreate:
+        return "no GameInputCreate";
+    case GameInputStatus::CreateFailed:
+        return "create failed";
+    case GameInputStatus::NoReading:
+        return "no reading";
+    case GameInputStatus::Reading:
+        return "reading";
     }
     return "untried";
 }
@@ -124,7 +129,8 @@ PadState read_game_pads() {
         pad.present = true;
         u32 word = read_at<u32>(record + game::buttons_at);
         for (u32 bit = 0; bit < sizeof(game::button_bits) / sizeof(game::button_bits[0]); ++bit)
-            if (word & (1u << (bit + game::first_button_bit))) pad.buttons |= game::button_bits[bit];
+            if (word & (1u << (bit + game::first_button_bit)))
+                pad.buttons |= game::button_bits[bit];
         pad.thumb_x = stick_axis(read_at<float>(record + game::stick_x_at));
         pad.thumb_y = stick_axis(-read_at<float>(record + game::stick_y_at));
         merge_into(out, pad);
