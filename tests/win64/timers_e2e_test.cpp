@@ -36,10 +36,12 @@ TEST_P(Timers, RunAtTheirTicksCancelAndAreProfiled) {
                                         "ticker: once at 10260 ms, timer 1 cancelled"}));
     // The interval starts at the first tick's pass; the report at 10500 covers 26 passes.
     auto profile = lines_starting(lines, "profile:");
-    ASSERT_EQ(profile.size(), 2u);
-    EXPECT_EQ(profile[0], "profile: 1 scope(s) (count, total, mean, min, max; ms)");
-    EXPECT_EQ(profile[1].rfind("profile: timers                           26 ", 0), 0u)
+    ASSERT_EQ(profile.size(), 3u);
+    EXPECT_EQ(profile[0], "profile: 2 scope(s) (count, total, mean, min, max; ms)");
+    EXPECT_EQ(profile[1].rfind("profile: action:start                      1 ", 0), 0u)
         << profile[1];
+    EXPECT_EQ(profile[2].rfind("profile: timers                           26 ", 0), 0u)
+        << profile[2];
     EXPECT_EQ(ticker.unload(), 0);
 }
 
