@@ -14,8 +14,8 @@ constexpr std::uint16_t a = 0x1000, dpad_up = 0x0001;
 // The stand-in, loaded once for the whole test program and never unloaded: the module
 // keeps the address of its XInputGetState.
 struct StandInXInput {
-    void (*set_pad)(std::uint32_t user, int connected, std::uint16_t buttons,
-                    std::int16_t thumb_x, std::int16_t thumb_y) = nullptr;
+    void (*set_pad)(std::uint32_t user, int connected, std::uint16_t buttons, std::int16_t thumb_x,
+                    std::int16_t thumb_y) = nullptr;
     std::uint64_t (*calls)() = nullptr;
     bool loaded = false;
 };
