@@ -1,7 +1,9 @@
 #include "fake_windows.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mirel::testing {
@@ -16,10 +18,13 @@ std::atomic<std::uint64_t> g_key_calls{0};
 // Loaded on one thread only: the resolution that calls LoadLibraryW runs once.
 std::vector<std::pair<std::u16string, const void*>> g_libraries;
 std::vector<std::u16string> g_libraries_asked;
+std::atomic<int> g_library_load_ms{0};
 
 __attribute__((ms_abi)) const void* fake_load_library_w(const char16_t* name) {
     std::u16string wanted(name);
     g_libraries_asked.push_back(wanted);
+    if (int ms = g_library_load_ms.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     for (const auto& [offered, base] : g_libraries)
         if (offered == wanted) return base;
     return nullptr;
@@ -73,6 +78,7 @@ FakeWindows::FakeWindows() {
     reset_counts();
     g_libraries.clear();
     g_libraries_asked.clear();
+    g_library_load_ms.store(0);
 }
 
 FakeWindows::~FakeWindows() = default;
@@ -83,6 +89,10 @@ void FakeWindows::offer_library(const std::u16string& name, const void* base) {
 
 const std::vector<std::u16string>& FakeWindows::libraries_asked() const {
     return g_libraries_asked;
+}
+
+void FakeWindows::set_library_load_ms(int ms) {
+    g_library_load_ms.store(ms);
 }
 
 void FakeWindows::set_key(std::uint8_t vk, bool down) {

@@ -33,6 +33,8 @@ class FakeWindows {
     // name fails. Each call is recorded.
     void offer_library(const std::u16string& name, const void* base);
     const std::vector<std::u16string>& libraries_asked() const;
+    // Each LoadLibraryW takes this long, so that callers meant to wait for it really do.
+    void set_library_load_ms(int ms);
 
   private:
     std::unique_ptr<FakeImage> kernel32_;

@@ -7,9 +7,12 @@
 #include "module_fixture.h"
 
 #include "pad/reading.h"
+#include "win32/xinput.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace mirel::testing {
 namespace {
@@ -85,6 +88,36 @@ TEST(XInputResolution, LoadedModulesFirstThenLoadLibraryInOrderAndAMissIsFinal) 
         }
         EXPECT_EQ(windows.libraries_asked(), c.asked);
     }
+    module::recreate_state_for_tests();
+}
+
+// Threads that ask at once: one resolves (and loads the module once), the others wait for its
+// answer. Run under ThreadSanitizer too, where a second resolver would race on the fake's list.
+TEST(XInputResolution, ThreadsAskingAtOnceGetOneAnswer) {
+    use_host_services();
+    module::recreate_state_for_tests();
+    FakeWindows windows;
+    FakeXInput xinput;
+    windows.offer_library(u"xinput1_3.dll", xinput.base());
+    windows.set_library_load_ms(5);
+    constexpr int threads = 8;
+    win32::XInputGetState seen[threads] = {};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i)
+        running.emplace_back([&seen, &ready, i] {
+            ready.fetch_add(1);
+            while (ready.load() < threads) std::this_thread::yield();
+            seen[i] = win32::xinput_get_state();
+        });
+    for (auto& thread : running) thread.join();
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_NE(seen[i], nullptr) << i;
+        EXPECT_EQ(seen[i], seen[0]) << i;
+    }
+    EXPECT_EQ(
+        windows.libraries_asked(),
+        (std::vector<std::u16string>{u"xinput1_4.dll", u"xinput9_1_0.dll", u"xinput1_3.dll"}));
     module::recreate_state_for_tests();
 }
 
