@@ -45,8 +45,12 @@ u16 bus_buttons(u64 /*now*/) {
     return 0;
 }
 
-// FIXME: GameInput (creation through the game's import or GameInput.dll, the current gamepad
-// reading and its conversion) is not read yet; the source stays untried.
+// FIXME: GameInput is not read yet, and its source stays "untried": creating the object through
+// the game's import by ordinal 1 or GameInput.dll's GameInputCreate is documented, but the
+// order of the methods in its interfaces (the current-reading and gamepad-state calls) is
+// not, in what we have of the public documentation, and a wrong slot would call into the
+// wrong function of the game's process. Once that layout is settled: the statuses, the
+// button table and the scaling to 0..255 and the signed 16-bit range go here.
 GameInputStatus read_game_input(PadState& /*out*/) {
     return GameInputStatus::Untried;
 }
@@ -58,6 +62,13 @@ bool active(const PadState& state, u16 bus) {
     return state.buttons || bus || state.left_trigger > trigger_active_above ||
            state.right_trigger > trigger_active_above || beyond(state.thumb_x) ||
            beyond(state.thumb_y);
+}
+
+// Every tick, so without branches: the compiler folds it into a few wide ORs.
+bool any_key_down(const u8 keyboard[256]) {
+    u8 all = 0;
+    for (u32 vk = 1; vk <= 254; ++vk) all |= keyboard[vk];
+    return all & 0x80;
 }
 
 bool any_table_key_down(const u8 keyboard[256]) {
@@ -162,11 +173,7 @@ InputReading PadReader::read(const u8 keyboard[256], u64 now) {
     reading.bus_buttons = bus_buttons(now);
     reading.game_input_status = read_game_input(reading.game_input);
     reading.game = read_game_pads();
-    for (u32 vk = 1; vk <= 254; ++vk)
-        if (keyboard[vk] & 0x80) {
-            reading.keyboard_busy = true;
-            break;
-        }
+    reading.keyboard_busy = any_key_down(keyboard);
     track(reading, keyboard);
     return reading;
 }
@@ -174,7 +181,8 @@ InputReading PadReader::read(const u8 keyboard[256], u64 now) {
 void PadReader::track(const InputReading& reading, const u8 keyboard[256]) {
     PadState all = merged(reading);
     bool pad_active = active(all, reading.bus_buttons);
-    bool key_down = any_table_key_down(keyboard);
+    // No key at all down (the usual case) means no key of the table either.
+    bool key_down = reading.keyboard_busy && any_table_key_down(keyboard);
     if (pad_active && !was_active_) last_device_is_pad_ = true;
     if (key_down && !key_was_down_) last_device_is_pad_ = false;
     was_active_ = pad_active;
