@@ -2,6 +2,7 @@
 // its cheat-input routine once per frame. An idle tick must allocate nothing, also while a
 // timer waits and runs. Then the tick with a thousand timers waiting, and with forty bindings.
 #include "fake_windows.h"
+#include "fake_xinput.h"
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
@@ -90,19 +91,25 @@ void forty_bindings(mirel::ModDefinition& mod) {
 }
 constexpr mirel::ModEntry forty_bindings_mod = {"bench-keys", "1.0", &forty_bindings};
 
-// The game's window in front, no key down: the keyboard questions asked per tick.
+// The game's window in front, no key down, one controller connected and idle: the keyboard
+// and controller questions asked per tick.
 void IdleTickWith40Bindings(benchmark::State& state) {
     mirel::testing::FakeWindows windows;
+    mirel::testing::FakeXInput xinput;
+    windows.process().add("xinput1_4.dll", xinput.base());
+    xinput.connect(0, {});
     mirel::module::recreate_state_for_tests(&forty_bindings_mod);
     sim::ModCopy mod(host(), sim::linked_module());
     mod.connect();
     mod.input_call(); // start-up
     mod.frame();
     windows.reset_counts();
+    xinput.reset_counts();
     std::uint64_t before = host().allocations();
     for (auto _ : state) mod.frame(16);
     double ticks = double(state.iterations());
     state.counters["GetAsyncKeyState_per_tick"] = double(windows.key_state_calls()) / ticks;
+    state.counters["XInputGetState_per_tick"] = double(xinput.calls()) / ticks;
     state.counters["allocations_per_tick"] =
         benchmark::Counter(double(host().allocations() - before) / ticks);
     (void)mod.unload();

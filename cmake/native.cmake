@@ -41,9 +41,10 @@ endif()
 if(MIREL_BENCH)
   find_package(benchmark REQUIRED)
   file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
-  # The fake process's window and keyboard functions count what an idle tick asks Windows.
+  # The fake process's window, keyboard and controller functions count what an idle tick asks
+  # Windows.
   add_executable(mirel_bench ${BENCH_SOURCES} tests/native/fake_process.cpp
-                 tests/native/fake_windows.cpp)
+                 tests/native/fake_windows.cpp tests/native/fake_xinput.cpp)
   target_include_directories(mirel_bench PRIVATE tests/native)
   target_link_libraries(mirel_bench PRIVATE mirel_module mirel_sim benchmark::benchmark pthread)
   target_compile_options(mirel_bench PRIVATE ${MIREL_WARNINGS})

@@ -9,7 +9,17 @@ mirel_add_mod(mirel-ticker SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/ticker/mod.cpp
 mirel_add_mod(mirel-keeper SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keeper/mod.cpp)
 # One with a hotkey, for key presses through the game's key table.
 mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
+# One that reports the controller buttons it sees, for controllers through the stand-ins.
+mirel_add_mod(mirel-pads SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/pads/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
+
+# A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
+# program, which loads it by its full path.
+add_library(xinput1_4 SHARED sim/windows/xinput1_4.cpp)
+set_target_properties(xinput1_4 PROPERTIES PREFIX "" OUTPUT_NAME xinput1_4)
+target_compile_options(xinput1_4 PRIVATE ${MIREL_WARNINGS})
+target_link_options(xinput1_4 PRIVATE -static)
+target_link_libraries(xinput1_4 PRIVATE kernel32)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -21,13 +31,16 @@ add_executable(mirel_e2e ${E2E_SOURCES})
 target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
-add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys)
+add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
+                 xinput1_4)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# xinput1_4=n: the stand-in beside the test program rather than Wine's own (\; keeps the
+# override list's separator inside the one variable).
 set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT
-  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 
 # The module's code linked straight into a Windows test program, for what needs
 # real Windows structures behind it (the loaded-module list, export forwarders).
@@ -37,10 +50,11 @@ if(RT_WIN_TEST_SOURCES)
   target_link_libraries(mirel_rt_win_tests PRIVATE mirel_module mirel_sim gtest gtest_main)
   target_compile_options(mirel_rt_win_tests PRIVATE ${MIREL_WARNINGS})
   target_link_options(mirel_rt_win_tests PRIVATE -static)
+  add_dependencies(mirel_rt_win_tests xinput1_4)
   add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(wine_rt PROPERTIES ENVIRONMENT
-    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endif()
 
 add_executable(mirel-sim sim/cli/mirel_sim.cpp)

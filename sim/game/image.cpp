@@ -433,4 +433,15 @@ void GameImage::switch_key_table() {
     key_table_index() = index + 1;
 }
 
+void GameImage::set_game_pad(std::uint32_t index, const GamePad& pad) {
+    unsigned char* record = at(layout::pad_records + index * layout::pad_record_size);
+    std::uint64_t live_class = base() + layout::pad_record_class;
+    std::uint64_t first = pad.live ? live_class : live_class + 0x40;
+    std::memcpy(record, &first, 8);
+    record[0x28] = pad.in_use ? 1 : 0;
+    std::memcpy(record + 0x498, &pad.stick_x, 4);
+    std::memcpy(record + 0x49C, &pad.stick_y, 4);
+    std::memcpy(record + 0x4A8, &pad.buttons, 4);
+}
+
 } // namespace sim::game

@@ -34,6 +34,9 @@ inline constexpr std::uint32_t spare_start = 0x09000000, spare_end = 0x0A000000;
 inline constexpr std::uint32_t input_start = 0x09AB0000, input_end = 0x09AC0000;
 inline constexpr std::uint32_t key_tables = 0x09AB17E8; // two of 256 bytes
 inline constexpr std::uint32_t key_table_index = 0x09AB1AE8;
+inline constexpr std::uint32_t pad_records = 0x09AB1CE0; // four of 0x4B0 bytes
+inline constexpr std::uint32_t pad_record_size = 0x4B0;
+inline constexpr std::uint32_t pad_record_class = 0x065F1CC0; // a live record's first 8 bytes
 inline constexpr std::uint32_t pool_records = 256;
 inline constexpr std::uint32_t record_sizes[entity_kind_count] = {0x1E0, 0x300, 0x180, 0x100, 0x80};
 inline constexpr std::uint32_t in_use_mask = 0x40000000;
@@ -141,6 +144,17 @@ class GameImage {
     void set_game_key(std::uint8_t vk, bool down);
     void switch_key_table();
     std::uint32_t& key_table_index();
+
+    // One of the game's four controller records. A record not `live` holds another class; one
+    // not `in_use` has its in-use byte clear. `buttons` is the game's own word, not XInput's.
+    struct GamePad {
+        bool live = true;
+        bool in_use = true;
+        std::uint32_t buttons = 0;
+        float stick_x = 0;
+        float stick_y = 0;
+    };
+    void set_game_pad(std::uint32_t index, const GamePad& pad);
 
     // A game table naming this image's code range and function table.
     GameTableData game_table() const;

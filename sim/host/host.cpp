@@ -1,5 +1,8 @@
 #include "host/host.h"
 
+#include "game/image.h"
+#include "game/memory.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,7 +214,8 @@ bool Host::write_refused(const char16_t* path) const {
     return false;
 }
 
-GameFolders::GameFolders() {
+GameFolders::GameFolders()
+    : slots_(static_cast<std::uint64_t*>(game::reserve_image_memory(game::layout::image_size))) {
     std::memcpy(table_, "MIRLGTB1", 8);
     std::uint32_t version = 1;
     std::memcpy(table_ + 8, &version, 4);
@@ -220,6 +224,10 @@ GameFolders::GameFolders() {
         std::memcpy(table_ + 0xE4 + 4 * i, &offset, 4);
         slots_[i + 1] = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
     }
+}
+
+GameFolders::~GameFolders() {
+    game::release_image_memory(slots_, game::layout::image_size);
 }
 
 std::uint32_t fake_or_real_thread_id() {

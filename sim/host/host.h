@@ -117,16 +117,21 @@ std::uint32_t fake_or_real_thread_id();
 // The game's own imports of the folder functions the module uses (GetFileAttributesW,
 // CreateDirectoryW, DeleteFileW, MoveFileExW) in import slots, and a game table that names
 // them; the host's files behind them, with its unwritable paths refused. The image base it
-// gives is only good for the import slots: a mod under test with start hooks reads the
-// player global and needs the whole stand-in game image.
+// gives holds the import slots at its start and zeroed memory of the game image's size
+// after them, so that reads at the measured build's fixed addresses (the key table, the
+// controller records) find an idle game; a mod under test with start hooks reads the player
+// global and needs the whole stand-in game image.
 class GameFolders {
   public:
     GameFolders();
+    ~GameFolders();
+    GameFolders(const GameFolders&) = delete;
+    GameFolders& operator=(const GameFolders&) = delete;
     std::uint64_t base() const { return reinterpret_cast<std::uint64_t>(slots_); }
     const void* table() const { return table_; }
 
   private:
-    std::uint64_t slots_[5] = {}; // slot 0 unused: an offset of 0 means "not imported"
+    std::uint64_t* slots_; // slot 0 unused: an offset of 0 means "not imported"
     alignas(8) unsigned char table_[0x120] = {};
 };
 // GetFileAttributesW, CreateDirectoryW, DeleteFileW, MoveFileExW by index, in the game

@@ -1,7 +1,9 @@
 #include "fake_windows.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mirel::testing {
@@ -13,6 +15,20 @@ constexpr std::uint32_t other_process = 0x4321;
 std::atomic<std::uint8_t> g_keys[256];
 std::atomic<bool> g_in_front{true};
 std::atomic<std::uint64_t> g_key_calls{0};
+// Loaded on one thread only: the resolution that calls LoadLibraryW runs once.
+std::vector<std::pair<std::u16string, const void*>> g_libraries;
+std::vector<std::u16string> g_libraries_asked;
+std::atomic<int> g_library_load_ms{0};
+
+__attribute__((ms_abi)) const void* fake_load_library_w(const char16_t* name) {
+    std::u16string wanted(name);
+    g_libraries_asked.push_back(wanted);
+    if (int ms = g_library_load_ms.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    for (const auto& [offered, base] : g_libraries)
+        if (offered == wanted) return base;
+    return nullptr;
+}
 
 __attribute__((ms_abi)) std::int16_t fake_get_async_key_state(std::int32_t vk) {
     g_key_calls.fetch_add(1, std::memory_order_relaxed);
@@ -41,14 +57,15 @@ std::vector<FakeImage::Export> exports(const std::vector<std::string>& names) {
 } // namespace
 
 FakeWindows::FakeWindows() {
-    kernel32_ = std::make_unique<FakeImage>(
-        exports({"VirtualAlloc", "VirtualFree", "VirtualProtect", "FlushInstructionCache",
-                 "GetCurrentProcess", "GetCurrentProcessId", "GetEnvironmentVariableW"}));
+    kernel32_ = std::make_unique<FakeImage>(exports(
+        {"VirtualAlloc", "VirtualFree", "VirtualProtect", "FlushInstructionCache",
+         "GetCurrentProcess", "GetCurrentProcessId", "GetEnvironmentVariableW", "LoadLibraryW"}));
     user32_ = std::make_unique<FakeImage>(
         exports({"GetAsyncKeyState", "GetForegroundWindow", "GetWindowThreadProcessId",
                  "GetWindowLongPtrW", "SetWindowLongPtrW", "CallWindowProcW"}));
     kernel32_->set_jump("GetCurrentProcessId",
                         reinterpret_cast<void*>(&fake_get_current_process_id));
+    kernel32_->set_jump("LoadLibraryW", reinterpret_cast<void*>(&fake_load_library_w));
     user32_->set_jump("GetAsyncKeyState", reinterpret_cast<void*>(&fake_get_async_key_state));
     user32_->set_jump("GetForegroundWindow", reinterpret_cast<void*>(&fake_get_foreground_window));
     user32_->set_jump("GetWindowThreadProcessId",
@@ -59,9 +76,24 @@ FakeWindows::FakeWindows() {
     release_all_keys();
     set_game_in_front(true);
     reset_counts();
+    g_libraries.clear();
+    g_libraries_asked.clear();
+    g_library_load_ms.store(0);
 }
 
 FakeWindows::~FakeWindows() = default;
+
+void FakeWindows::offer_library(const std::u16string& name, const void* base) {
+    g_libraries.emplace_back(name, base);
+}
+
+const std::vector<std::u16string>& FakeWindows::libraries_asked() const {
+    return g_libraries_asked;
+}
+
+void FakeWindows::set_library_load_ms(int ms) {
+    g_library_load_ms.store(ms);
+}
 
 void FakeWindows::set_key(std::uint8_t vk, bool down) {
     g_keys[vk].store(down ? 1 : 0);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace mirel::testing {
 
@@ -24,6 +26,15 @@ class FakeWindows {
     // GetAsyncKeyState calls since the last reset.
     std::uint64_t key_state_calls() const;
     void reset_counts();
+
+    // The process's module list, for tests that add modules of their own.
+    FakeProcess& process() { return *process_; }
+    // What kernel32's LoadLibraryW loads: `base` for `name` (compared exactly); any other
+    // name fails. Each call is recorded.
+    void offer_library(const std::u16string& name, const void* base);
+    const std::vector<std::u16string>& libraries_asked() const;
+    // Each LoadLibraryW takes this long, so that callers meant to wait for it really do.
+    void set_library_load_ms(int ms);
 
   private:
     std::unique_ptr<FakeImage> kernel32_;

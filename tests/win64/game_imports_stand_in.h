@@ -1,5 +1,7 @@
 // The little of a game image that the file services need: import slots filled with the real
-// kernel32 functions, and a game table that points at them.
+// kernel32 functions, and a game table that points at them. The slots start a zeroed region
+// of the game image's size, so that reads at the measured build's fixed addresses (the key
+// table, the controller records) find an idle game.
 #pragma once
 
 #include <array>
@@ -8,6 +10,9 @@
 #include <string>
 
 #include <windows.h>
+
+#include "game/image.h"
+#include "game/memory.h"
 
 namespace e2e {
 
@@ -18,7 +23,9 @@ class GameImportsStandIn {
         "FindFirstFileW",     "FindNextFileW",     "FindClose",      "VirtualAlloc",
         "VirtualQueryEx",     "GetCurrentProcess", "LoadLibraryExW", "LoadLibraryExA"};
 
-    GameImportsStandIn() {
+    GameImportsStandIn()
+        : slots_(static_cast<std::uint64_t*>(
+              sim::game::reserve_image_memory(sim::game::layout::image_size))) {
         HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
         std::memcpy(table_.data(), "MIRLGTB1", 8);
         std::uint32_t version = 1;
@@ -35,11 +42,17 @@ class GameImportsStandIn {
         for (int i = 0; i < 12; ++i)
             if (name == names[i]) std::memset(table_.data() + 0xE4 + 4 * i, 0, 4);
     }
-    std::uint64_t base() const { return reinterpret_cast<std::uint64_t>(slots_.data()); }
+    std::uint64_t base() const { return reinterpret_cast<std::uint64_t>(slots_); }
     const void* table() const { return table_.data(); }
 
+    ~GameImportsStandIn() {
+        sim::game::release_image_memory(slots_, sim::game::layout::image_size);
+    }
+    GameImportsStandIn(const GameImportsStandIn&) = delete;
+    GameImportsStandIn& operator=(const GameImportsStandIn&) = delete;
+
   private:
-    std::array<std::uint64_t, 14> slots_{};
+    std::uint64_t* slots_; // 14 slots, the first two unused
     std::array<unsigned char, 0x120> table_{};
 };
 

@@ -9,6 +9,7 @@
 #include "sys/link.h"
 #include "win32/game_imports.h"
 #include "win32/windows_functions.h"
+#include "win32/xinput.h"
 
 namespace mirel {
 
@@ -18,6 +19,7 @@ struct RtState {
     log::LogFile log;
     win32::GameImports game_imports;
     win32::WindowsFunctionLookup windows;
+    win32::XInputLookup xinput;
     engine::FixedBuild fixed_build;
 };
 

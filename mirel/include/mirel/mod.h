@@ -76,6 +76,15 @@ class ModContext {
     // The timer does not run again; safe from inside any timer's callback, its own included.
     // `NotFound` when no timer of that id is waiting (a one-shot that has run, a second cancel).
     Status cancel(TimerId id);
+    // The controllers this tick as XInput button bits: every pad XInput reads while the game's
+    // window is in front, and the game's own controller records and GameInput while no key is
+    // down.
+    u16 pad_buttons() const;
+    // Those of `pad_buttons` (and of another mod's published pad) down now and not last tick.
+    u16 pad_buttons_pressed() const;
+    // Whether the player last used a controller rather than the keyboard, for prompts that
+    // name one or the other.
+    bool last_device_is_pad() const;
     // FIXME: menus and world operations arrive with their parts.
 
   private:

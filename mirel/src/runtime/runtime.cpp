@@ -69,4 +69,16 @@ Status ModContext::queue_action(Str name) {
     return module_state().queue.push(name);
 }
 
+u16 ModContext::pad_buttons() const {
+    return runtime_.input_.pad.buttons;
+}
+
+u16 ModContext::pad_buttons_pressed() const {
+    return runtime_.pads_.newly_pressed();
+}
+
+bool ModContext::last_device_is_pad() const {
+    return runtime_.pads_.last_device_is_pad();
+}
+
 } // namespace mirel

@@ -4,6 +4,7 @@
 
 #include "keys/keyboard.h"
 #include "mirel/mod.h"
+#include "pad/reading.h"
 #include "profile/profiler.h"
 #include "registry/action_registry.h"
 #include "runtime/action_runner.h"
@@ -38,6 +39,8 @@ class Runtime {
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
+    // The input-source line a menu's opening reports: each controller source and the keyboard.
+    void append_pad_sources(String& out) const { pad::append_sources_line(out, input_.pads); }
 
   private:
     // The store and timer operations of the context reach them directly.
@@ -46,10 +49,11 @@ class Runtime {
     // What this tick read from the player's devices.
     struct Input {
         u8 keyboard[keys::snapshot_size];
-        u16 pad_buttons;
+        pad::InputReading pads;
+        pad::PadState pad; // merged for the menus
     };
 
-    void read_input();
+    void read_input(u64 now);
     void read_hotkeys(u64 now);
     void take_queued_actions();
     void run_start_hooks(u64 now);
@@ -78,6 +82,7 @@ class Runtime {
     HomeThread home_;
     ActionRunner runner_;
     Input input_ = {};
+    pad::PadReader pads_;
     // This tick's fired actions in the order found, each once; kept between ticks so that an
     // idle tick allocates nothing.
     Vec<u32> fired_;

@@ -15,19 +15,13 @@ bool contains(const Vec<Str>& names, Str name) {
     return false;
 }
 
-// FIXME: the controller buttons (XInput, GameInput, the game's controller records) arrive
-// with controller reading; until then no button is ever down.
-u16 controller_buttons() {
-    return 0;
-}
-
 } // namespace
 
 // The map of one frame. Steps marked FIXME are filled by the parts named there.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
     // FIXME: 1. bus heartbeat (the inter-mod bus).
-    read_input();
+    read_input(now);
     read_hotkeys(now);
     // FIXME: 3. button-prompt presses and held-back controls (button prompts).
     take_queued_actions();
@@ -52,11 +46,12 @@ void Runtime::run_tick(u64 now) {
     profiler_.report(now);
 }
 
-void Runtime::read_input() {
+void Runtime::read_input(u64 now) {
     // FIXME: an open menu reads the whole keyboard for its typing (menu model), passing no
     // list of watched keys.
     if (actions_.has_bindings()) keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
-    input_.pad_buttons = controller_buttons();
+    input_.pads = pads_.read(input_.keyboard, now);
+    input_.pad = pad::merged(input_.pads);
 }
 
 void Runtime::read_hotkeys(u64 now) {

@@ -1,0 +1,124 @@
+// Controllers on the real DLL: a button on the stand-in xinput1_4.dll reaches the mod while
+// the game's window is in front, and a button in the game's own controller records reaches
+// it while another window is.
+#include "e2e_fixture.h"
+#include "game/image.h"
+
+#include <windows.h>
+
+namespace e2e {
+namespace {
+
+constexpr std::uint16_t a = 0x1000, dpad_up = 0x0001;
+
+// The stand-in, loaded once for the whole test program and never unloaded: the module
+// keeps the address of its XInputGetState.
+struct StandInXInput {
+    void (*set_pad)(std::uint32_t user, int connected, std::uint16_t buttons, std::int16_t thumb_x,
+                    std::int16_t thumb_y) = nullptr;
+    std::uint64_t (*calls)() = nullptr;
+    bool loaded = false;
+};
+
+const StandInXInput& stand_in() {
+    static StandInXInput instance = [] {
+        StandInXInput out;
+        char path[MAX_PATH];
+        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string dir(path, n);
+        dir = dir.substr(0, dir.find_last_of("\\/") + 1);
+        HMODULE module = LoadLibraryA((dir + "xinput1_4.dll").c_str());
+        if (!module) return out;
+        out.set_pad = reinterpret_cast<decltype(out.set_pad)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "stand_in_set_pad")));
+        out.calls = reinterpret_cast<decltype(out.calls)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "stand_in_calls")));
+        out.loaded = out.set_pad && out.calls;
+        return out;
+    }();
+    return instance;
+}
+
+// A window of this process, brought to the front or left behind another program's.
+HWND game_window() {
+    static HWND window = [] {
+        WNDCLASSW type = {};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"stand-in game";
+        RegisterClassW(&type);
+        return CreateWindowExW(0, L"stand-in game", L"stand-in game", WS_OVERLAPPEDWINDOW, 0, 0,
+                               320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }();
+    return window;
+}
+
+class Pads : public DllTest {
+  protected:
+    void SetUp() override {
+        DllTest::SetUp();
+        ASSERT_TRUE(stand_in().loaded) << "the stand-in xinput1_4.dll did not load";
+        for (std::uint32_t user = 0; user < 4; ++user) stand_in().set_pad(user, 0, 0, 0, 0);
+        pads = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-pads"));
+        pads->connect();
+        pads->set_game_base(game.base());
+        table = game.game_table();
+        pads->publish_game_table(&table);
+        host().set_time_ms(10000);
+        pads->input_call();
+    }
+    void TearDown() override {
+        if (pads) {
+            EXPECT_EQ(pads->unload(), 0);
+        }
+    }
+    // What the mod's `look` action saw on the next tick.
+    std::string look() {
+        EXPECT_EQ(pads->queue_action("look"), 0);
+        pads->frame(16);
+        std::string last;
+        for (const auto& line : log_messages())
+            if (line.rfind("pads: ", 0) == 0) last = line;
+        return last;
+    }
+
+    sim::game::GameImage game;
+    sim::game::GameTableData table;
+    std::unique_ptr<sim::ModCopy> pads;
+};
+
+// Needs a display: without one Wine creates no window, so nothing of this process is in
+// front and the test is skipped.
+TEST_P(Pads, AButtonOnTheStandInXInputReachesTheModWhileTheGameIsInFront) {
+    HWND window = game_window();
+    if (!window) GTEST_SKIP() << "no window without a display";
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    ASSERT_EQ(GetForegroundWindow(), window);
+    stand_in().set_pad(2, 1, a, 0, 0);
+    std::uint64_t before = stand_in().calls();
+    EXPECT_EQ(look(), "pads: buttons 0x1000, pressed 0x1000, last device pad");
+    EXPECT_EQ(stand_in().calls() - before, 4u); // four pads asked, once per tick
+    stand_in().set_pad(0, 1, dpad_up, 0, 0);
+    EXPECT_EQ(look(), "pads: buttons 0x1001, pressed 0x0001, last device pad");
+}
+
+TEST_P(Pads, TheGamesControllerRecordsReachTheModWithAnotherWindowInFront) {
+    HWND window = game_window();
+    if (window) ShowWindow(window, SW_HIDE);
+    ASSERT_TRUE(GetForegroundWindow() == nullptr || GetForegroundWindow() != window);
+    stand_in().set_pad(0, 1, a, 0, 0); // not asked: XInput is read for the window in front only
+    std::uint64_t before = stand_in().calls();
+    game.set_game_pad(1, {.buttons = 1u << 11, .stick_x = 0.5f}); // Menu
+    EXPECT_EQ(look(), "pads: buttons 0x0010, pressed 0x0010, last device pad");
+    game.set_game_pad(1, {.live = false, .buttons = 1u << 11});
+    EXPECT_EQ(look(), "pads: buttons 0x0000, pressed 0x0000, last device pad");
+    EXPECT_EQ(stand_in().calls(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dll, Pads,
+                         ::testing::Values(LoadMethod::WindowsLoader, LoadMethod::HandMapped),
+                         method_name);
+
+} // namespace
+} // namespace e2e
