@@ -1,0 +1,81 @@
+// durvik's own load on the game thread: its 200 ms mod tick with every switch on (focus and
+// stamina upkeep, the lock due every 15th run), and the frames between two mod ticks, which
+// must not allocate.
+#include "game/image.h"
+#include "host/host.h"
+#include "host/loader.h"
+#include "host/mod_copy.h"
+#include "runtime/module_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+sim::Host& host() {
+    static sim::Host* instance = new sim::Host();
+    return *instance;
+}
+
+// durvik started against a stand-in game with a player, its choices stored with every switch on.
+struct RunningDurvik {
+    sim::game::GameImage game;
+    std::unique_ptr<sim::ModCopy> mod;
+
+    RunningDurvik() {
+        mirel::module::recreate_state_for_tests(nullptr);
+        sim::remove_game_dir(host().game_dir());
+        sim::make_directory(host().game_dir());
+        sim::make_directory(host().game_dir() + "mods");
+        sim::make_directory(host().game_dir() + "mods/mirel-durvik");
+        sim::write_text_file(host().game_dir() + "mods/mirel-durvik/store.txt",
+                             "# Mirel store 1\ndurvik.infinite_focus\ttrue\n"
+                             "durvik.infinite_stamina\ttrue\ndurvik.lock_stats\ttrue\n"
+                             "durvik.chosen\t2047\n");
+        mod = std::make_unique<sim::ModCopy>(host(), sim::linked_module());
+        mod->connect();
+        mod->set_game_base(game.base());
+        game.add_player();
+        mod->input_call(); // start-up
+        // The start hook, the first put-back and a few lock rounds.
+        for (int i = 0; i < 40; ++i) mod->frame(200);
+    }
+    bool ready() const {
+        for (const std::string& line : sim::read_log_messages(host().game_dir() + "mirel.log"))
+            if (line == "durvik v0.2.10 ready") return true;
+        return false;
+    }
+    ~RunningDurvik() {
+        (void)mod->unload();
+        mod.reset();
+        mirel::module::recreate_state_for_tests(nullptr);
+    }
+};
+
+// Every frame 200 ms after the last: each one runs the mod tick.
+void DurvikModTickEverySwitchOn(benchmark::State& state) {
+    RunningDurvik durvik;
+    if (!durvik.ready()) state.SkipWithError("durvik did not start");
+    for (auto _ : state) durvik.mod->frame(200);
+}
+BENCHMARK(DurvikModTickEverySwitchOn);
+
+// Frames 16 ms apart with the mod tick waiting between them.
+void DurvikFramesBetweenModTicks(benchmark::State& state) {
+    RunningDurvik durvik;
+    if (!durvik.ready()) state.SkipWithError("durvik did not start");
+    std::uint64_t before = host().allocations();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        // Twelve frames of 16 ms, then one that brings the clock to the next 200 ms.
+        durvik.mod->frame(frames % 13 == 12 ? 8 : 16);
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] =
+        benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
+}
+BENCHMARK(DurvikFramesBetweenModTicks);
+
+} // namespace
