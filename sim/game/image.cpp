@@ -41,7 +41,9 @@ struct Random {
 };
 
 constexpr std::uint32_t header_page = 0x1000;
-constexpr std::uint32_t thunk_size = 16;
+std::uint32_t thunk_size(const FixedFunction& f) {
+    return std::uint32_t(16 + f.prologue.size() + f.undo.size());
+}
 constexpr std::uint32_t block_size = 50;
 // Functions end at least this far before their section does, so that the scan may read them.
 constexpr std::uint32_t tail_margin = 128;
@@ -54,12 +56,14 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
     set_current_model(&model_);
     if (options.headers) write_headers();
     for (const FixedFunction& f : fixed_functions()) {
-        write_thunk(f.relative, f.target);
+        write_thunk(f.relative, f.target, f.prologue, f.undo);
         add_function_entry(f.relative);
     }
     init_pools();
     write_folder_imports();
     ui_object_ = base() + place_data(0x100);
+    // The game reads its controls object up to +0x3820 before it disables anything.
+    model_.player_controls = base() + place_data(0x4000);
     set_ui(true);
     if (options.natives)
         for (int i = 0; i < native_count; ++i) add_native(i);
@@ -87,9 +91,13 @@ void GameImage::put(std::uint32_t at, const std::vector<unsigned char>& bytes) {
     std::memcpy(region_ + at, bytes.data(), bytes.size());
 }
 
-void GameImage::write_thunk(std::uint32_t at, const void* target) {
+void GameImage::write_thunk(std::uint32_t at, const void* target,
+                            const std::vector<unsigned char>& prologue,
+                            const std::vector<unsigned char>& undo) {
     // movabs rax, target; jmp rax
-    std::vector<unsigned char> code = {0x48, 0xB8};
+    std::vector<unsigned char> code = prologue;
+    code.insert(code.end(), undo.begin(), undo.end());
+    append(code, {0x48, 0xB8});
     append64(code, reinterpret_cast<std::uint64_t>(target));
     append(code, {0xFF, 0xE0});
     put(at, code);
@@ -103,8 +111,9 @@ std::uint32_t GameImage::place(std::uint32_t size, bool mirel) {
         bool clash = false;
         if (!mirel)
             for (const FixedFunction& f : fixed_functions())
-                if (at < f.relative + thunk_size && f.relative < at + size) {
-                    cursor = f.relative + thunk_size;
+                if (std::uint32_t end = f.relative + thunk_size(f);
+                    at < end && f.relative < at + size) {
+                    cursor = end;
                     clash = true;
                     break;
                 }

@@ -168,7 +168,9 @@ class GameImage {
     std::uint32_t place(std::uint32_t size, bool mirel = false);
     std::uint32_t place_data(std::uint32_t size);
     void put(std::uint32_t at, const std::vector<unsigned char>& bytes);
-    void write_thunk(std::uint32_t at, const void* target);
+    void write_thunk(std::uint32_t at, const void* target,
+                     const std::vector<unsigned char>& prologue = {},
+                     const std::vector<unsigned char>& undo = {});
     void set_exception_size();
     void init_pools();
 

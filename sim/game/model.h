@@ -107,6 +107,17 @@ class GameModel {
     std::uint64_t ui_object = 0;
     std::vector<std::string> notifications;
 
+    // The player's controls object (the image sets a readable one) and every call that held
+    // the game's controls: all of them for some frames, or one control identifier.
+    std::uint64_t player_controls = 0;
+    struct DisableAll {
+        std::uint64_t controls;
+        std::int32_t frames;
+        std::uint32_t value;
+    };
+    std::vector<DisableAll> disable_all_calls;
+    std::vector<std::uint32_t> disabled_controls;
+
     // What the mod called, by function name, and what it got wrong about the call format.
     int calls(const std::string& name) const;
     void count_call(const std::string& name) { ++calls_[name]; }

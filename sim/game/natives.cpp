@@ -296,6 +296,16 @@ SIM_MSABI void set_shooting_ability(void* context) {
     if (e) e->shooting = level;
 }
 
+// (0, control identifier, 1).
+SIM_MSABI void disable_control(void* context) {
+    Call c(context, "disable_control", 3, false);
+    if (!c.model()) return;
+    if (c.raw(0) != 0) c.model()->protocol_error("disable_control: player slot not 0");
+    std::uint32_t id = c.u32(1);
+    if (c.raw(2) != 1) c.model()->protocol_error("disable_control: third slot not 1");
+    c.model()->disabled_controls.push_back(id);
+}
+
 // Plain functions at fixed addresses.
 
 bool all_zero(const void* p, std::size_t n) {
@@ -354,6 +364,24 @@ SIM_MSABI void set_ped_flag(std::uint64_t ped, std::uint32_t flag, std::uint32_t
     m->count_call("set_ped_flag");
     if (on > 1) m->protocol_error("set_ped_flag: on/off " + std::to_string(on));
     if (Entity* e = m->entity_at(ped)) e->flags[flag] = on != 0;
+}
+
+// Reached after the game's own first instructions, which load the player global into rcx
+// and move the player index to edx.
+SIM_MSABI std::uint64_t player_controls(std::uint64_t /*player_global*/, std::uint32_t index) {
+    GameModel* m = g_model;
+    if (!m) return 0;
+    m->count_call("player_controls");
+    if (index != 0) m->protocol_error("player_controls: player " + std::to_string(index));
+    return m->player_controls;
+}
+
+SIM_MSABI void controls_disable_all_for(std::uint64_t controls, std::int32_t frames,
+                                        std::uint32_t value) {
+    GameModel* m = g_model;
+    if (!m) return;
+    m->count_call("controls_disable_all_for");
+    m->disable_all_calls.push_back({controls, frames, value});
 }
 
 // Whether `text` is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
@@ -451,6 +479,19 @@ const std::array<FixedFunction, fixed_function_count>& fixed_functions() {
         {0x0332F9D0, "stat_write_float", address_of(&stat_write_float)},
         {0x01267370, "set_ped_flag", address_of(&set_ped_flag)},
         {0x0225CA60, "show_notification", address_of(&show_notification)},
+        {0x04BC94F0, "disable_control", address_of(&disable_control)},
+        // sub rsp, 28h; mov edx, ecx; mov rcx, [player global]
+        {0x00A335F0,
+         "player_controls",
+         address_of(&player_controls),
+         {0x48, 0x83, 0xEC, 0x28, 0x89, 0xCA, 0x48, 0x8B, 0x0D, 0x3B, 0x38, 0x12, 0x0A},
+         {0x48, 0x83, 0xC4, 0x28}},
+        // push rsi; push rdi; push rbx; sub rsp, 20h; cmp dword [rcx+381Ch], 0
+        {0x02233910,
+         "controls_disable_all_for",
+         address_of(&controls_disable_all_for),
+         {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x20, 0x83, 0xB9, 0x1C, 0x38, 0x00, 0x00, 0x00},
+         {0x48, 0x83, 0xC4, 0x20, 0x5B, 0x5F, 0x5E}},
     }};
     return list;
 }

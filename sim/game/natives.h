@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace sim::game {
 
@@ -24,12 +25,16 @@ const std::array<NativeInfo, native_count>& natives();
 Dispatcher no_op_dispatcher();
 
 // Functions at fixed relative addresses of the measured build.
+// A plain function may begin with the game's own first instructions (which the mod compares
+// with the measured build's): they run, `undo` restores the stack, and the thunk follows.
 struct FixedFunction {
     std::uint32_t relative;
     const char* name;
     void* target;
+    std::vector<unsigned char> prologue = {};
+    std::vector<unsigned char> undo = {};
 };
-inline constexpr int fixed_function_count = 12;
+inline constexpr int fixed_function_count = 15;
 const std::array<FixedFunction, fixed_function_count>& fixed_functions();
 
 // The model the game's functions act on (one game image at a time).

@@ -26,6 +26,8 @@ inline constexpr u32 stat_read_float = 0x04463D80;
 inline constexpr u32 max_health = 0x04BCD2C0;
 inline constexpr u32 set_health = 0x03C13BE0;
 inline constexpr u32 set_shooting_ability = 0x04BD78E0;
+// (0, control identifier, 1): the game ignores that control for this frame.
+inline constexpr u32 disable_control = 0x04BC94F0;
 // Plain functions.
 inline constexpr u32 script_handle = 0x002A6520;
 inline constexpr u32 stat_reference = 0x00CA35D0;
@@ -36,6 +38,12 @@ inline constexpr u32 set_ped_flag = 0x01267370;
 // and its notification function, a plain call of (UI object, NUL-terminated UTF-8 text).
 inline constexpr u32 ui_object = 0x078AEF28;
 inline constexpr u32 show_notification = 0x0225CA60;
+// The player's controls object for a player index, and its "disable all controls for n
+// frames" function (controls object, frames, the game value below). Both are called only
+// after their first bytes were compared with the measured build's.
+inline constexpr u32 player_controls = 0x00A335F0;
+inline constexpr u32 controls_disable_all_for = 0x02233910;
+inline constexpr u32 controls_disable_value = 0x0A9B3F54;
 // Where the code scan looks when neither a game table nor the image headers say.
 inline constexpr u32 code_start = 0x1000;
 inline constexpr u32 code_end = 0x5F40966;

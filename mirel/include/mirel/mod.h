@@ -85,6 +85,10 @@ class ModContext {
     // Whether the player last used a controller rather than the keyboard, for prompts that
     // name one or the other.
     bool last_device_is_pad() const;
+    // Keeps the game's own controls from acting on every tick before `until` (tick clock), so
+    // that keys a menu or prompt reads do not also steer the game. A later call may extend the
+    // time, never shorten it.
+    void hold_game_controls_until(u64 until);
     // FIXME: menus and world operations arrive with their parts.
 
   private:

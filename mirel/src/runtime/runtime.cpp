@@ -69,6 +69,10 @@ Status ModContext::queue_action(Str name) {
     return module_state().queue.push(name);
 }
 
+void ModContext::hold_game_controls_until(u64 until) {
+    if (until > runtime_.controls_held_until_) runtime_.controls_held_until_ = until;
+}
+
 u16 ModContext::pad_buttons() const {
     return runtime_.input_.pad.buttons;
 }

@@ -2,6 +2,7 @@
 // is its own; mods reach it only through `ModContext`.
 #pragma once
 
+#include "engine/controls.h"
 #include "keys/keyboard.h"
 #include "mirel/mod.h"
 #include "pad/reading.h"
@@ -56,6 +57,7 @@ class Runtime {
     void read_input(u64 now);
     void read_hotkeys(u64 now);
     void take_queued_actions();
+    void hold_game_controls(u64 now);
     void run_start_hooks(u64 now);
     void run_timers(u64 now);
     void run_pending_actions(u64 now);
@@ -83,6 +85,9 @@ class Runtime {
     ActionRunner runner_;
     Input input_ = {};
     pad::PadReader pads_;
+    engine::ControlHold controls_;
+    // The game's controls are held on every tick before this time.
+    u64 controls_held_until_ = 0;
     // This tick's fired actions in the order found, each once; kept between ticks so that an
     // idle tick allocates nothing.
     Vec<u32> fired_;

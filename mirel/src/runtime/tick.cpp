@@ -23,7 +23,8 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 1. bus heartbeat (the inter-mod bus).
     read_input(now);
     read_hotkeys(now);
-    // FIXME: 3. button-prompt presses and held-back controls (button prompts).
+    // FIXME: 3. button-prompt presses (button prompts).
+    hold_game_controls(now);
     take_queued_actions();
     // FIXME: 5. menu input collected for each open menu (menu model).
     if (!home_.check(link::current_thread_id(), now, fired_)) return;
@@ -57,6 +58,10 @@ void Runtime::read_input(u64 now) {
 void Runtime::read_hotkeys(u64 now) {
     if (!actions_.has_bindings()) return;
     actions_.read_hotkeys(input_.keyboard, now, fired_);
+}
+
+void Runtime::hold_game_controls(u64 now) {
+    if (now < controls_held_until_) controls_.hold();
 }
 
 void Runtime::take_queued_actions() {
