@@ -36,12 +36,13 @@ void ControlHold::hold() {
         check_ = same ? Check::passed : Check::failed;
     }
     if (check_ == Check::passed) {
-        u64 controls = reinterpret_cast<PlayerControlsFunction>(
-            fixed_address(fixed::player_controls))(0);
+        u64 controls =
+            reinterpret_cast<PlayerControlsFunction>(fixed_address(fixed::player_controls))(0);
         if (plausible_pointer(controls)) {
             u32 value = 0;
-            sys::copy_bytes(&value, reinterpret_cast<const void*>(fixed_address(fixed::controls_disable_value)),
-                   4);
+            sys::copy_bytes(
+                &value, reinterpret_cast<const void*>(fixed_address(fixed::controls_disable_value)),
+                4);
             reinterpret_cast<DisableAllFunction>(fixed_address(fixed::controls_disable_all_for))(
                 controls, disable_frames, value);
         }
