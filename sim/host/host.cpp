@@ -171,7 +171,8 @@ std::string normalised(std::string path) {
     return path;
 }
 
-// UTF-16 to UTF-8, enough for the paths the tests name.
+} // namespace
+
 std::string narrow(const char16_t* path) {
     std::string out;
     for (; *path; ++path) {
@@ -189,8 +190,6 @@ std::string narrow(const char16_t* path) {
     }
     return out;
 }
-
-} // namespace
 
 void Host::set_writable(const std::string& game_relative_path, bool writable) {
     std::string full = normalised(game_dir_ + game_relative_path);

@@ -150,5 +150,7 @@ void write_text_file(const std::string& path, std::string_view text);
 void make_directory(const std::string& path);
 // The messages of a log file, without their time column.
 std::vector<std::string> read_log_messages(const std::string& path);
+// UTF-16 to UTF-8, enough for the paths the tests name.
+std::string narrow(const char16_t* path);
 
 } // namespace sim

@@ -22,22 +22,9 @@ void* const invalid_handle = reinterpret_cast<void*>(~std::uintptr_t{0});
 
 // Windows paths use '\'; the stand-in file system is the Linux one below the game folder.
 std::string narrow_path(const char16_t* path) {
-    std::string out;
-    for (; *path; ++path) {
-        char16_t c = *path;
-        if (c == u'\\')
-            out.push_back('/');
-        else if (c < 0x80)
-            out.push_back(char(c));
-        else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
+    std::string out = narrow(path);
+    for (char& c : out)
+        if (c == '\\') c = '/';
     return out;
 }
 
