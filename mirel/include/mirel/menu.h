@@ -44,6 +44,8 @@ struct Page {
     // The new rows take the old ones' place; the selection stays where it was as far as the
     // new rows reach, and the scroll follows it.
     void replace_rows(Vec<Row> new_rows);
+    // Brings the scroll to the selection and keeps it within the rows.
+    void follow_selection();
 };
 
 // The open menu's pages, the root first. Handlers may push, pop and change pages.
