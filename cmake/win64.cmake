@@ -21,6 +21,12 @@ target_compile_options(xinput1_4 PRIVATE ${MIREL_WARNINGS})
 target_link_options(xinput1_4 PRIVATE -static)
 target_link_libraries(xinput1_4 PRIVATE kernel32)
 
+# Another program with a window, for the tests of the game's window not in front.
+add_executable(stand-in-other-program sim/windows/other_program.cpp)
+target_compile_options(stand-in-other-program PRIVATE ${MIREL_WARNINGS})
+target_link_options(stand-in-other-program PRIVATE -static -mwindows)
+target_link_libraries(stand-in-other-program PRIVATE user32 shell32 kernel32)
+
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -32,15 +38,25 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 xinput1_4)
+                 xinput1_4 stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
-add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
-         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The tests of which window is in front need real windows, so Wine needs a display: a virtual
+# X server of its own for each run (-a: the first free display number).
+find_program(XVFB_RUN NAMES xvfb-run REQUIRED)
 # xinput1_4=n: the stand-in beside the test program rather than Wine's own (\; keeps the
 # override list's separator inside the one variable).
-set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT
-  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+set(WINE_TEST_ENV
+  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+# No window manager runs on the virtual display, and Wine waits two seconds for one whenever a
+# window it leaves to the manager is hidden or destroyed: it keeps the windows to itself.
+add_test(NAME wine_prefix COMMAND ${WINE} reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed
+         /d N /f)
+set_tests_properties(wine_prefix PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}" FIXTURES_SETUP wine_prefix)
+add_test(NAME wine_e2e COMMAND ${XVFB_RUN} -a ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}"
+  FIXTURES_REQUIRED wine_prefix)
 
 # The module's code linked straight into a Windows test program, for what needs
 # real Windows structures behind it (the loaded-module list, export forwarders).
@@ -53,8 +69,9 @@ if(RT_WIN_TEST_SOURCES)
   add_dependencies(mirel_rt_win_tests xinput1_4)
   add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT
-    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+  # It makes no window, so it needs no display.
+  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT "${WINE_TEST_ENV};DISPLAY="
+    FIXTURES_REQUIRED wine_prefix)
 endif()
 
 add_executable(mirel-sim sim/cli/mirel_sim.cpp)
