@@ -48,15 +48,11 @@ find_program(XVFB_RUN NAMES xvfb-run REQUIRED)
 # override list's separator inside the one variable).
 set(WINE_TEST_ENV
   "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-# No window manager runs on the virtual display, and Wine waits two seconds for one whenever a
-# window it leaves to the manager is hidden or destroyed: it keeps the windows to itself.
-add_test(NAME wine_prefix COMMAND ${WINE} reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed
-         /d N /f)
-set_tests_properties(wine_prefix PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}" FIXTURES_SETUP wine_prefix)
-add_test(NAME wine_e2e COMMAND ${XVFB_RUN} -a ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
+add_test(NAME wine_e2e
+         COMMAND ${XVFB_RUN} -a ${CMAKE_SOURCE_DIR}/cmake/wine_on_virtual_display.sh ${WINE}
+                 $<TARGET_FILE:mirel_e2e> --gtest_brief=1
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}"
-  FIXTURES_REQUIRED wine_prefix)
+set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}")
 
 # The module's code linked straight into a Windows test program, for what needs
 # real Windows structures behind it (the loaded-module list, export forwarders).
@@ -70,8 +66,7 @@ if(RT_WIN_TEST_SOURCES)
   add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   # It makes no window, so it needs no display.
-  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT "${WINE_TEST_ENV};DISPLAY="
-    FIXTURES_REQUIRED wine_prefix)
+  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT "${WINE_TEST_ENV};DISPLAY=")
 endif()
 
 add_executable(mirel-sim sim/cli/mirel_sim.cpp)
