@@ -13,6 +13,7 @@
 #include "schedule/timers.h"
 #include "settings/runtime_settings.h"
 #include "storage/store.h"
+#include "world/world.h"
 
 namespace mirel {
 
@@ -80,6 +81,7 @@ class Runtime {
     Vec<Hook> unload_hooks_;
     Timers timers_;
     storage::Store store_;
+    World world_;
 
     HomeThread home_;
     ActionRunner runner_;
