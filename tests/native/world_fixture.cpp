@@ -59,7 +59,8 @@ std::string WorldTest::run(std::function<Status(WorldOps&)> operation) {
     g_outcome = "<not run>";
     EXPECT_EQ(mod.queue_action("go"), module::queued);
     mod.frame(16);
-    g_operation = nullptr;
+    // An action the runner keeps for a model runs the operation again on later ticks.
+    if (!action_returns_status) g_operation = nullptr;
     return g_outcome;
 }
 

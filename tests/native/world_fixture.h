@@ -29,8 +29,8 @@ class WorldTest : public ModuleTest {
     // Starts the mod (a player exists from the start) and runs a first frame.
     void start();
     // Runs `operation` in an action handler on the next frame and returns "ok" or the text
-    // of its error. The handler itself returns `handler_result` of the operation's status
-    // when set (so that the action runner sees it), else success.
+    // of its error. With `action_returns_status` the handler returns that status to the
+    // action runner (and the operation is kept for its retries), else success.
     std::string run(std::function<Status(WorldOps&)> operation);
     // Frames of 50 ms until `ms` have passed.
     void run_ms(int ms);
