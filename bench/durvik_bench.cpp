@@ -1,6 +1,6 @@
 // durvik's own load on the game thread: its 200 ms mod tick with every switch on (focus and
-// stamina upkeep, the lock due every 15th run), and the frames between two mod ticks, which
-// must not allocate.
+// stamina upkeep, the lock due every 15th run, or at every run), with the game calls it
+// makes, and the frames between two mod ticks, which must not allocate.
 #include "game/image.h"
 #include "host/host.h"
 #include "host/loader.h"
@@ -54,19 +54,37 @@ struct RunningDurvik {
     }
 };
 
+void count_game_calls(benchmark::State& state, RunningDurvik& durvik, long before) {
+    state.counters["game_calls_per_frame"] = benchmark::Counter(
+        double(durvik.game.model().total_calls() - before) / double(state.iterations()));
+}
+
 // Every frame 200 ms after the last: each one runs the mod tick.
 void DurvikModTickEverySwitchOn(benchmark::State& state) {
     RunningDurvik durvik;
     if (!durvik.ready()) state.SkipWithError("durvik did not start");
+    long before = durvik.game.model().total_calls();
     for (auto _ : state) durvik.mod->frame(200);
+    count_game_calls(state, durvik, before);
 }
 BENCHMARK(DurvikModTickEverySwitchOn);
+
+// Every frame 3 s after the last: each mod tick also re-applies every locked slider.
+void DurvikModTickWithTheLockDue(benchmark::State& state) {
+    RunningDurvik durvik;
+    if (!durvik.ready()) state.SkipWithError("durvik did not start");
+    long before = durvik.game.model().total_calls();
+    for (auto _ : state) durvik.mod->frame(3000);
+    count_game_calls(state, durvik, before);
+}
+BENCHMARK(DurvikModTickWithTheLockDue);
 
 // Frames 16 ms apart with the mod tick waiting between them.
 void DurvikFramesBetweenModTicks(benchmark::State& state) {
     RunningDurvik durvik;
     if (!durvik.ready()) state.SkipWithError("durvik did not start");
     std::uint64_t before = host().allocations();
+    long calls_before = durvik.game.model().total_calls();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         // Twelve frames of 16 ms, then one that brings the clock to the next 200 ms.
@@ -75,6 +93,7 @@ void DurvikFramesBetweenModTicks(benchmark::State& state) {
     }
     state.counters["allocations_per_frame"] =
         benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
+    count_game_calls(state, durvik, calls_before);
 }
 BENCHMARK(DurvikFramesBetweenModTicks);
 

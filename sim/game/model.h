@@ -127,6 +127,7 @@ class GameModel {
 
     // What the mod called, by function name, and what it got wrong about the call format.
     int calls(const std::string& name) const;
+    long total_calls() const; // of every function
     void count_call(const std::string& name) { ++calls_[name]; }
     void protocol_error(const std::string& what) { protocol_errors.push_back(what); }
     std::vector<std::string> protocol_errors;

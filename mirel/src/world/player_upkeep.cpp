@@ -86,7 +86,7 @@ Status World::set_player_ped_flag(u64 now, const EntityRef& player, bool on) {
     if (!ped) return Error::entity_gone();
     Status usable = game_.require(WorldEntry::set_ped_flag);
     if (!usable) return usable.error();
-    game_.get<WorldEntry::set_ped_flag>()(player.address, stamina_flag_number, on ? 1 : 0);
+    game_.get<WorldEntry::set_ped_flag>()(player.address, stamina_ped_flag, on ? 1 : 0);
     ped_flag_ = PedFlag{true, on, ped.value(), now};
     return {};
 }
@@ -122,8 +122,8 @@ void World::keep_player_settings(u64 now) {
     if (ped_flag_.on)
         if (auto is_on = game_.get<WorldEntry::ped_flag>())
             if (auto set = game_.get<WorldEntry::set_ped_flag>())
-                if (!is_on(address, stamina_flag_number)) {
-                    set(address, stamina_flag_number, 1);
+                if (!is_on(address, stamina_ped_flag)) {
+                    set(address, stamina_ped_flag, 1);
                     ped_flag_.ped = ped;
                     ped_flag_.at = now;
                 }

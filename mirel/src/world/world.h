@@ -3,6 +3,7 @@
 // two steps of the frame; mods reach it through `WorldOps`.
 #pragma once
 
+#include "engine/game_functions.h"
 #include "engine/world_functions.h"
 #include "mirel/world.h"
 #include "sys/vec.h"
@@ -23,8 +24,6 @@ inline constexpr u64 invincibility_check_ms = 1000;
 inline constexpr u64 player_upkeep_ms = 1000;
 inline constexpr u64 model_unused_ms = 60000;
 } // namespace world_limits
-
-inline constexpr u32 stamina_flag_number = 540;
 
 class World {
   public:
