@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -69,15 +70,47 @@ void DurvikModTickEverySwitchOn(benchmark::State& state) {
 }
 BENCHMARK(DurvikModTickEverySwitchOn);
 
-// Every frame 3 s after the last: each mod tick also re-applies every locked slider.
+// Only the mod ticks that re-apply every locked slider (about one in 15) are timed and
+// counted: each iteration runs mod ticks until one asks the game as much as the lock does.
 void DurvikModTickWithTheLockDue(benchmark::State& state) {
     RunningDurvik durvik;
     if (!durvik.ready()) state.SkipWithError("durvik did not start");
-    long before = durvik.game.model().total_calls();
-    for (auto _ : state) durvik.mod->frame(3000);
-    count_game_calls(state, durvik, before);
+    auto calls_of_one_tick = [&] {
+        long before = durvik.game.model().total_calls();
+        durvik.mod->frame(200);
+        return durvik.game.model().total_calls() - before;
+    };
+    long fewest = -1, most = 0;
+    for (int i = 0; i < 32; ++i) {
+        long calls = calls_of_one_tick();
+        fewest = fewest < 0 || calls < fewest ? calls : fewest;
+        most = calls > most ? calls : most;
+    }
+    if (most <= fewest) state.SkipWithError("no mod tick asked the game more than the others");
+    const long lock_calls = (fewest + most + 1) / 2;
+    long calls = 0;
+    for (auto _ : state) {
+        for (int tick = 0;; ++tick) {
+            if (tick == 32) {
+                state.SkipWithError("the lock was not due within 32 mod ticks");
+                break;
+            }
+            long before = durvik.game.model().total_calls();
+            auto start = std::chrono::steady_clock::now();
+            durvik.mod->frame(200);
+            auto end = std::chrono::steady_clock::now();
+            long made = durvik.game.model().total_calls() - before;
+            if (made < lock_calls) continue;
+            calls += made;
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            break;
+        }
+    }
+    state.counters["game_calls_per_frame"] =
+        benchmark::Counter(double(calls) / double(state.iterations()));
+    state.counters["game_calls_other_ticks"] = benchmark::Counter(double(fewest));
 }
-BENCHMARK(DurvikModTickWithTheLockDue);
+BENCHMARK(DurvikModTickWithTheLockDue)->UseManualTime();
 
 // Frames 16 ms apart with the mod tick waiting between them.
 void DurvikFramesBetweenModTicks(benchmark::State& state) {
