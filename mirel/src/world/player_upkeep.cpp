@@ -31,6 +31,7 @@ Status World::set_invincible(bool on) {
         if (!usable) return usable.error();
         if (!invincibility_.on) invincibility_ = Invincibility{};
         invincibility_.on = true;
+        note_upkeep();
         return {};
     }
     // The ped it was applied to gets back what it had, when it is still the player's.
@@ -42,6 +43,7 @@ Status World::set_invincible(bool on) {
                     set(invincibility_.ped.entity.address, type, invincibility_.values[type]);
     }
     invincibility_ = Invincibility{};
+    note_upkeep();
     return {};
 }
 
@@ -88,6 +90,7 @@ Status World::set_player_ped_flag(u64 now, const EntityRef& player, bool on) {
     if (!usable) return usable.error();
     game_.get<WorldEntry::set_ped_flag>()(player.address, stamina_ped_flag, on ? 1 : 0);
     ped_flag_ = PedFlag{true, on, ped.value(), now};
+    note_upkeep();
     return {};
 }
 
@@ -101,6 +104,7 @@ Status World::lift_weapon_slot_limit(bool on) {
         upkeep_.seen = false;
     }
     upkeep_.slots_lifted = on;
+    note_upkeep();
     return {};
 }
 

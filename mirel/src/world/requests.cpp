@@ -32,6 +32,7 @@ Status World::seat_player(u64 now, const EntityRef& vehicle, i32 seat) {
     Result<Handled> car = handled(vehicle);
     if (!car) return car.error();
     seats_.push(SeatRequest{ped.value(), car.value(), seat, now});
+    requests_pending_ = true;
     return {};
 }
 
@@ -74,6 +75,7 @@ Status World::draw_weapon(u64 now, const EntityRef& ped, u32 weapon) {
     Result<Handled> who = handled(ped);
     if (!who) return who.error();
     draws_.push(DrawRequest{who.value(), weapon, now});
+    requests_pending_ = true;
     return {};
 }
 
@@ -112,6 +114,7 @@ Status World::teleport(u64 now, const EntityRef& ped, float x, float y, float fa
     // A newer teleport replaces one still looking for ground.
     teleport_ = TeleportRequest{who.value(), x, y, fallback_height, now, false};
     teleporting_ = true;
+    note_upkeep();
     return {};
 }
 

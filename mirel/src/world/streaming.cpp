@@ -31,6 +31,7 @@ Status World::set_streaming_focus(u64 now, const EntityRef& focus, u64 give_back
     focus_.held = true;
     focus_.set = focus.address;
     focus_.give_back_at = later(now, give_back_after_ms);
+    note_upkeep();
     return {};
 }
 
@@ -55,6 +56,7 @@ Status World::request_model(u64 now, u64 model) {
         u32 id = game_.get<WorldEntry::request_model>()(model);
         if (id == 0) return Error::unknown_model();
         models_.push(ModelRequest{model, now, id, false});
+        note_upkeep();
     }
     if (!game_.get<WorldEntry::model_loaded>()(model)) return Error::model_streaming();
     return {};

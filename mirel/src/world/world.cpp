@@ -6,30 +6,32 @@
 
 namespace mirel {
 
-void World::tick_upkeep(u64 now) {
-    if (!upkeep_wanted()) return;
+void World::run_upkeep(u64 now) {
     if (invincibility_.on) keep_invincible(now);
     if (ped_flag_.on || upkeep_.slots_lifted) keep_player_settings(now);
     if (teleporting_ && teleport_step(teleport_, now) == Step::done) teleporting_ = false;
     if (focus_.held) give_back_focus(now);
     if (!models_.empty()) release_unused_models(now);
+    note_upkeep();
 }
 
-void World::tick_requests(u64 now) {
+void World::run_requests(u64 now) {
     if (!seats_.empty())
         seats_.erase_if([&](SeatRequest& r) { return seat_step(r, now) == Step::done; });
     if (!draws_.empty())
         draws_.erase_if([&](DrawRequest& r) { return draw_step(r, now) == Step::done; });
+    requests_pending_ = !seats_.empty() || !draws_.empty();
 }
 
-bool World::upkeep_wanted() const {
-    return invincibility_.on || ped_flag_.on || upkeep_.slots_lifted || teleporting_ ||
-           focus_.held || !models_.empty();
+void World::note_upkeep() {
+    upkeep_wanted_ = invincibility_.on || ped_flag_.on || upkeep_.slots_lifted || teleporting_ ||
+                     focus_.held || !models_.empty();
 }
 
 void World::release_at_unload() {
     for (const ModelRequest& request : models_) release(request);
     models_.clear();
+    note_upkeep();
 }
 
 Result<World::Handled> World::handled(const EntityRef& entity) {

@@ -28,10 +28,15 @@ inline constexpr u64 model_unused_ms = 60000;
 class World {
   public:
     // Work phase, step 7: invincibility and the other player upkeep, the teleport's ground
-    // search, the streaming focus given back, unused model requests released.
-    void tick_upkeep(u64 now);
+    // search, the streaming focus given back, unused model requests released. An idle
+    // world costs one test of one flag.
+    void tick_upkeep(u64 now) {
+        if (upkeep_wanted_) run_upkeep(now);
+    }
     // Work phase, step 9: seating and weapon requests.
-    void tick_requests(u64 now);
+    void tick_requests(u64 now) {
+        if (requests_pending_) run_requests(now);
+    }
     // Every model request still held goes back to the game.
     void release_at_unload();
 
@@ -117,7 +122,10 @@ class World {
     void keep_player_settings(u64 now);
     void give_back_focus(u64 now);
     void release_unused_models(u64 now);
-    bool upkeep_wanted() const;
+    void run_upkeep(u64 now);
+    void run_requests(u64 now);
+    // Brings `upkeep_wanted_` up to date after anything that switches upkeep on or off.
+    void note_upkeep();
     // The entity with its script handle now; the handle's error when it has none.
     static Result<Handled> handled(const EntityRef& entity);
     // Whether `handled` still names the same entity with the same script handle.
@@ -136,6 +144,8 @@ class World {
     PlayerUpkeep upkeep_;
     StreamingFocus focus_;
     Vec<ModelRequest> models_;
+    bool upkeep_wanted_ = false;
+    bool requests_pending_ = false; // seats_ or draws_ hold one
 };
 
 } // namespace mirel
