@@ -14,6 +14,7 @@
 #include "schedule/timers.h"
 #include "settings/runtime_settings.h"
 #include "storage/store.h"
+#include "world/world.h"
 
 namespace mirel {
 
@@ -84,6 +85,7 @@ class Runtime {
     StartWarningsNotice start_warnings_;
     Timers timers_;
     storage::Store store_;
+    World world_;
 
     HomeThread home_;
     ActionRunner runner_;

@@ -30,9 +30,9 @@ void Runtime::run_tick(u64 now) {
     if (!home_.check(link::current_thread_id(), now, fired_)) return;
 
     // Work phase: the home thread only.
-    // FIXME: 7. world upkeep (world operations).
+    world_.tick_upkeep(now);
     store_.tick(now);
-    // FIXME: 9. seating and weapon requests (world operations).
+    world_.tick_requests(now);
     // FIXME: 10. game language switching.
     run_start_hooks(now);
     tell_start_warnings();
