@@ -42,7 +42,8 @@ void set_up(mirel::ModDefinition& mod) {
                                          : mirel::Str("Infinite Focus / Special Ability: OFF"));
         return {};
     });
-    // FIXME: the menu (root page, value pickers and their events) arrives with the menu model.
+    // FIXME: mod.add_menu(make_fitness_menu(state)) once menus take their source; the menu
+    // itself is in menu_source.h.
 }
 
 } // namespace
