@@ -25,12 +25,20 @@ constexpr Str stamina_off = "Infinite Stamina: OFF";
 constexpr Str weight_to_game = "Body: Weight: the game decides again";
 constexpr Str lock_reason = "Lock on";
 
-// The page the event came from shows the new state; its selection stays where the player is.
+// The page shows the new state; its selection stays where the player is.
+void refresh(Page& shown, Page fresh) {
+    shown.title = std::move(fresh.title);
+    shown.replace_rows(std::move(fresh.rows));
+}
+
 void show_in_place(PageStack& pages, Page page) {
-    if (pages.empty()) return;
-    Page& top = pages.top();
-    top.title = std::move(page.title);
-    top.replace_rows(std::move(page.rows));
+    if (!pages.empty()) refresh(pages.top(), std::move(page));
+}
+
+// Back from a picker tells the mod nothing, so the root page under it is brought up to date
+// with every pick.
+void refresh_root_below(ModState& state, PageStack& pages) {
+    if (pages.size() >= 2 && pages.at(0).id == root_page_id) refresh(pages.at(0), root_page(state));
 }
 
 void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
@@ -117,6 +125,7 @@ void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a,
     save_choices(state, ctx);
     ctx.notify(mirel::format("{}: {}%", label(a), level));
     show_in_place(pages, picker_page(state, a));
+    refresh_root_below(state, pages);
 }
 
 void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
@@ -126,6 +135,7 @@ void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
     save_choices(state, ctx);
     ctx.notify(weight_to_game);
     show_in_place(pages, picker_page(state, Attribute::weight));
+    refresh_root_below(state, pages);
 }
 
 void picker_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row) {
