@@ -61,8 +61,6 @@ Row attribute_row(ModState& state, Attribute a) {
     return row;
 }
 
-} // namespace
-
 String focus_meter_text(NativeTable& natives) {
     engine::build_native_table(natives);
     Optional<PlayerEntity> player = player_entity();
@@ -72,13 +70,15 @@ String focus_meter_text(NativeTable& natives) {
         command::get_float(natives[Native::ability_meter], NativeArgs(entity, 0));
     if (!meter) return String("--");
     float percent = meter.value() * 100.0f;
-    // Written so that a value that is not a number shows as empty rather than as text.
+    // Compared this way round, a reading that is not a number shows as 0%, not as "NaN%".
     if (!(percent > 0.0f)) percent = 0.0f;
     if (percent > 100.0f) percent = 100.0f;
     bool active =
         command::get_bool(natives[Native::ability_active], NativeArgs(entity, 0)).value_or(false);
     return format("{:.0}%{}", percent, active ? Str(" ACT") : Str(""));
 }
+
+} // namespace
 
 mirel::Page root_page(ModState& state) {
     mirel::Vec<Row> rows;

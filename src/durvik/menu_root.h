@@ -18,10 +18,8 @@ inline constexpr u32 lock = 3;
 inline constexpr u32 first_attribute = 4;
 } // namespace root_row
 
-mirel::Page root_page(ModState& state);
-
-// The Focus meter beside its switch: "85%", "100% ACT" while the ability is in use, "--" when
+// The Focus switch shows the meter: "85%", "100% ACT" while the ability is in use, "--" when
 // the game can't tell.
-mirel::String focus_meter_text(NativeTable& natives);
+mirel::Page root_page(ModState& state);
 
 } // namespace durvik
