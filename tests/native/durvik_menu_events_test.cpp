@@ -4,6 +4,7 @@
 // other event left alone.
 #include "module_fixture.h"
 
+#include "durvik/choices.h"
 #include "durvik/menu_source.h"
 #include "engine/game_functions.h"
 #include "game/image.h"
@@ -188,6 +189,23 @@ TEST_F(DurvikMenuEventsTest, PickingALevelAppliesStoresNotifiesAndKeepsThePicker
     // Going back shows the new level on the root page too.
     EXPECT_EQ(value(0, strength_row), "80% | 80/100");
     EXPECT_EQ(state->picker_attribute, u8(Attribute::strength));
+}
+
+TEST_F(DurvikMenuEventsTest, AHandEditedLevelOpensItsPickerOnTheTopRowWithNothingSelected) {
+    sim::make_directory(game_path("mods"));
+    sim::make_directory(game_path("mods/lender"));
+    sim::write_text_file(game_path("mods/lender/store.txt"),
+                         "# Mirel store 1\ndurvik.strength\t55\n");
+    in_handler([&](ModContext& ctx) { durvik::load_choices(*state, ctx); });
+    open();
+    EXPECT_EQ(value(0, strength_row), "55% | 0/100");
+    EXPECT_EQ(value(0, muscle_row), "55% | 0/100"); // the muscle follows the strength
+    send(activated(0, strength_row));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(text(pages.top().title), "Strength (melee) (55% | Rank 0 | Pts 0)");
+    EXPECT_EQ(pages.top().selected, 10u);
+    EXPECT_EQ(pages.top().scroll, 1u);
+    for (usize r = 0; r < pages.top().rows.size(); ++r) EXPECT_EQ(value(1, r), "") << r;
 }
 
 TEST_F(DurvikMenuEventsTest, APickTheGameRefusesIsPutBackFromTheNextPassOn) {
