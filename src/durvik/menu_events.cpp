@@ -5,6 +5,7 @@
 #include "durvik/effects.h"
 #include "durvik/menu_picker.h"
 #include "durvik/menu_root.h"
+#include "durvik/notices.h"
 #include "durvik/upkeep.h"
 #include "sys/format.h"
 
@@ -17,9 +18,6 @@ using mirel::Page;
 using mirel::PageStack;
 namespace engine = mirel::engine;
 
-constexpr Str max_all_done = "All Fitness Stats & Focus maxed to 100%!";
-constexpr Str focus_on = "Infinite Focus / Special Ability: ON";
-constexpr Str focus_off = "Infinite Focus / Special Ability: OFF";
 constexpr Str stamina_on = "Infinite Stamina: ON";
 constexpr Str stamina_off = "Infinite Stamina: OFF";
 constexpr Str weight_to_game = "Body: Weight: the game decides again";
@@ -46,13 +44,13 @@ void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
     save_choices(state, ctx);
     if (!on) {
         // The meters keep what they hold and drain as the game decides.
-        ctx.notify(focus_off);
+        ctx.notify(focus_switched(false));
         return;
     }
     engine::build_native_table(state.natives);
     if (Optional<PlayerEntity> player = player_entity())
         meter_set_up(state.natives, player.value().handle);
-    ctx.notify(focus_on);
+    ctx.notify(focus_switched(true));
 }
 
 void switch_infinite_stamina(ModState& state, ModContext& ctx, bool on) {
