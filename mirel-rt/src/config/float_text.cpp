@@ -184,10 +184,14 @@ void append_shortest(String& out, float value) {
     Digits exact_value(significand);
     Decimal exact;
     if (power >= 0) {
-        for (int i = 0; i < power; ++i) exact_value.multiply(2);
+        for (int left = power; left > 0; left -= 31)
+            exact_value.multiply(1u << (left < 31 ? left : 31));
     } else {
         // significand * 2^power = significand * 5^-power * 10^power
-        for (int i = 0; i < -power; ++i) exact_value.multiply(5);
+        constexpr u32 five_to_13 = 1220703125;
+        int left = -power;
+        for (; left >= 13; left -= 13) exact_value.multiply(five_to_13);
+        for (; left > 0; --left) exact_value.multiply(5);
         exact.exponent = power;
     }
     exact.n = exact_value.write(exact.digits, max_exact_digits);
