@@ -2,6 +2,7 @@
 // reaches the movie's root (and what does not, because nothing changed).
 #include "movie_fixture.h"
 
+#include "i18n/languages.h"
 #include "menu/menu_movie.h"
 #include "resources/embedded.h"
 
@@ -207,6 +208,23 @@ TEST_F(MenuMovieTest, TheSetCallCarriesItsEightArguments) {
         EXPECT_EQ(call.args[1].kind == MovieValue::Kind::undefined, !c.view.has_search) << c.what;
         EXPECT_EQ(call.args[4].kind, MovieValue::Kind::number) << c.what;
     }
+}
+
+TEST_F(MenuMovieTest, TheFrameworksTextsAndThePageLineFollowTheMenuLanguage) {
+    menu::MenuView page = strength_page(0);
+    ASSERT_EQ(update(&page), menu::MovieVerdict::fine);
+    const i18n::Language* german = i18n::find_language("de");
+    ASSERT_NE(german, nullptr);
+    i18n::set_current_language(i18n::number_of(*german));
+    new_lines();
+    menu::MenuView picker = make_view("Stärke", {{RowKind::button, "80%", ""}});
+    ASSERT_EQ(update(&picker), menu::MovieVerdict::fine);
+    i18n::set_current_language(i18n::english);
+    ASSERT_EQ(sets().size(), 2u);
+    EXPECT_EQ(texts(*sets()[0])[6], "Search:");
+    EXPECT_EQ(texts(*sets()[1])[6], "Suche:");
+    EXPECT_EQ(texts(*sets()[1])[7], "Keine Treffer");
+    EXPECT_EQ(new_lines(), std::vector<std::string>{"menu: page \"Stärke\" [de]: 80%"});
 }
 
 TEST_F(MenuMovieTest, TheMovieIsWaitedForUntilTheGameHasLoadedIt) {

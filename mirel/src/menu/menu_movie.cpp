@@ -146,8 +146,12 @@ engine::CallOutcome MenuMovie::send(const MenuView& view) {
     append_rows_text(rows_text_, view);
     position_text_.clear();
     format_into(position_text_, "{}/{}", view.position, view.row_count);
-    String search_label = i18n::translate("menu.search");
-    String no_matches = i18n::translate("menu.no_matches");
+    u32 language = i18n::number_of(i18n::menu_language());
+    if (language != texts_language_) {
+        search_label_ = i18n::translate("menu.search");
+        no_matches_ = i18n::translate("menu.no_matches");
+        texts_language_ = language;
+    }
     using engine::MovieArg;
     const MovieArg args[set_argument_count] = {
         MovieArg::string(view.title),
@@ -156,8 +160,8 @@ engine::CallOutcome MenuMovie::send(const MenuView& view) {
         MovieArg::string(rows_text_),
         MovieArg::number_of(view.rows.empty() ? -1 : view.selected),
         MovieArg::string(view.help),
-        MovieArg::string(search_label),
-        MovieArg::string(no_matches),
+        MovieArg::string(search_label_),
+        MovieArg::string(no_matches_),
     };
     return engine::call_root(movie_, set_function, args, set_argument_count);
 }

@@ -61,6 +61,10 @@ class MenuMovie {
     // Kept between sends, so that a changed view reuses its room.
     String rows_text_;
     String position_text_;
+    // The framework's two texts the movie shows, in the menu language they were looked up in.
+    u32 texts_language_ = ~u32{0};
+    String search_label_;
+    String no_matches_;
 };
 
 } // namespace mirel::menu
