@@ -82,10 +82,35 @@ SIM_MSABI std::uint32_t reach_root(std::uint64_t movie) {
     return s ? std::uint32_t(s->reach_root(movie)) : 1;
 }
 
+// One argument as the module hands it over (kind 1 is a string).
+struct WireArgument {
+    std::uint32_t kind;
+    std::uint32_t unused;
+    const char* text;
+    std::uint64_t length;
+    double number;
+};
+
+// The menu movie's root functions and how many arguments each takes.
+int expected_count(const std::string& function) {
+    if (function == "root.mirel_set") return 8;
+    if (function == "root.mirel_hide") return 0;
+    if (function == "root.mirel_images") return 1;
+    return -1;
+}
+
 SIM_MSABI std::uint32_t call(std::uint64_t movie, const char* function, const void* args,
                              std::uint32_t count) {
     MovieStore* s = any_store();
-    return s ? std::uint32_t(s->call(movie, function, args, count)) : 2;
+    if (!s) return 2;
+    if (int expected = expected_count(function); expected != int(count))
+        complain(std::string(function) + ": " + std::to_string(count) + " arguments");
+    const auto* wire = static_cast<const WireArgument*>(args);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (wire[i].kind == 1 && (!wire[i].text || wire[i].text[wire[i].length] != '\0'))
+            complain(std::string(function) + ": argument " + std::to_string(i) +
+                     " is not a C string of its length");
+    return std::uint32_t(s->call(movie, function, args, count));
 }
 
 SIM_MSABI void remove(std::uint64_t object, std::uint64_t movie) {

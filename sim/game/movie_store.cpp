@@ -139,7 +139,7 @@ std::uint64_t MovieStore::create_view(std::int32_t slot, float width, float heig
         if (movie.slot == slot) {
             movie.width = width;
             movie.height = height;
-            movie.handle = 0x1000ull * (std::uint64_t(slot) + 1) + next_handle_++;
+            movie.handle = 0x100000ull + next_handle_++;
             return movie.handle;
         }
     return 0;

@@ -97,7 +97,11 @@ struct MovieArg {
     double number = 0;
 
     static MovieArg undefined() { return {}; }
-    static MovieArg string(Str s) { return {Kind::string, 0, s.data(), s.size(), 0}; }
+    // The text must be followed by a NUL byte (a `String`'s view is), for a game that reads
+    // C strings.
+    static MovieArg string(Str s) {
+        return {Kind::string, 0, s.data() ? s.data() : "", s.size(), 0};
+    }
     static MovieArg number_of(double n) { return {Kind::number, 0, nullptr, 0, n}; }
 };
 static_assert(sizeof(MovieArg) == 32);
