@@ -74,9 +74,9 @@ TEST_F(FloatTextTest, KnownTexts) {
 
 TEST_F(FloatTextTest, ShortestAndReadsBackAcrossTheRange) {
     int checked = 0;
-    // Every 400009th pattern, plus each power of two and its neighbours.
+    // Every 100003rd pattern, plus each power of two and its neighbours.
     std::vector<std::uint32_t> patterns;
-    for (std::uint64_t bits = 1; bits < 0x7F800000u; bits += 400009)
+    for (std::uint64_t bits = 1; bits < 0x7F800000u; bits += 100003)
         patterns.push_back(std::uint32_t(bits));
     for (std::uint32_t field = 1; field < 255; ++field)
         for (std::uint32_t delta : {0u, 1u, 0xFFFFFFFFu}) patterns.push_back((field << 23) + delta);
@@ -94,7 +94,7 @@ TEST_F(FloatTextTest, ShortestAndReadsBackAcrossTheRange) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(back.value()), bits) << mine;
         ++checked;
     }
-    EXPECT_GT(checked, 5000);
+    EXPECT_GT(checked, 20000);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "config/float_text.h"
 
-#include "config/decimal_float.h"
 #include "sys/fatal.h"
 
 #include <bit>
@@ -8,7 +7,8 @@
 namespace mirel::config {
 namespace {
 
-// Exact decimal digits of a float: its significand times a power of 2 or 5 fits in 384 bits.
+// Exact arithmetic on a float's value: its significand times a power of 2, 5 or 10 fits in
+// 384 bits.
 class Digits {
   public:
     static constexpr usize limb_count = 12;
@@ -26,6 +26,21 @@ class Digits {
             MIREL_CHECK(used_ < limb_count, "float digits operand too large");
             limbs_[used_++] = u32(carry);
         }
+    }
+
+    void multiply_by_power_of_2(int n) {
+        for (; n > 0; n -= 31) multiply(1u << (n < 31 ? n : 31));
+    }
+    void multiply_by_power_of_10(int n) {
+        for (; n >= 9; n -= 9) multiply(1000000000);
+        for (; n > 0; --n) multiply(10);
+    }
+    // -1, 0 or 1 as `a` is less than, equal to or greater than `b`.
+    static int compare(const Digits& a, const Digits& b) {
+        if (a.used_ != b.used_) return a.used_ < b.used_ ? -1 : 1;
+        for (usize i = a.used_; i-- > 0;)
+            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+        return 0;
     }
 
     // The decimal digits, most significant first; returns their count.
@@ -133,11 +148,39 @@ void append_scientific(String& out, const Decimal& d) {
     while (k) out.push(buffer[--k]);
 }
 
-bool reads_back(const Decimal& d, u32 bits) {
-    String text;
-    append_scientific(text, d);
-    Result<float> back = parse_float(text);
-    return back.ok() && std::bit_cast<u32>(back.value()) == bits;
+// The decimals that read back to one float: those strictly between the midpoints to its two
+// neighbours, and the midpoints themselves when its significand is even (ties go to even).
+// Bounds are in units of 2^`power`.
+struct ReadBackRange {
+    u32 low, high;
+    int power;
+    bool inclusive;
+};
+
+ReadBackRange read_back_range(u32 significand, int power, bool narrow_below) {
+    // In quarters of the float's unit: the value is 4m, the midpoint above 4m + 2, the one
+    // below 4m - 2, or 4m - 1 where the float below is twice as near (a power of two).
+    return {4 * significand - (narrow_below ? 1 : 2), 4 * significand + 2, power - 2,
+            significand % 2 == 0};
+}
+
+// Compares the decimal `d` with `bound` × 2^`power`, both scaled to integers.
+int compare_with(const Decimal& d, u32 bound, int power) {
+    u32 digits = 0;
+    for (usize i = 0; i < d.n; ++i) digits = digits * 10 + u32(d.digits[i] - '0');
+    Digits left(digits), right(bound);
+    if (d.exponent > 0) left.multiply_by_power_of_10(d.exponent);
+    if (d.exponent < 0) right.multiply_by_power_of_10(-d.exponent);
+    if (power < 0) left.multiply_by_power_of_2(-power);
+    if (power > 0) right.multiply_by_power_of_2(power);
+    return Digits::compare(left, right);
+}
+
+bool reads_back(const Decimal& d, const ReadBackRange& range) {
+    int below = compare_with(d, range.low, range.power);
+    int above = compare_with(d, range.high, range.power);
+    if (range.inclusive) return below >= 0 && above <= 0;
+    return below > 0 && above < 0;
 }
 
 void append_plain(String& out, const Decimal& d) {
@@ -184,8 +227,7 @@ void append_shortest(String& out, float value) {
     Digits exact_value(significand);
     Decimal exact;
     if (power >= 0) {
-        for (int left = power; left > 0; left -= 31)
-            exact_value.multiply(1u << (left < 31 ? left : 31));
+        exact_value.multiply_by_power_of_2(power);
     } else {
         // significand * 2^power = significand * 5^-power * 10^power
         constexpr u32 five_to_13 = 1220703125;
@@ -195,7 +237,7 @@ void append_shortest(String& out, float value) {
         exact.exponent = power;
     }
     exact.n = exact_value.write(exact.digits, max_exact_digits);
-    u32 magnitude_bits = bits & 0x7FFFFFFF;
+    ReadBackRange range = read_back_range(significand, power, field > 1 && fraction == 0);
 
     for (usize p = 1; p <= max_shortest_digits; ++p) {
         if (exact_at(exact, p)) {
@@ -206,12 +248,12 @@ void append_shortest(String& out, float value) {
         // gap above, so the other neighbour may read back when the nearest does not.
         bool up = nearer_up(exact, p);
         Decimal nearest = rounded(exact, p, up);
-        if (reads_back(nearest, magnitude_bits)) {
+        if (reads_back(nearest, range)) {
             append_plain(out, nearest);
             return;
         }
         Decimal other = rounded(exact, p, !up);
-        if (reads_back(other, magnitude_bits)) {
+        if (reads_back(other, range)) {
             append_plain(out, other);
             return;
         }

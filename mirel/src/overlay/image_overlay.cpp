@@ -63,6 +63,7 @@ Status ImageOverlay::show(Str name, float x, float y, float width, float height)
                                        "break or a NUL");
     if (!finite(x) || !finite(y) || !finite(width) || !finite(height))
         return Error::invalid_argument("an image's place and size must be finite numbers");
+    text_stale_ = true;
     for (Image& image : images_)
         if (image.name.view() == name) {
             image.x = x, image.y = y, image.width = width, image.height = height;
@@ -76,6 +77,7 @@ Status ImageOverlay::remove(Str name) {
     for (usize i = 0; i < images_.size(); ++i)
         if (images_[i].name.view() == name) {
             images_.erase(i);
+            text_stale_ = true;
             return {};
         }
     return Error::not_found();
@@ -83,8 +85,11 @@ Status ImageOverlay::remove(Str name) {
 
 void ImageOverlay::tick(u64) {
     if (failed_) return;
-    text_.clear();
-    append_update_text(text_, images_);
+    if (text_stale_) {
+        text_.clear();
+        append_update_text(text_, images_);
+        text_stale_ = false;
+    }
     if (text_.view() == last_text_.view()) return;
 
     u32 index = link::mod_position() & 0xFFFF;

@@ -37,7 +37,10 @@ class ImageOverlay {
     // `NotFound` when no image has that name.
     Status remove(Str name);
     // Empties the list (unload); the movie itself goes with the shelf.
-    void clear() { images_.clear(); }
+    void clear() {
+        images_.clear();
+        text_stale_ = true;
+    }
     const Vec<Image>& images() const { return images_; }
 
     // Once per tick, after the menus.
@@ -48,7 +51,10 @@ class ImageOverlay {
 
     engine::MovieShelf& shelf_;
     Vec<Image> images_;
+    // The list's text, built again only after a change: a tick with the same list only
+    // compares it with the last one handed over.
     String text_;
+    bool text_stale_ = false;
     String last_text_;
     Scene scene_ = Scene::none;
     bool failed_ = false;
