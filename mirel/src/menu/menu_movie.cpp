@@ -102,6 +102,7 @@ MovieVerdict MenuMovie::update(const MenuView* view, u64) {
         load.name = naming.name;
         load.id = naming.id;
         load.next_id_on_clash = true;
+        // Each module's menus at its own depth, below every module's images (256 + n).
         load.depth = i32(link::mod_position() & 0xFFFF);
         load.bytes = resources::find(menu_movie_path);
         Result<engine::GameMovie> loaded = engine::load_movie(load);
