@@ -6,6 +6,8 @@
 #include "config/entry.h"
 #include "keys/names.h"
 #include "log/log.h"
+#include "mirel/menu.h"
+#include "sys/box.h"
 #include "sys/callback.h"
 #include "sys/optional.h"
 #include "sys/result.h"
@@ -20,6 +22,8 @@ class ModContext;
 // Names a timer for `ModContext::cancel`; a mod's first timer is 1 and ids are never reused.
 using TimerId = u64;
 using TimerCallback = Callback<void(ModContext&)>;
+// The text the player entered, or nothing when the prompt was cancelled or not shown.
+using TextAnswer = Callback<Status(ModContext&, Optional<Str> text)>;
 
 // Handed to every action handler and hook for the length of its call; it is not kept.
 class ModContext {
@@ -89,7 +93,12 @@ class ModContext {
     // that keys a menu or prompt reads do not also steer the game. A later call may extend the
     // time, never shorten it.
     void hold_game_controls_until(u64 until);
-    // FIXME: menus and world operations arrive with their parts.
+
+    // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
+    // the next tick. `answer` is called once: with the text on OK, with nothing on Cancel or
+    // Escape, and with nothing at once when a menu of this mod is open or can't be shown.
+    void ask_text(Str title, Str initial, TextAnswer answer);
+    // FIXME: world operations arrive with their part.
 
   private:
     friend class Runtime;
@@ -134,11 +143,10 @@ class ModDefinition {
     }
     void add_action(Str action_name, std::initializer_list<Hotkey> default_hotkeys,
                     ActionHandler handler);
-    // The toggle action of the mod's next menu: `menu`, then `menu_2`, `menu_3`, ..., on F10.
-    // False when it could not be registered (the mod already has an action of that name).
-    // FIXME: the menu's pages arrive with the menu model; until then a menu is its toggle
-    // action and whether it is open.
-    bool add_menu();
+    // A menu whose pages `source` builds, opened and closed by the mod's next menu action:
+    // `menu`, then `menu_2`, `menu_3`, ..., on F10. False, and `source` dropped, when the
+    // action could not be registered (the mod already has an action of that name).
+    bool add_menu(Box<MenuSource> source);
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
 
@@ -155,6 +163,7 @@ class ModDefinition {
     String note_;
     Vec<Action> actions_;
     Vec<u32> menu_actions_;
+    Vec<Box<MenuSource>> menu_sources_; // parallel to `menu_actions_`
     // Problems with the registrations, written to the log with the other start-up warnings.
     Vec<String> warnings_;
     Vec<Hook> start_hooks_;

@@ -9,10 +9,12 @@ void Runtime::tear_down(u64 now) {
     // Changes younger than the quiet second, the unload hooks' own among them, would be
     // lost with the library.
     store_.write_at_unload();
-    // FIXME: menus (hide, clear, release), the image overlay and every UI movie, the speech
-    // frame, held model requests, button-prompt records, the game's help text and this mod's
-    // bus exports and held-keys record are released here, in that order, as those parts
-    // arrive.
+    // FIXME: the menus' movies are hidden here first, by their renderer.
+    // Pages, prompts and the mod's menu sources go without a word to the mod: it is unloading.
+    menus_.clear();
+    // FIXME: the image overlay and every UI movie, the speech frame, held model requests,
+    // button-prompt records, the game's help text and this mod's bus exports and held-keys
+    // record are released here, in that order, as those parts arrive.
     log::write("unloaded");
 }
 
