@@ -44,7 +44,8 @@ class MenuTest : public ActionTest {
         script.calls.clear();
     }
     // One tick with the pad's buttons and left stick as given.
-    void pad_frame(std::uint16_t buttons, std::uint64_t ms, std::int16_t x = 0, std::int16_t y = 0) {
+    void pad_frame(std::uint16_t buttons, std::uint64_t ms, std::int16_t x = 0,
+                   std::int16_t y = 0) {
         xinput.connect(0, {.buttons = buttons, .thumb_x = x, .thumb_y = y});
         mod.frame(ms);
     }

@@ -3,6 +3,8 @@
 // at opening, the menu's own key closing it or typing into its field.
 #include "menu_fixture.h"
 
+#include <optional>
+
 namespace mirel::testing {
 namespace {
 
@@ -21,6 +23,36 @@ Result<Page> search_page() {
 }
 
 class MenuInputTest : public MenuTest {};
+
+TEST(MenuKeyTable, KeysGiveTheirInputsAndShiftOnlyChangesLettersAndMinus) {
+    using Kind = menu::MenuInput::Kind;
+    struct Case {
+        std::uint8_t vk;
+        bool shift;
+        std::optional<Kind> kind;
+        char character;
+    };
+    const Case cases[] = {
+        {'7', true, Kind::Char, '7'},   {'Q', false, Kind::Char, 'q'},
+        {'Q', true, Kind::Char, 'Q'},   {0xBD, false, Kind::Char, '-'},
+        {0xBD, true, Kind::Char, '_'},  {0x6D, true, Kind::Char, '-'},
+        {0x6E, false, Kind::Char, '.'}, {0xBC, true, Kind::Char, ','},
+        {0x20, false, Kind::Char, ' '}, {0x65, false, Kind::Select, 0},
+        {0x60, false, Kind::Back, 0},   {0x68, false, Kind::Up, 0},
+        {0x62, false, Kind::Down, 0},   {0x64, false, Kind::Left, 0},
+        {0x66, false, Kind::Right, 0},  {0x22, false, Kind::PageDown, 0},
+        {0x08, true, Kind::Erase, 0},   {0x74, false, std::nullopt, 0}, // F5
+        {0x61, false, std::nullopt, 0}, {0x09, false, std::nullopt, 0}, // Numpad1, Tab
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << int(c.vk) << (c.shift ? " shift" : ""));
+        Optional<menu::MenuInput> input = menu::key_input(c.vk, c.shift);
+        ASSERT_EQ(input.has_value(), c.kind.has_value());
+        if (!input) continue;
+        EXPECT_EQ(input.value().kind, *c.kind);
+        EXPECT_EQ(input.value().character, c.character);
+    }
+}
 
 TEST_F(MenuInputTest, AHeldKeyActsOnceAndEachAppliedInputIsLogged) {
     script.root = notify_page;
@@ -53,9 +85,9 @@ TEST_F(MenuInputTest, APressReadAgainWithin50msIsCountedOnce) {
     both(true, 100);
     both(false, 16);
     both(true, 16);
-    EXPECT_EQ(new_log_lines(), (std::vector<std::string>{
-                                   "menu: Down", "menu: Down",
-                                   "menu: 2 press(es) read twice counted once"}));
+    EXPECT_EQ(new_log_lines(),
+              (std::vector<std::string>{"menu: Down", "menu: Down",
+                                        "menu: 2 press(es) read twice counted once"}));
     // 50 ms after the last press counted: a new press.
     xinput.disconnect(0);
     frame_with_keys({}, 1);
@@ -75,8 +107,8 @@ TEST_F(MenuInputTest, DirectionsAndShouldersRepeatAfter350msThenEvery90ms) {
     for (std::uint16_t button : {dpad_down, lb}) {
         SCOPED_TRACE(button);
         script.calls.clear();
-        const Step steps[] = {{100, 1}, {349, 1}, {1, 2}, {89, 2}, {1, 3}, {90, 4}, {45, 4},
-                              {45, 5}};
+        const Step steps[] = {{100, 1}, {349, 1}, {1, 2},  {89, 2},
+                              {1, 3},   {90, 4},  {45, 4}, {45, 5}};
         for (const Step& step : steps) {
             pad_frame(button, step.ms);
             EXPECT_EQ(int(script.calls.size()), step.moves) << "after " << step.ms;

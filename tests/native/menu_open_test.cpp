@@ -96,7 +96,7 @@ TEST_F(MenuOpenTest, TheModsErrorsAreLoggedAndItsPagesFollowed) {
     tap({vk_down});
     tap({vk_enter});
     EXPECT_EQ(new_log_lines(), (std::vector<std::string>{"menu: Down", "menu: Select",
-                                                          "menu: " + text(Error::not_in_game())}));
+                                                         "menu: " + text(Error::not_in_game())}));
     EXPECT_TRUE(menus().any_open());
     tap({vk_up});
     tap({vk_enter});

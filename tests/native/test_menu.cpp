@@ -5,13 +5,20 @@ namespace {
 
 const char* kind_name(MenuEvent::Kind kind) {
     switch (kind) {
-    case MenuEvent::Kind::SearchChanged: return "SearchChanged";
-    case MenuEvent::Kind::Activated: return "Activated";
-    case MenuEvent::Kind::Toggled: return "Toggled";
-    case MenuEvent::Kind::Highlighted: return "Highlighted";
-    case MenuEvent::Kind::Adjusted: return "Adjusted";
-    case MenuEvent::Kind::Popped: return "Popped";
-    case MenuEvent::Kind::Closed: return "Closed";
+    case MenuEvent::Kind::SearchChanged:
+        return "SearchChanged";
+    case MenuEvent::Kind::Activated:
+        return "Activated";
+    case MenuEvent::Kind::Toggled:
+        return "Toggled";
+    case MenuEvent::Kind::Highlighted:
+        return "Highlighted";
+    case MenuEvent::Kind::Adjusted:
+        return "Adjusted";
+    case MenuEvent::Kind::Popped:
+        return "Popped";
+    case MenuEvent::Kind::Closed:
+        return "Closed";
     }
     return "?";
 }

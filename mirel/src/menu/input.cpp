@@ -21,6 +21,38 @@ constexpr MenuInput typed(char c) {
     return MenuInput{Kind::Char, c};
 }
 
+struct KeyRow {
+    u8 vk;
+    Kind input;
+    char character = 0; // for `Char`
+    char shifted = 0;   // for `Char` while Shift is down, if it differs
+};
+
+// Besides the digits and letters.
+constexpr KeyRow key_table[] = {
+    {0x26, Kind::Up},             // Up
+    {0x68, Kind::Up},             // Numpad8
+    {0x28, Kind::Down},           // Down
+    {0x62, Kind::Down},           // Numpad2
+    {0x25, Kind::Left},           // Left
+    {0x64, Kind::Left},           // Numpad4
+    {0x27, Kind::Right},          // Right
+    {0x66, Kind::Right},          // Numpad6
+    {0x21, Kind::PageUp},         // PageUp
+    {0x22, Kind::PageDown},       // PageDown
+    {0x0D, Kind::Select},         // Enter
+    {0x65, Kind::Select},         // Numpad5
+    {0x1B, Kind::Back},           // Escape
+    {0x60, Kind::Back},           // Numpad0
+    {0x08, Kind::Erase},          // Backspace
+    {0x20, Kind::Char, ' '},      // Space
+    {0xBC, Kind::Char, ','},      // Comma
+    {0xBE, Kind::Char, '.'},      // Period
+    {0x6E, Kind::Char, '.'},      // NumpadDecimal
+    {0xBD, Kind::Char, '-', '_'}, // Minus
+    {0x6D, Kind::Char, '-'},      // NumpadSubtract
+};
+
 struct ButtonRow {
     PadButton button;
     Kind input;
@@ -29,10 +61,10 @@ struct ButtonRow {
 
 // X, Y, Menu, View, L3 and R3 do nothing in a menu.
 constexpr ButtonRow button_table[] = {
-    {PadButton::DPadUp, Kind::Up, true},        {PadButton::DPadDown, Kind::Down, true},
-    {PadButton::DPadLeft, Kind::Left, true},    {PadButton::DPadRight, Kind::Right, true},
-    {PadButton::A, Kind::Select, false},        {PadButton::B, Kind::Back, false},
-    {PadButton::LB, Kind::PageUp, true},        {PadButton::RB, Kind::PageDown, true},
+    {PadButton::DPadUp, Kind::Up, true},     {PadButton::DPadDown, Kind::Down, true},
+    {PadButton::DPadLeft, Kind::Left, true}, {PadButton::DPadRight, Kind::Right, true},
+    {PadButton::A, Kind::Select, false},     {PadButton::B, Kind::Back, false},
+    {PadButton::LB, Kind::PageUp, true},     {PadButton::RB, Kind::PageDown, true},
 };
 
 bool down(const u8* keyboard, u8 vk) {
@@ -48,36 +80,20 @@ bool shift_down(const u8* keyboard) {
 } // namespace
 
 Optional<MenuInput> key_input(u8 vk, bool shift) {
-    if (vk >= '0' && vk <= '9') return typed(char(vk));
+    if (vk >= '0' && vk <= '9') return typed(char(vk)); // Shift does not change a digit
     if (vk >= 'A' && vk <= 'Z') return typed(shift ? char(vk) : char(vk - 'A' + 'a'));
-    switch (vk) {
-    case 0x26: case 0x68: return nav(Kind::Up);       // Up, Numpad8
-    case 0x28: case 0x62: return nav(Kind::Down);     // Down, Numpad2
-    case 0x25: case 0x64: return nav(Kind::Left);     // Left, Numpad4
-    case 0x27: case 0x66: return nav(Kind::Right);    // Right, Numpad6
-    case 0x21: return nav(Kind::PageUp);
-    case 0x22: return nav(Kind::PageDown);
-    case 0x0D: case 0x65: return nav(Kind::Select);   // Enter, Numpad5
-    case 0x1B: case 0x60: return nav(Kind::Back);     // Escape, Numpad0
-    case 0x08: return nav(Kind::Erase);               // Backspace
-    case 0x20: return typed(' ');
-    case 0xBC: return typed(',');
-    case 0xBE: case 0x6E: return typed('.');          // Period, NumpadDecimal
-    case 0xBD: return typed(shift ? '_' : '-');       // Minus
-    case 0x6D: return typed('-');                     // NumpadSubtract
-    default: return {};
-    }
+    for (const KeyRow& row : key_table)
+        if (row.vk == vk)
+            return MenuInput{row.input, shift && row.shifted ? row.shifted : row.character};
+    return {};
 }
 
 u16 buttons_with_stick(const Devices& devices) {
     u16 buttons = devices.pad_buttons;
     if (devices.thumb_y > stick_as_dpad_beyond) buttons |= pad::button_mask(PadButton::DPadUp);
-    if (devices.thumb_y < -stick_as_dpad_beyond)
-        buttons |= pad::button_mask(PadButton::DPadDown);
-    if (devices.thumb_x < -stick_as_dpad_beyond)
-        buttons |= pad::button_mask(PadButton::DPadLeft);
-    if (devices.thumb_x > stick_as_dpad_beyond)
-        buttons |= pad::button_mask(PadButton::DPadRight);
+    if (devices.thumb_y < -stick_as_dpad_beyond) buttons |= pad::button_mask(PadButton::DPadDown);
+    if (devices.thumb_x < -stick_as_dpad_beyond) buttons |= pad::button_mask(PadButton::DPadLeft);
+    if (devices.thumb_x > stick_as_dpad_beyond) buttons |= pad::button_mask(PadButton::DPadRight);
     return buttons;
 }
 

@@ -7,8 +7,8 @@ namespace {
 
 constexpr u32 page_step = 10;
 
-constexpr Str input_names[] = {"Up",   "Down", "PageUp", "PageDown", "Left",
-                               "Right", "Select", "Back", "Erase",   "Char"};
+constexpr Str input_names[] = {"Up",    "Down",   "PageUp", "PageDown", "Left",
+                               "Right", "Select", "Back",   "Erase",    "Char"};
 static_assert(sizeof(input_names) / sizeof(input_names[0]) == usize(MenuInput::Kind::Char) + 1);
 
 MenuEvent event_of(MenuEvent::Kind kind, const Page& page) {
@@ -104,8 +104,8 @@ Applied apply_input(PageStack& pages, const MenuInput& input) {
         return moved(page, page.selected > page_step ? page.selected - page_step : 0);
     case Kind::PageDown:
         if (count == 0) return {};
-        return moved(page, page.selected + page_step < count ? page.selected + page_step
-                                                             : count - 1);
+        return moved(page,
+                     page.selected + page_step < count ? page.selected + page_step : count - 1);
     case Kind::Left:
     case Kind::Right: {
         if (!page.notify) return {};
