@@ -11,6 +11,8 @@ mirel_add_mod(mirel-keeper SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keeper/mod.cpp
 mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
 # One that reports the controller buttons it sees, for controllers through the stand-ins.
 mirel_add_mod(mirel-pads SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/pads/mod.cpp)
+# One with a menu, for menus opened and driven through the game's key table.
+mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
@@ -32,7 +34,7 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 xinput1_4)
+                 mirel-menus xinput1_4)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
