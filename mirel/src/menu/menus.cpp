@@ -40,13 +40,13 @@ bool Menus::is_menu_action(u32 action) const {
     return false;
 }
 
-bool Menus::any_open() const {
+bool Menus::any_record_open() const {
     for (const MenuRecord& record : records_)
         if (record.is_open()) return true;
     return false;
 }
 
-bool Menus::busy() const {
+bool Menus::any_record_busy() const {
     if (!queued_prompts_.empty()) return true;
     for (const MenuRecord& record : records_)
         if (record.busy()) return true;
@@ -71,11 +71,13 @@ bool Menus::collect(const Devices& devices, u64 now) {
     if (!hold_after_close_) return false;
     if (navigation_down(devices)) return true;
     hold_after_close_ = false;
+    active_ = any_record_busy();
     return false;
 }
 
 void Menus::toggle(u32 action, ModContext& context, const Devices& devices,
                    const pad::InputReading& reading) {
+    active_ = true;
     MenuRecord* toggled = nullptr;
     for (MenuRecord& record : records_) {
         if (record.action() == action)
@@ -98,6 +100,7 @@ void Menus::tick(ModContext& context, const Devices& devices) {
         record.apply_waiting(context);
         if (record.finish_tick(context)) hold_after_close_ = true;
     }
+    active_ = hold_after_close_ || any_record_busy();
 }
 
 void Menus::take_up_prompts(ModContext& context, const Devices& devices) {
@@ -124,6 +127,7 @@ void Menus::clear() {
     records_.clear();
     queued_prompts_.clear();
     hold_after_close_ = false;
+    active_ = false;
 }
 
 } // namespace mirel::menu

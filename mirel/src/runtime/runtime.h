@@ -62,6 +62,8 @@ class Runtime {
     // The whole keyboard, not only the bound keys: a menu opening or a prompt being shown
     // records every key already held.
     void read_whole_keyboard();
+    // The keyboard while a menu is open or has just closed.
+    void read_keyboard_for_menus();
     // This tick's devices as the menus read them.
     menu::Devices menu_devices() const;
     void read_hotkeys(u64 now);
@@ -73,6 +75,7 @@ class Runtime {
     void dispatch_fired(u64 now);
     void collect_menu_input(u64 now);
     void run_menus(u64 now);
+    void tick_menus(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
     // right after its call.

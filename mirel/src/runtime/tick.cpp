@@ -26,7 +26,7 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 3. button-prompt presses (button prompts).
     hold_game_controls(now);
     take_queued_actions();
-    collect_menu_input(now);
+    if (menus_.active()) collect_menu_input(now);
     if (!home_.check(link::current_thread_id(), now, fired_)) return;
 
     // Work phase: the home thread only.
@@ -38,7 +38,7 @@ void Runtime::run_tick(u64 now) {
     run_timers(now);
     // FIXME: 13. game events, bus events and zone changes (game events).
     run_pending_actions(now);
-    dispatch_fired(now);
+    if (!fired_.empty()) dispatch_fired(now);
     // FIXME: 16. menu-open request from the controller picker.
     // FIXME: 17. controller menu chord and its hosting.
     run_menus(now);
@@ -49,43 +49,19 @@ void Runtime::run_tick(u64 now) {
 
 void Runtime::read_input(u64 now) {
     // An open menu types with any key; otherwise only the bound keys matter.
-    bool whole = menus_.reads_whole_keyboard();
-    if (whole)
-        keys::read_keyboard(input_.keyboard, nullptr);
-    else if (actions_.has_bindings())
+    if (menus_.active() || read_whole_keyboard_last_) {
+        read_keyboard_for_menus();
+    } else if (actions_.has_bindings()) {
         keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
-    else if (read_whole_keyboard_last_)
-        __builtin_memset(input_.keyboard, 0, sizeof(input_.keyboard));
-    read_whole_keyboard_last_ = whole;
+    }
     input_.pads = pads_.read(input_.keyboard, now);
     input_.pad = pad::merged(input_.pads);
-}
-
-void Runtime::read_whole_keyboard() {
-    keys::read_keyboard(input_.keyboard, nullptr);
-    read_whole_keyboard_last_ = true;
-}
-
-menu::Devices Runtime::menu_devices() const {
-    menu::Devices devices;
-    devices.keyboard = input_.keyboard;
-    devices.pad_buttons = u16(input_.pad.buttons | input_.pads.bus_buttons);
-    devices.thumb_x = input_.pad.thumb_x;
-    devices.thumb_y = input_.pad.thumb_y;
-    return devices;
 }
 
 void Runtime::read_hotkeys(u64 now) {
     if (!actions_.has_bindings()) return;
     actions_.read_hotkeys(input_.keyboard, now, fired_);
     if (menus_.any_open()) menus_.keep_typed_hotkeys(fired_, actions_, input_.keyboard);
-}
-
-void Runtime::collect_menu_input(u64 now) {
-    if (!menus_.reads_whole_keyboard()) return;
-    // Keys that steered a menu just closed are still down: the game must not see them.
-    if (menus_.collect(menu_devices(), now) && now + 350 > controls_held_until_)
-        controls_held_until_ = now + 350;
 }
 
 void Runtime::hold_game_controls(u64 now) {
@@ -137,7 +113,6 @@ void Runtime::run_pending_actions(u64 now) {
 // Menu actions toggle their menu; ordinary ones are dropped while a menu is on screen, and one
 // still waiting for a model from an earlier press is not started twice.
 void Runtime::dispatch_fired(u64 now) {
-    if (fired_.empty()) return;
     ModContext context(*this, now);
     for (u32 index : fired_) {
         if (menus_.is_menu_action(index)) {
@@ -153,11 +128,7 @@ void Runtime::dispatch_fired(u64 now) {
 // Prompts taken up, waiting inputs applied, while-open steps; then each menu's view goes to
 // its renderer, which also has work on the ticks after a close.
 void Runtime::run_menus(u64 now) {
-    if (menus_.busy()) {
-        if (menus_.has_queued_prompts() && !read_whole_keyboard_last_) read_whole_keyboard();
-        ModContext context(*this, now);
-        menus_.tick(context, menu_devices());
-    }
+    if (menus_.busy()) tick_menus(now);
     // FIXME: hand the view to the menu movie.
 }
 
