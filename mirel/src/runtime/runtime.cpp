@@ -71,6 +71,7 @@ Status ModContext::queue_action(Str name) {
 }
 
 void ModContext::hold_game_controls_until(u64 until) {
+    // FIXME: also raised on the bus (an atomic maximum), so that every mod holds the controls.
     if (until > runtime_.controls_held_until_) runtime_.controls_held_until_ = until;
 }
 
