@@ -2,6 +2,7 @@
 // refused while the mod's menu is open or can't be shown, and usable by a mod without menus.
 #include "menu_fixture.h"
 
+#include "game/image.h"
 #include "menu/prompt.h"
 
 namespace mirel::testing {
@@ -176,6 +177,29 @@ TEST_F(MenuPromptTest, TheMenusKeyClosesAPromptWithNoAnswerAndNoWordToTheMenu) {
     // The menu opens as usual afterwards.
     tap({vk_f10});
     EXPECT_EQ(view_title(), "Root");
+}
+
+// Enter answered the prompt; held on, the game must not take it for its own.
+TEST_F(MenuPromptTest, TheKeyThatAnswersIsHeldFromTheGameWhileItStaysDown) {
+    sim::game::GameImage game;
+    mod.set_game_base(game.base());
+    start_asking();
+    ask();
+    frame_with_keys({}, 100);
+    frame_with_keys({vk_enter}, 100);
+    ASSERT_EQ(g_answers, std::vector<std::string>{"text:Bob"});
+    auto held = [&] {
+        std::size_t before = game.model().disable_all_calls.size();
+        mod.frame(0);
+        return game.model().disable_all_calls.size() > before;
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame_with_keys({vk_enter}, 100);
+        EXPECT_TRUE(held()) << i;
+    }
+    frame_with_keys({}, 350);
+    EXPECT_FALSE(held());
+    mod.set_game_base(0);
 }
 
 TEST_F(MenuPromptTest, AModWithoutMenusCanAskAndAFailingAnswerIsLogged) {

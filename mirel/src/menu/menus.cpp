@@ -97,8 +97,11 @@ void Menus::toggle(u32 action, ModContext& context, const Devices& devices,
 void Menus::tick(ModContext& context, const Devices& devices) {
     take_up_prompts(context, devices);
     for (MenuRecord& record : records_) {
+        bool was_open = record.is_open();
         record.apply_waiting(context);
-        if (record.finish_tick(context)) hold_after_close_ = true;
+        bool closed = record.finish_tick(context);
+        // A prompt answered with Enter is a close too: the game must not see that Enter.
+        if (closed || (was_open && !record.is_open())) hold_after_close_ = true;
     }
     active_ = hold_after_close_ || any_record_busy();
 }
