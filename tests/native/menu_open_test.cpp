@@ -117,6 +117,33 @@ TEST_F(MenuOpenTest, TheModsErrorsAreLoggedAndItsPagesFollowed) {
     EXPECT_GT(script.while_open, 0);
 }
 
+// Keys read by a tick on another thread reach the menu at the home thread's next tick.
+TEST_F(MenuOpenTest, PressesSeenOnAnotherThreadAreAppliedByTheHomeThread) {
+    script.root = [] {
+        Page page = Page::make("Root", numbered_rows(5));
+        page.notify = true;
+        return Result<Page>(std::move(page));
+    };
+    start();
+    open_menu();
+    // Pressed and released while only the other thread called.
+    sim::Host::set_thread_id_for_this_thread(7);
+    frame_with_keys({vk_down});
+    frame_with_keys({});
+    EXPECT_TRUE(script.calls.empty());
+    sim::Host::set_thread_id_for_this_thread(0);
+    frame_with_keys({});
+    EXPECT_EQ(script.calls, std::vector<std::string>{"Highlighted 0 1"});
+}
+
+TEST_F(MenuOpenTest, UnloadDropsAnOpenMenuWithoutAWordToTheMod) {
+    start();
+    open_menu();
+    EXPECT_EQ(mod.unload(), module::unloaded);
+    EXPECT_TRUE(script.destroyed);
+    EXPECT_TRUE(script.calls.empty());
+}
+
 TEST_F(MenuOpenTest, TheGamesControlsAreHeldWhileOpenAndJustAfter) {
     attach_game();
     start();

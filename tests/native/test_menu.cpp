@@ -26,6 +26,7 @@ const char* kind_name(MenuEvent::Kind kind) {
 class ScriptedMenu : public MenuSource {
   public:
     explicit ScriptedMenu(MenuScript& script) : script_(script) {}
+    ~ScriptedMenu() override { script_.destroyed = true; }
 
     Result<Page> build_root_page(ModContext&) override {
         script_.calls.push_back("build_root_page");

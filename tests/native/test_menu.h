@@ -18,6 +18,7 @@ struct MenuScript {
     // "Activated 7 1", "Toggled 7 0 on", "SearchChanged 7 ab", "Closed", "on_closed", ...
     std::vector<std::string> calls;
     int while_open = 0;
+    bool destroyed = false; // the runtime let go of the source
 };
 
 // "Highlighted 3 4": the kind, then the page id and the fields the kind carries.
