@@ -3,14 +3,6 @@
 #include "i18n/translate.h"
 
 namespace mirel::menu {
-namespace {
-
-// The game's controls stay held this long after a menu opens or closes, so that the key that
-// did it does not also act in the game.
-constexpr u64 hold_ms = 350;
-
-} // namespace
-
 void MenuRecord::open(ModContext& context, const Devices& devices,
                       const pad::InputReading& reading) {
     if (unable_to_show_) {
@@ -30,13 +22,13 @@ void MenuRecord::open(ModContext& context, const Devices& devices,
     pad::append_sources_line(sources, reading);
     log::write("menu opened; {}", sources);
     input_.start(devices);
-    context.hold_game_controls_until(context.now() + hold_ms);
+    context.hold_game_controls_until(context.now() + control_hold_ms);
 }
 
 void MenuRecord::close(ModContext& context) {
     pages_.clear();
     input_.clear();
-    context.hold_game_controls_until(context.now() + hold_ms);
+    context.hold_game_controls_until(context.now() + control_hold_ms);
     if (prompt_shown_) {
         end_prompt(context, {});
         return;
@@ -51,7 +43,7 @@ void MenuRecord::show_prompt(TextPrompt prompt, const Devices& devices, ModConte
     prompt_ = std::move(prompt);
     prompt_shown_ = true;
     input_.start(devices);
-    context.hold_game_controls_until(context.now() + hold_ms);
+    context.hold_game_controls_until(context.now() + control_hold_ms);
 }
 
 void MenuRecord::collect(const Devices& devices, u64 now) {
@@ -80,7 +72,7 @@ bool MenuRecord::finish_tick(ModContext& context) {
         was_open_ = false;
         log::write("menu: closed");
         input_.clear();
-        context.hold_game_controls_until(context.now() + hold_ms);
+        context.hold_game_controls_until(context.now() + control_hold_ms);
         if (source_) source_->on_closed(context);
     }
     if (!is_open()) return closed;
@@ -89,7 +81,7 @@ bool MenuRecord::finish_tick(ModContext& context) {
         if (source_) source_->while_open(context);
     }
     // Typing into a prompt must not steer the game either.
-    context.hold_game_controls_until(context.now() + hold_ms);
+    context.hold_game_controls_until(context.now() + control_hold_ms);
     if (is_open()) keep_selection_on_a_row();
     return closed;
 }
@@ -127,7 +119,7 @@ void MenuRecord::deliver(ModContext& context, const MenuEvent& event) {
 void MenuRecord::end_prompt(ModContext& context, Optional<Str> text) {
     prompt_shown_ = false;
     input_.clear();
-    context.hold_game_controls_until(context.now() + hold_ms);
+    context.hold_game_controls_until(context.now() + control_hold_ms);
     TextPrompt prompt = std::move(prompt_);
     prompt_ = TextPrompt();
     answer(prompt, context, text);

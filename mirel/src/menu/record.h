@@ -10,6 +10,10 @@
 
 namespace mirel::menu {
 
+// The game's controls stay held this long after a menu opens or closes, so that the key that
+// did it does not also act in the game.
+inline constexpr u64 control_hold_ms = 350;
+
 class MenuRecord {
   public:
     // `source` and `action` are absent for the record a prompt of a mod without menus uses.

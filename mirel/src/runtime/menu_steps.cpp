@@ -34,8 +34,9 @@ menu::Devices Runtime::menu_devices() const {
 void Runtime::collect_menu_input(u64 now) {
     if (!menus_.reads_whole_keyboard()) return;
     // Keys that steered a menu just closed are still down: the game must not see them.
-    if (menus_.collect(menu_devices(), now) && now + 350 > controls_held_until_)
-        controls_held_until_ = now + 350;
+    u64 until = now + menu::control_hold_ms;
+    if (menus_.collect(menu_devices(), now) && until > controls_held_until_)
+        controls_held_until_ = until;
 }
 
 void Runtime::tick_menus(u64 now) {
