@@ -10,9 +10,9 @@ namespace {
 
 bool g_small_inputs = false;
 
-// Back to the linked mod with nothing of a game in the link table; the services stay, since
-// memory the benchmark still holds is released through them.
-// The services go in first: setting a mod up allocates.
+// Back to `mod` with nothing of a game in the link table. The services go in first, since
+// setting a mod up allocates, and stay afterwards: memory the benchmark still holds is
+// released through them.
 void reset_module(sim::ModCopy& copy, const mirel::ModEntry* mod) {
     copy.connect();
     copy.set_game_base(0);

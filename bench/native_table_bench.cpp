@@ -14,7 +14,8 @@ namespace {
 
 namespace game = sim::game;
 
-// Built once, the image being as large as the measured build's; no benchmark frees it.
+// Built once, the image and its function table as large as the measured build's (the table a
+// tenth of it on small inputs); no benchmark frees it.
 game::GameImage& image() {
     static const std::unique_ptr<game::GameImage> instance =
         bench::small_inputs() ? game::GameImage::benchmark(29926) : game::GameImage::benchmark();
