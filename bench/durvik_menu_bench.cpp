@@ -32,7 +32,7 @@ struct DurvikWithItsMenuOpen {
     sim::game::GameImage game;
     std::unique_ptr<sim::ModCopy> mod;
 
-    DurvikWithItsMenuOpen() {
+    explicit DurvikWithItsMenuOpen(bool log_file = true) {
         windows.process().add("xinput1_4.dll", xinput.base());
         xinput.connect(0, {});
         mirel::module::recreate_state_for_tests(nullptr);
@@ -41,6 +41,7 @@ struct DurvikWithItsMenuOpen {
         game.model().movie_store.loading_polls = 0;
         mod = std::make_unique<sim::ModCopy>(host(), sim::linked_module());
         mod->connect();
+        if (!log_file) mod->set_host_config("log_file = false\n");
         mod->set_game_base(game.base());
         game.add_player();
         mod->input_call();                           // start-up
@@ -87,9 +88,10 @@ BENCHMARK(DurvikTickWithItsMenuOpenUnchanged);
 
 // Each iteration is the press's tick (Enter applied, Infinite Focus switched, its choices
 // stored, the player notified, the root page rebuilt and sent) and the release's tick, which
-// is an unchanged one.
+// is an unchanged one. Argument 1: with the log file, which flushes each of the press's lines
+// to disk; 0: without it.
 void DurvikTickRebuildingItsRootPage(benchmark::State& state) {
-    DurvikWithItsMenuOpen durvik;
+    DurvikWithItsMenuOpen durvik(state.range(0) != 0);
     if (!durvik.on_screen()) state.SkipWithError("the menu was not shown");
     sim::game::MovieStore& store = durvik.game.model().movie_store;
     store.clear_calls();
@@ -108,6 +110,6 @@ void DurvikTickRebuildingItsRootPage(benchmark::State& state) {
     if (sent != std::size_t(state.iterations()))
         state.SkipWithError("not every press sent the rebuilt page");
 }
-BENCHMARK(DurvikTickRebuildingItsRootPage);
+BENCHMARK(DurvikTickRebuildingItsRootPage)->Arg(1)->Arg(0);
 
 } // namespace
