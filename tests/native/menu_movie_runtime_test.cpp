@@ -154,6 +154,36 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.what);
     });
 
+TEST_F(MenuMovieRuntimeTest, APromptWhoseMovieCantBeShownIsAnsweredWithNothing) {
+    game->set_ui(true);
+    start();
+    store().set_ui_up(false);
+    std::vector<std::string> answers;
+    auto ask = [&] {
+        menus().ask_text(menu::TextPrompt{
+            String("Name"), String("Bob"), [&answers](ModContext&, Optional<Str> text) -> Status {
+                answers.push_back(text ? std::string(text.value().data(), text.value().size())
+                                       : "none");
+                return {};
+            }});
+    };
+    ask();
+    settle();
+    EXPECT_EQ(answers, std::vector<std::string>{"none"});
+    EXPECT_FALSE(menus().any_open());
+    EXPECT_EQ(menu_lines(),
+              std::vector<std::string>{"menu: can't be shown: the game's UI isn't up yet"});
+    // The menu shares the prompt's movie: it is given up too.
+    tap({vk_f10});
+    EXPECT_EQ(menu_lines(), std::vector<std::string>{not_opened});
+    EXPECT_TRUE(script.calls.empty());
+    ask();
+    mod.frame(100);
+    EXPECT_EQ(answers, (std::vector<std::string>{"none", "none"}));
+    EXPECT_EQ(menu_lines(),
+              std::vector<std::string>{"text prompt `Name`: not shown, the menu can't be shown"});
+}
+
 class MenuUnloadTest : public MenuMovieRuntimeTest, public ::testing::WithParamInterface<bool> {};
 
 // Hidden exactly once, by whichever came first: the close or the unload.
