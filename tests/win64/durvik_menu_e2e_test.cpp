@@ -105,8 +105,9 @@ TEST_P(DurvikMenu, F10TheRootPageAPickOfStrengthAndAFreshCopyKeepsIt) {
                                     "fills the Focus meter.");
 
     tap(*mod, vk_down, strength_row);
-    EXPECT_EQ(game::draw_menu(latest_set()).at(1 + strength_row).rfind("> Strength (melee) >", 0),
-              0u);
+    std::vector<std::string> drawn = game::draw_menu(latest_set());
+    ASSERT_GT(drawn.size(), std::size_t(1 + strength_row));
+    EXPECT_EQ(drawn[1 + strength_row].rfind("> Strength (melee) >", 0), 0u);
     tap(*mod, vk_enter);
     std::vector<std::string> picker = game::draw_menu(latest_set());
     ASSERT_GE(picker.size(), 11u);
@@ -128,6 +129,7 @@ TEST_P(DurvikMenu, F10TheRootPageAPickOfStrengthAndAFreshCopyKeepsIt) {
                                          "rank Some(0)->Some(80), char_pts Some(0)->Some(80)"));
     EXPECT_EQ(image->model().notifications, std::vector<std::string>{"Strength (melee): 80%"});
     picker = game::draw_menu(latest_set());
+    ASSERT_GE(picker.size(), 11u);
     EXPECT_EQ(picker[0], "Strength (melee) (80% | Rank 80 | Pts 80)");
     EXPECT_EQ(picker[8], "> 80%  [||||||||..] 80%  selected");
     EXPECT_EQ(picker[10], "  100%  [||||||||||] 100%");
