@@ -21,6 +21,8 @@ add_executable(mirel_tests ${NATIVE_TEST_SOURCES})
 target_link_libraries(mirel_tests PRIVATE mirel_module mirel_sim GTest::gtest GTest::gtest_main
                       pthread)
 target_compile_options(mirel_tests PRIVATE ${MIREL_WARNINGS})
+# For the test that keeps the README's examples the same as the code it runs.
+target_compile_definitions(mirel_tests PRIVATE MIREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_test(NAME native_unit COMMAND mirel_tests --gtest_brief=1)
 
 # The built DLL's shape: exports, imports, relocations, alignment, first bytes.

@@ -173,6 +173,7 @@ RootAnswer MovieStore::reach_root(std::uint64_t handle) {
 
 CallAnswer MovieStore::call(std::uint64_t handle, const char* function, const void* args,
                             std::uint32_t count) {
+    entry_calls.push_back(std::string("call ") + function);
     Movie* movie = movie_at(handle);
     if (!movie) return CallAnswer::not_reachable;
     auto it = answer.find(function);

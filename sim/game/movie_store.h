@@ -92,7 +92,8 @@ class MovieStore {
     float ui_width = 1920, ui_height = 1080;
     // What the next root calls answer, by function name ("root.mirel_set"); absent: taken.
     std::map<std::string, CallAnswer> answer;
-    // Every call of the store's entry functions, by entry name, for the tests of call order.
+    // Every call of the store's entry functions, by entry name, for the tests of call order;
+    // root calls as "call root.mirel_set".
     std::vector<std::string> entry_calls;
 
     // The game's side of the entry functions, called through the exported thunks.

@@ -26,8 +26,10 @@ class MenuRecord {
     bool showing_prompt() const { return prompt_shown_; }
     // Typed characters go to a field: a search field on the top page, or a prompt's.
     bool typing() const { return is_open() && (prompt_shown_ || pages_.top().has_search); }
-    // Opened or closed since the last `finish_tick`, or open now: the tick has work here.
-    bool busy() const { return is_open() || was_open_; }
+    // Opened or closed since the last `finish_tick`, open now, or a prompt still owed its
+    // answer (its pages may have gone with a movie that couldn't be shown): the tick has work
+    // here.
+    bool busy() const { return is_open() || was_open_ || prompt_shown_; }
 
     // The menu's action fired. `reading` is this tick's controller reading, for the line.
     void open(ModContext& context, const Devices& devices, const pad::InputReading& reading);
