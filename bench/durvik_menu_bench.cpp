@@ -2,6 +2,7 @@
 // view built and compared with the one last sent, nothing sent), and the tick in which Enter
 // flips Infinite Focus: the event, durvik's root page rebuilt in place and the changed view
 // sent to the movie.
+#include "bench_module.h"
 #include "fake_windows.h"
 #include "fake_xinput.h"
 #include "game/image.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 constexpr std::uint8_t vk_down = 0x28, vk_enter = 0x0D;
 
@@ -29,18 +27,15 @@ constexpr std::uint8_t vk_down = 0x28, vk_enter = 0x0D;
 struct DurvikWithItsMenuOpen {
     mirel::testing::FakeWindows windows;
     mirel::testing::FakeXInput xinput;
+    // The game is declared before the module: the module has let go of it before it is freed.
     sim::game::GameImage game;
-    std::unique_ptr<sim::ModCopy> mod;
+    bench::BenchModule module_copy;
+    sim::ModCopy* mod = &module_copy.copy();
 
     explicit DurvikWithItsMenuOpen(bool log_file = true) {
         windows.process().add("xinput1_4.dll", xinput.base());
         xinput.connect(0, {});
-        mirel::module::recreate_state_for_tests(nullptr);
-        sim::remove_game_dir(host().game_dir());
-        sim::make_directory(host().game_dir());
         game.model().movie_store.loading_polls = 0;
-        mod = std::make_unique<sim::ModCopy>(host(), sim::linked_module());
-        mod->connect();
         if (!log_file) mod->set_host_config("log_file = false\n");
         mod->set_game_base(game.base());
         game.add_player();
@@ -51,11 +46,7 @@ struct DurvikWithItsMenuOpen {
         press(vk_down);
         for (int i = 0; i < 64; ++i) mod->frame(16);
     }
-    ~DurvikWithItsMenuOpen() {
-        (void)mod->unload();
-        mod.reset();
-        mirel::module::recreate_state_for_tests(nullptr);
-    }
+    ~DurvikWithItsMenuOpen() { (void)mod->unload(); }
     // A tick with the key down, then one with it up; far enough apart to count as presses.
     void press(std::uint8_t vk) {
         windows.set_key(vk, true);
