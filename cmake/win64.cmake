@@ -57,7 +57,7 @@ if(RT_WIN_TEST_SOURCES)
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endif()
 
-add_executable(mirel-sim sim/cli/mirel_sim.cpp)
+add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
