@@ -62,3 +62,11 @@ target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
 add_dependencies(mirel-sim mirel-durvik)
+
+# The demo scenario and the failing ones on the real DLL, under Wine.
+include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
+mirel_scenario_tests(wine ${WINE})
+foreach(name demo failed_expectation parse_error)
+  set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
+    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+endforeach()

@@ -182,11 +182,15 @@ class Play {
         }
     }
 
-    // A terminal press is down for one frame, then up for one.
+    // A terminal press is down for one frame, then up; the next one waits until the runtime
+    // no longer takes it for a bounce (a press within 50 ms of a release).
     void one_frame() {
         if (held_) {
             session_.set_key(held_, false);
             held_ = 0;
+            rest_frames_ = 4;
+        } else if (rest_frames_ > 0) {
+            --rest_frames_;
         } else if (!presses_.empty()) {
             held_ = presses_.front();
             presses_.pop_front();
@@ -231,6 +235,7 @@ class Play {
     scenario::TerminalKeys keys_;
     std::deque<std::uint8_t> presses_;
     std::uint8_t held_ = 0;
+    int rest_frames_ = 0;
     std::deque<std::string> messages_;
     bool quit_ = false, dirty_ = true, show_help_ = true, prompt_ = false;
     std::string prompt_text_;

@@ -21,6 +21,10 @@ std::string game_time(std::uint64_t ms) {
     return text;
 }
 
+// After a tap the key stays up this long: the runtime takes a press within 50 ms of a release
+// for a bounce of the same press.
+constexpr std::uint64_t tap_rest_ms = 64;
+
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -96,7 +100,7 @@ std::string Runner::step(const Action& action) {
                     if (k.how != Key::How::tap) continue;
                     session_.frame();
                     for (std::uint8_t vk : combination) session_.set_key(vk, false);
-                    session_.frame();
+                    session_.run_ms(tap_rest_ms);
                 }
                 return {};
             },
@@ -105,7 +109,7 @@ std::string Runner::step(const Action& action) {
                 if (p.how == Key::How::tap) {
                     session_.frame();
                     session_.set_pad_buttons(p.buttons, false);
-                    session_.frame();
+                    session_.run_ms(tap_rest_ms);
                 }
                 return {};
             },

@@ -53,8 +53,8 @@ struct Frames {
 struct Wait {
     std::uint64_t ms = 0;
 };
-// Keys go down and stay down (press), come up (release), or go down for one frame and up
-// for one (tap, one combination after another; `type` taps one key per character).
+// Keys go down and stay down (press), come up (release), or go down for one frame and stay
+// up for 64 ms (tap, one combination after another; `type` taps one key per character).
 struct Key {
     enum class How { press, release, tap } how = How::tap;
     std::vector<std::vector<std::uint8_t>> combinations; // virtual keys, modifiers first
