@@ -42,7 +42,7 @@ void Runner::run(const Script& script) {
     for (const Command& command : script.commands) run_one(command, script.file);
 }
 
-std::string Runner::run_one(const Command& command, const std::string& file) {
+Problem Runner::run_one(const Command& command, const std::string& file) {
     bool is_print = std::holds_alternative<Print>(command.action);
     bool is_expect = std::holds_alternative<ExpectLog>(command.action) ||
                      std::holds_alternative<ExpectNotification>(command.action) ||
@@ -50,14 +50,14 @@ std::string Runner::run_one(const Command& command, const std::string& file) {
                      std::holds_alternative<ExpectMenu>(command.action);
     if (options_.echo && !is_print && !is_expect)
         say(game_time(session_.elapsed_ms()) + " " + command.source);
-    std::string problem = step(command.action);
+    Problem problem = step(command.action);
     if (is_expect) ++expectations_;
     show_news();
-    if (problem.empty()) {
+    if (!problem) {
         if (options_.echo && is_expect) say("  ok: " + command.source);
-        return {};
+        return std::nullopt;
     }
-    std::string failure = where(file, command.line, problem);
+    std::string failure = where(file, command.line, *problem);
     failures_.push_back(failure);
     say("FAILED " + failure);
     return failure;
@@ -73,171 +73,183 @@ void Runner::show_news() {
         say("  log: " + lines[log_lines_seen_]);
 }
 
-std::string Runner::step(const Action& action) {
-    return std::visit(
-        Overloaded{
-            [&](const Config& c) -> std::string {
-                if (session_.started()) return "`config` comes before the game's first step";
-                session_.add_config(c.text);
-                return {};
-            },
-            [&](const WriteFile& f) -> std::string {
-                if (session_.started()) return "`file` comes before the game's first step";
-                return session_.write_game_file(f.path, f.text);
-            },
-            [&](const Frames& f) -> std::string {
-                for (int i = 0; i < f.count; ++i) session_.frame();
-                return {};
-            },
-            [&](const Wait& w) -> std::string {
-                session_.run_ms(w.ms);
-                return {};
-            },
-            [&](const Key& k) -> std::string {
-                for (const auto& combination : k.combinations) {
-                    bool down = k.how != Key::How::release;
-                    for (std::uint8_t vk : combination) session_.set_key(vk, down);
-                    if (k.how != Key::How::tap) continue;
-                    session_.frame();
-                    for (std::uint8_t vk : combination) session_.set_key(vk, false);
-                    session_.run_ms(tap_rest_ms);
-                }
-                return {};
-            },
-            [&](const Pad& p) -> std::string {
-                session_.set_pad_buttons(p.buttons, p.how != Key::How::release);
-                if (p.how == Key::How::tap) {
-                    session_.frame();
-                    session_.set_pad_buttons(p.buttons, false);
-                    session_.run_ms(tap_rest_ms);
-                }
-                return {};
-            },
-            [&](const Queue& q) -> std::string {
-                bool queued = false;
-                std::string status = session_.queue(q.action, queued);
-                if (options_.echo) say("  queue `" + q.action + "`: " + status);
-                return queued ? "" : "action `" + q.action + "` not queued: " + status;
-            },
-            [&](const GameChange& g) -> std::string {
-                switch (g.what) {
-                case GameChange::What::load_save:
-                    if (!session_.has_player()) return "no player to load a save for";
-                    session_.load_save();
-                    break;
-                case GameChange::What::die:
-                    if (!session_.has_player()) return "there is no player to die";
-                    session_.die();
-                    break;
-                case GameChange::What::respawn:
-                    session_.respawn();
-                    break;
-                }
-                return {};
-            },
-            [&](const Train& t) { return session_.train(t.attribute, t.value); },
-            [&](const SetValue& s) { return session_.set(s.value, s.number); },
-            [&](const AddStat& a) { return session_.add_stat(a); },
-            [&](const Unload&) -> std::string {
-                std::int32_t status = session_.unload();
-                if (options_.echo) say("  unload: " + std::to_string(status));
-                return {};
-            },
-            [&](const Print& p) -> std::string {
-                switch (p.what) {
-                case Print::What::text:
-                    say("");
-                    say("== " + p.text);
-                    break;
-                case Print::What::menu:
-                    out_(menu_text());
-                    break;
-                case Print::What::notifications:
-                    out_(notifications_text());
-                    break;
-                case Print::What::values:
-                    out_(values_text(p.values));
-                    break;
-                case Print::What::log:
-                    out_(log_text(p.lines));
-                    break;
-                }
-                return {};
-            },
-            [&](const ExpectLog& e) -> std::string {
-                auto lines = session_.log_lines();
-                bool found = false;
-                for (const std::string& line : lines)
-                    found = found || (e.how == ExpectLog::How::equals
-                                          ? line == e.text
-                                          : line.find(e.text) != std::string::npos);
-                if (e.how == ExpectLog::How::lacks)
-                    return found ? "the log has a line with " + quoted(e.text) : "";
-                if (found) return {};
-                return std::string("no log line ") +
-                       (e.how == ExpectLog::How::equals ? "equals " : "contains ") + quoted(e.text);
-            },
-            [&](const ExpectNotification& e) -> std::string {
-                const auto& shown = session_.notifications();
-                if (e.last) {
-                    if (shown.empty()) return "no notification was shown";
-                    if (shown.back() == *e.last) return {};
-                    return "the latest notification is " + quoted(shown.back());
-                }
-                if (int(shown.size()) == e.count) return {};
-                return std::to_string(shown.size()) + " notifications were shown, not " +
-                       std::to_string(e.count);
-            },
-            [&](const ExpectValue& e) -> std::string {
-                Reading r = session_.read(e.value);
-                if (!r.value) return e.value.text + ": " + r.problem;
-                if (compare(*r.value, e.compare, e.number)) return {};
-                return "expected " + e.value.text + " " + compare_text(e.compare) + " " +
-                       number_text(e.number) + ", the game holds " + number_text(*r.value);
-            },
-            [&](const ExpectMenu& e) { return check_menu(e); },
-        },
-        action);
+Problem Runner::step(const Action& action) {
+    return std::visit(Overloaded{
+                          [&](const Config& c) -> Problem {
+                              if (session_.started())
+                                  return "`config` comes before the game's first step";
+                              session_.add_config(c.text);
+                              return std::nullopt;
+                          },
+                          [&](const WriteFile& f) -> Problem {
+                              if (session_.started())
+                                  return "`file` comes before the game's first step";
+                              return session_.write_game_file(f.path, f.text);
+                          },
+                          [&](const Frames& f) -> Problem {
+                              for (int i = 0; i < f.count; ++i) session_.frame();
+                              return std::nullopt;
+                          },
+                          [&](const Wait& w) -> Problem {
+                              session_.run_ms(w.ms);
+                              return std::nullopt;
+                          },
+                          [&](const Key& k) -> Problem {
+                              for (const auto& combination : k.combinations) {
+                                  bool down = k.how != Key::How::release;
+                                  for (std::uint8_t vk : combination) session_.set_key(vk, down);
+                                  if (k.how != Key::How::tap) continue;
+                                  session_.frame();
+                                  for (std::uint8_t vk : combination) session_.set_key(vk, false);
+                                  session_.run_ms(tap_rest_ms);
+                              }
+                              return std::nullopt;
+                          },
+                          [&](const Pad& p) -> Problem {
+                              session_.set_pad_buttons(p.buttons, p.how != Key::How::release);
+                              if (p.how == Key::How::tap) {
+                                  session_.frame();
+                                  session_.set_pad_buttons(p.buttons, false);
+                                  session_.run_ms(tap_rest_ms);
+                              }
+                              return std::nullopt;
+                          },
+                          [&](const Queue& q) -> Problem {
+                              QueueAnswer answer = session_.queue(q.action);
+                              if (options_.echo)
+                                  say("  queue `" + q.action + "`: " + answer.status);
+                              if (answer.queued) return std::nullopt;
+                              return "action `" + q.action + "` not queued: " + answer.status;
+                          },
+                          [&](const GameChange& g) -> Problem {
+                              switch (g.what) {
+                              case GameChange::What::load_save:
+                                  if (!session_.has_player()) return "no player to load a save for";
+                                  session_.load_save();
+                                  break;
+                              case GameChange::What::die:
+                                  if (!session_.has_player()) return "there is no player to die";
+                                  session_.die();
+                                  break;
+                              case GameChange::What::respawn:
+                                  session_.respawn();
+                                  break;
+                              }
+                              return std::nullopt;
+                          },
+                          [&](const Train& t) { return session_.train(t.attribute, t.value); },
+                          [&](const SetValue& s) { return session_.set(s.value, s.number); },
+                          [&](const AddStat& a) -> Problem {
+                              session_.add_stat(a);
+                              return std::nullopt;
+                          },
+                          [&](const Unload&) -> Problem {
+                              std::int32_t status = session_.unload();
+                              if (options_.echo) say("  unload: " + std::to_string(status));
+                              return std::nullopt;
+                          },
+                          [&](const Print& p) -> Problem {
+                              switch (p.what) {
+                              case Print::What::text:
+                                  say("");
+                                  say("== " + p.text);
+                                  break;
+                              case Print::What::menu:
+                                  out_(menu_text());
+                                  break;
+                              case Print::What::notifications:
+                                  out_(notifications_text());
+                                  break;
+                              case Print::What::values:
+                                  out_(values_text(p.values));
+                                  break;
+                              case Print::What::log:
+                                  out_(log_text(p.lines));
+                                  break;
+                              }
+                              return std::nullopt;
+                          },
+                          [&](const ExpectLog& e) -> Problem {
+                              auto lines = session_.log_lines();
+                              bool found = false;
+                              for (const std::string& line : lines)
+                                  found = found || (e.how == ExpectLog::How::equals
+                                                        ? line == e.text
+                                                        : line.find(e.text) != std::string::npos);
+                              if (e.how == ExpectLog::How::lacks) {
+                                  if (!found) return std::nullopt;
+                                  return "the log has a line with " + quoted(e.text);
+                              }
+                              if (found) return std::nullopt;
+                              return std::string("no log line ") +
+                                     (e.how == ExpectLog::How::equals ? "equals " : "contains ") +
+                                     quoted(e.text);
+                          },
+                          [&](const ExpectNotification& e) -> Problem {
+                              const auto& shown = session_.notifications();
+                              if (e.last) {
+                                  if (shown.empty()) return "no notification was shown";
+                                  if (shown.back() == *e.last) return std::nullopt;
+                                  return "the latest notification is " + quoted(shown.back());
+                              }
+                              if (int(shown.size()) == e.count) return std::nullopt;
+                              return std::to_string(shown.size()) +
+                                     " notifications were shown, not " + std::to_string(e.count);
+                          },
+                          [&](const ExpectValue& e) -> Problem {
+                              Reading r = session_.read(e.value);
+                              if (!r.value) return e.value.text + ": " + r.problem;
+                              if (compare(*r.value, e.compare, e.number)) return std::nullopt;
+                              return "expected " + e.value.text + " " + compare_text(e.compare) +
+                                     " " + number_text(e.number) + ", the game holds " +
+                                     number_text(*r.value);
+                          },
+                          [&](const ExpectMenu& e) { return check_menu(e); },
+                      },
+                      action);
 }
 
-std::string Runner::check_menu(const ExpectMenu& e) {
+Problem Runner::check_menu(const ExpectMenu& e) {
     MenuOnScreen screen = menu_on_screen(session_.model());
     if (!screen.available)
         return "this build of the stand-in game records no movie calls: no menu to look at";
     if (!screen.problem.empty()) return screen.problem;
     using W = ExpectMenu::What;
-    if (e.what == W::closed) return screen.view ? "the menu is open" : "";
+    if (e.what == W::closed) return screen.view ? Problem("the menu is open") : std::nullopt;
     if (!screen.view) return "the menu is not on screen";
     const MenuView& v = *screen.view;
     const MenuViewRow* selected =
         v.selected >= 0 && std::size_t(v.selected) < v.rows.size() ? &v.rows[v.selected] : nullptr;
     switch (e.what) {
     case W::open:
-        return {};
+        return std::nullopt;
     case W::title:
-        return v.title == e.text ? "" : "the menu's title is " + quoted(v.title);
+        return v.title == e.text ? std::nullopt : Problem("the menu's title is " + quoted(v.title));
     case W::selected:
         if (!selected) return "no row is selected";
-        return selected->label == e.text ? "" : "the selected row is " + quoted(selected->label);
+        return selected->label == e.text
+                   ? std::nullopt
+                   : Problem("the selected row is " + quoted(selected->label));
     case W::row:
         for (const MenuViewRow& row : v.rows)
             if (row.label == e.text)
                 return row.value == e.value
-                           ? ""
-                           : "row " + quoted(e.text) + " shows " + quoted(row.value);
+                           ? std::nullopt
+                           : Problem("row " + quoted(e.text) + " shows " + quoted(row.value));
         return "no visible row " + quoted(e.text);
     case W::contains:
         return draw_menu(v).find(e.text) != std::string::npos
-                   ? ""
-                   : "the menu shows no " + quoted(e.text);
+                   ? std::nullopt
+                   : Problem("the menu shows no " + quoted(e.text));
     case W::help:
-        return v.help == e.text ? "" : "the help text is " + quoted(v.help);
+        return v.help == e.text ? std::nullopt : Problem("the help text is " + quoted(v.help));
     case W::position:
-        return v.position == e.text ? "" : "the position is " + quoted(v.position);
+        return v.position == e.text ? std::nullopt
+                                    : Problem("the position is " + quoted(v.position));
     case W::closed:
         break;
     }
-    return {};
+    return std::nullopt;
 }
 
 std::string Runner::values_text(const std::vector<GameValue>& only) {

@@ -26,7 +26,7 @@ class Runner {
     // Runs `commands` of `file`; failures are "file:line: what".
     void run(const Script& script);
     // One command (the terminal's prompt); its failure, if any, is returned and also kept.
-    std::string run_one(const Command& command, const std::string& file);
+    Problem run_one(const Command& command, const std::string& file);
 
     const std::vector<std::string>& failures() const { return failures_; }
     int expectations() const { return expectations_; }
@@ -37,9 +37,8 @@ class Runner {
     std::string menu_text();
 
   private:
-    // Empty when the step went as asked.
-    std::string step(const Action& action);
-    std::string check_menu(const ExpectMenu& e);
+    Problem step(const Action& action);
+    Problem check_menu(const ExpectMenu& e);
     void show_news();
     void say(const std::string& line);
 

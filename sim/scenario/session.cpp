@@ -109,7 +109,7 @@ void Session::add_config(const std::string& line) {
     config_ += line + "\n";
 }
 
-std::string Session::write_game_file(const std::string& relative_path, const std::string& text) {
+Problem Session::write_game_file(const std::string& relative_path, const std::string& text) {
 #if defined(_WIN32)
     constexpr char separator = '\\';
 #else
@@ -126,7 +126,8 @@ std::string Session::write_game_file(const std::string& relative_path, const std
         start = end + 1;
     }
     write_text_file(path, text);
-    return file_exists(path) ? "" : "could not write " + relative_path;
+    if (file_exists(path)) return std::nullopt;
+    return "could not write " + relative_path;
 }
 
 void Session::start() {
@@ -162,11 +163,10 @@ void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {
     pad_buttons_ = down ? pad_buttons_ | game_buttons : pad_buttons_ & ~game_buttons;
 }
 
-std::string Session::queue(const std::string& action, bool& queued) {
+QueueAnswer Session::queue(const std::string& action) {
     start();
     std::int32_t status = mod_.queue_action(action);
-    queued = status == 0;
-    return queue_status(status);
+    return {status == 0, queue_status(status)};
 }
 
 std::int32_t Session::unload() {
@@ -196,23 +196,22 @@ void Session::respawn() {
     game_.add_player();
 }
 
-std::string Session::train(std::uint32_t attribute, std::int32_t value) {
+Problem Session::train(std::uint32_t attribute, std::int32_t value) {
     game::Entity* p = player();
     if (!p) return "there is no player to train";
     if (attribute >= std::uint32_t(game::attribute_count)) return "no such attribute";
     p->rank[attribute] = value;
     if (p->character_record) game_.model().points[p->character_record][attribute] = value;
-    return {};
+    return std::nullopt;
 }
 
-std::string Session::add_stat(const AddStat& stat) {
+void Session::add_stat(const AddStat& stat) {
     game::StatKey key = named_stat(stat.name, stat.scope);
     if (stat.floating)
         game_.model().add_float_stat(key, float(stat.number));
     else
         game_.model().add_int_stat(key, std::int32_t(std::llround(stat.number)));
     stats_.emplace_back(stat.name, stat.scope);
-    return {};
 }
 
 game::StatKey Session::app_key(std::uint32_t field) const {
@@ -274,16 +273,16 @@ Reading Session::read(const GameValue& v) {
     }
 }
 
-std::string Session::set(const GameValue& v, double n) {
+Problem Session::set(const GameValue& v, double n) {
     using K = GameValue::Kind;
-    auto set_stat = [&](game::StatKey key) -> std::string {
+    auto set_stat = [&](game::StatKey key) -> Problem {
         game::Stat* s = game_.model().stat(key);
         if (!s) return "the game has no stat " + v.text;
         if (s->kind == game::StatKind::floating)
             s->float_value = float(n);
         else
             s->int_value = std::int32_t(std::llround(n));
-        return {};
+        return std::nullopt;
     };
     if (v.kind == K::app) return set_stat(app_key(v.index));
     if (v.kind == K::stat) return set_stat(named_stat(v.name, v.scope));
@@ -291,7 +290,7 @@ std::string Session::set(const GameValue& v, double n) {
         std::uint32_t record = game_.model().player_record();
         if (!record) return "the player has no character record";
         game_.model().points[record][v.index] = std::int32_t(std::llround(n));
-        return {};
+        return std::nullopt;
     }
     game::Entity* p = player();
     if (!p) return "there is no player";
@@ -337,7 +336,7 @@ std::string Session::set(const GameValue& v, double n) {
     default:
         return "not a player value";
     }
-    return {};
+    return std::nullopt;
 }
 
 std::string Session::describe(const GameValue& v, const Reading& r) const {

@@ -18,6 +18,14 @@ namespace sim::scenario {
 
 inline constexpr std::uint64_t frame_ms = 16;
 
+// Why a step did not go as asked; none when it did.
+using Problem = std::optional<std::string>;
+
+struct QueueAnswer {
+    bool queued = false;
+    std::string status; // "queued", "no such action", ...
+};
+
 // A value read from the game, or why there is none.
 struct Reading {
     std::optional<double> value;
@@ -32,8 +40,8 @@ class Session {
     // Host configuration text; only before the first frame.
     void add_config(const std::string& line);
     // Writes a file below the game folder (a checked relative path), its folders made first;
-    // only before the first frame. Empty on success.
-    std::string write_game_file(const std::string& relative_path, const std::string& text);
+    // only before the first frame.
+    Problem write_game_file(const std::string& relative_path, const std::string& text);
     // Connects the copy and runs its early start; the first frame does it when not done.
     void start();
     bool started() const { return started_; }
@@ -49,8 +57,8 @@ class Session {
     bool key_down(std::uint8_t vk) const { return keys_[vk]; }
     void set_pad_buttons(std::uint32_t game_buttons, bool down);
 
-    // What `mirel_queue_action` answered, in words ("queued", "no such action", ...).
-    std::string queue(const std::string& action, bool& queued);
+    // What `mirel_queue_action` answered.
+    QueueAnswer queue(const std::string& action);
     std::int32_t unload();
 
     // Game changes behind the mod's back.
@@ -59,12 +67,11 @@ class Session {
     void respawn();
     bool has_player();
     // Training: the character's points and the player's rank of the attribute move together.
-    std::string train(std::uint32_t attribute, std::int32_t value);
-    std::string add_stat(const AddStat& stat);
+    Problem train(std::uint32_t attribute, std::int32_t value);
+    void add_stat(const AddStat& stat);
 
     Reading read(const GameValue& value);
-    // Empty on success, otherwise why nothing was set.
-    std::string set(const GameValue& value, double number);
+    Problem set(const GameValue& value, double number);
 
     // The game's values as a table, one "name  value" line each: the whole table, or `only`.
     std::vector<std::string> value_table(const std::vector<GameValue>& only = {});
