@@ -7,13 +7,6 @@
 namespace sim::scenario {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
 std::string game_time(std::uint64_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "[%4llu.%03llu s]", (unsigned long long)(ms / 1000),
@@ -74,142 +67,153 @@ void Runner::show_news() {
 }
 
 Problem Runner::step(const Action& action) {
-    return std::visit(Overloaded{
-                          [&](const Config& c) -> Problem {
-                              if (session_.started())
-                                  return "`config` comes before the game's first step";
-                              session_.add_config(c.text);
-                              return std::nullopt;
-                          },
-                          [&](const WriteFile& f) -> Problem {
-                              if (session_.started())
-                                  return "`file` comes before the game's first step";
-                              return session_.write_game_file(f.path, f.text);
-                          },
-                          [&](const Frames& f) -> Problem {
-                              for (int i = 0; i < f.count; ++i) session_.frame();
-                              return std::nullopt;
-                          },
-                          [&](const Wait& w) -> Problem {
-                              session_.run_ms(w.ms);
-                              return std::nullopt;
-                          },
-                          [&](const Key& k) -> Problem {
-                              for (const auto& combination : k.combinations) {
-                                  bool down = k.how != Key::How::release;
-                                  for (std::uint8_t vk : combination) session_.set_key(vk, down);
-                                  if (k.how != Key::How::tap) continue;
-                                  session_.frame();
-                                  for (std::uint8_t vk : combination) session_.set_key(vk, false);
-                                  session_.run_ms(tap_rest_ms);
-                              }
-                              return std::nullopt;
-                          },
-                          [&](const Pad& p) -> Problem {
-                              session_.set_pad_buttons(p.buttons, p.how != Key::How::release);
-                              if (p.how == Key::How::tap) {
-                                  session_.frame();
-                                  session_.set_pad_buttons(p.buttons, false);
-                                  session_.run_ms(tap_rest_ms);
-                              }
-                              return std::nullopt;
-                          },
-                          [&](const Queue& q) -> Problem {
-                              QueueAnswer answer = session_.queue(q.action);
-                              if (options_.echo)
-                                  say("  queue `" + q.action + "`: " + answer.status);
-                              if (answer.queued) return std::nullopt;
-                              return "action `" + q.action + "` not queued: " + answer.status;
-                          },
-                          [&](const GameChange& g) -> Problem {
-                              switch (g.what) {
-                              case GameChange::What::load_save:
-                                  if (!session_.has_player()) return "no player to load a save for";
-                                  session_.load_save();
-                                  break;
-                              case GameChange::What::die:
-                                  if (!session_.has_player()) return "there is no player to die";
-                                  session_.die();
-                                  break;
-                              case GameChange::What::respawn:
-                                  session_.respawn();
-                                  break;
-                              }
-                              return std::nullopt;
-                          },
-                          [&](const Train& t) { return session_.train(t.attribute, t.value); },
-                          [&](const SetValue& s) { return session_.set(s.value, s.number); },
-                          [&](const AddStat& a) -> Problem {
-                              session_.add_stat(a);
-                              return std::nullopt;
-                          },
-                          [&](const Unload&) -> Problem {
-                              std::int32_t status = session_.unload();
-                              if (options_.echo) say("  unload: " + std::to_string(status));
-                              return std::nullopt;
-                          },
-                          [&](const Print& p) -> Problem {
-                              switch (p.what) {
-                              case Print::What::text:
-                                  say("");
-                                  say("== " + p.text);
-                                  break;
-                              case Print::What::menu:
-                                  out_(menu_text());
-                                  break;
-                              case Print::What::notifications:
-                                  out_(notifications_text());
-                                  break;
-                              case Print::What::values:
-                                  out_(values_text(p.values));
-                                  break;
-                              case Print::What::log:
-                                  out_(log_text(p.lines));
-                                  break;
-                              }
-                              return std::nullopt;
-                          },
-                          [&](const ExpectLog& e) -> Problem {
-                              auto lines = session_.log_lines();
-                              bool found = false;
-                              for (const std::string& line : lines)
-                                  found = found || (e.how == ExpectLog::How::equals
-                                                        ? line == e.text
-                                                        : line.find(e.text) != std::string::npos);
-                              if (e.how == ExpectLog::How::lacks) {
-                                  if (!found) return std::nullopt;
-                                  return "the log has a line with " + quoted(e.text);
-                              }
-                              if (found) return std::nullopt;
-                              return std::string("no log line ") +
-                                     (e.how == ExpectLog::How::equals ? "equals " : "contains ") +
-                                     quoted(e.text);
-                          },
-                          [&](const ExpectNotification& e) -> Problem {
-                              const auto& shown = session_.notifications();
-                              if (e.last) {
-                                  if (shown.empty()) return "no notification was shown";
-                                  if (shown.back() == *e.last) return std::nullopt;
-                                  return "the latest notification is " + quoted(shown.back());
-                              }
-                              if (int(shown.size()) == e.count) return std::nullopt;
-                              return std::to_string(shown.size()) +
-                                     " notifications were shown, not " + std::to_string(e.count);
-                          },
-                          [&](const ExpectValue& e) -> Problem {
-                              Reading r = session_.read(e.value);
-                              if (!r.value) return e.value.text + ": " + r.problem;
-                              if (compare(*r.value, e.compare, e.number)) return std::nullopt;
-                              return "expected " + e.value.text + " " + compare_text(e.compare) +
-                                     " " + number_text(e.number) + ", the game holds " +
-                                     number_text(*r.value);
-                          },
-                          [&](const ExpectMenu& e) { return check_menu(e); },
-                      },
-                      action);
+    return std::visit([this](const auto& a) { return run_step(a); }, action);
 }
 
-Problem Runner::check_menu(const ExpectMenu& e) {
+Problem Runner::run_step(const Config& c) {
+    if (session_.started()) return "`config` comes before the game's first step";
+    session_.add_config(c.text);
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const WriteFile& f) {
+    if (session_.started()) return "`file` comes before the game's first step";
+    return session_.write_game_file(f.path, f.text);
+}
+
+Problem Runner::run_step(const Frames& f) {
+    for (int i = 0; i < f.count; ++i) session_.frame();
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Wait& w) {
+    session_.run_ms(w.ms);
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Key& k) {
+    for (const auto& combination : k.combinations) {
+        bool down = k.how != Key::How::release;
+        for (std::uint8_t vk : combination) session_.set_key(vk, down);
+        if (k.how != Key::How::tap) continue;
+        session_.frame();
+        for (std::uint8_t vk : combination) session_.set_key(vk, false);
+        session_.run_ms(tap_rest_ms);
+    }
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Pad& p) {
+    session_.set_pad_buttons(p.buttons, p.how != Key::How::release);
+    if (p.how == Key::How::tap) {
+        session_.frame();
+        session_.set_pad_buttons(p.buttons, false);
+        session_.run_ms(tap_rest_ms);
+    }
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Queue& q) {
+    QueueAnswer answer = session_.queue(q.action);
+    if (options_.echo) say("  queue `" + q.action + "`: " + answer.status);
+    if (answer.queued) return std::nullopt;
+    return "action `" + q.action + "` not queued: " + answer.status;
+}
+
+Problem Runner::run_step(const GameChange& g) {
+    switch (g.what) {
+    case GameChange::What::load_save:
+        if (!session_.has_player()) return "no player to load a save for";
+        session_.load_save();
+        break;
+    case GameChange::What::die:
+        if (!session_.has_player()) return "there is no player to die";
+        session_.die();
+        break;
+    case GameChange::What::respawn:
+        session_.respawn();
+        break;
+    }
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Train& t) {
+    return session_.train(t.attribute, t.value);
+}
+
+Problem Runner::run_step(const SetValue& s) {
+    return session_.set(s.value, s.number);
+}
+
+Problem Runner::run_step(const AddStat& a) {
+    session_.add_stat(a);
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Unload&) {
+    std::int32_t status = session_.unload();
+    if (options_.echo) say("  unload: " + std::to_string(status));
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Print& p) {
+    switch (p.what) {
+    case Print::What::text:
+        say("");
+        say("== " + p.text);
+        break;
+    case Print::What::menu:
+        out_(menu_text());
+        break;
+    case Print::What::notifications:
+        out_(notifications_text());
+        break;
+    case Print::What::values:
+        out_(values_text(p.values));
+        break;
+    case Print::What::log:
+        out_(log_text(p.lines));
+        break;
+    }
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const ExpectLog& e) {
+    bool found = false;
+    for (const std::string& line : session_.log_lines())
+        found = found || (e.how == ExpectLog::How::equals ? line == e.text
+                                                          : line.find(e.text) != std::string::npos);
+    if (e.how == ExpectLog::How::lacks) {
+        if (!found) return std::nullopt;
+        return "the log has a line with " + quoted(e.text);
+    }
+    if (found) return std::nullopt;
+    return std::string(e.how == ExpectLog::How::equals ? "no log line equals "
+                                                       : "no log line contains ") +
+           quoted(e.text);
+}
+
+Problem Runner::run_step(const ExpectNotification& e) {
+    const auto& shown = session_.notifications();
+    if (e.last) {
+        if (shown.empty()) return "no notification was shown";
+        if (shown.back() == *e.last) return std::nullopt;
+        return "the latest notification is " + quoted(shown.back());
+    }
+    if (std::optional<int>(int(shown.size())) == e.count) return std::nullopt;
+    return std::to_string(shown.size()) + " notifications were shown, not " +
+           std::to_string(e.count.value_or(0));
+}
+
+Problem Runner::run_step(const ExpectValue& e) {
+    Reading r = session_.read(e.value);
+    if (!r.value) return e.value.text + ": " + r.problem;
+    if (compare(*r.value, e.compare, e.number)) return std::nullopt;
+    return "expected " + e.value.text + " " + compare_text(e.compare) + " " +
+           number_text(e.number) + ", the game holds " + number_text(*r.value);
+}
+
+Problem Runner::run_step(const ExpectMenu& e) {
     MenuOnScreen screen = menu_on_screen(session_.model());
     if (!screen.available)
         return "this build of the stand-in game records no movie calls: no menu to look at";

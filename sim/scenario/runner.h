@@ -38,7 +38,23 @@ class Runner {
 
   private:
     Problem step(const Action& action);
-    Problem check_menu(const ExpectMenu& e);
+    Problem run_step(const Config& c);
+    Problem run_step(const WriteFile& f);
+    Problem run_step(const Frames& f);
+    Problem run_step(const Wait& w);
+    Problem run_step(const Key& k);
+    Problem run_step(const Pad& p);
+    Problem run_step(const Queue& q);
+    Problem run_step(const GameChange& g);
+    Problem run_step(const Train& t);
+    Problem run_step(const SetValue& s);
+    Problem run_step(const AddStat& a);
+    Problem run_step(const Unload&);
+    Problem run_step(const Print& p);
+    Problem run_step(const ExpectLog& e);
+    Problem run_step(const ExpectNotification& e);
+    Problem run_step(const ExpectValue& e);
+    Problem run_step(const ExpectMenu& e);
     void show_news();
     void say(const std::string& line);
 

@@ -396,7 +396,7 @@ class LineParser {
         if (what == "notification") {
             if (t_.size() != 3 || !text(2))
                 return std::string("`expect notification` takes one quoted text");
-            return ExpectNotification{word(2), -1};
+            return ExpectNotification{word(2), std::nullopt};
         }
         if (what == "notifications") {
             auto n = integer_of(word(2));

@@ -93,9 +93,10 @@ struct ExpectLog {
     enum class How { contains, equals, lacks } how = How::contains;
     std::string text;
 };
+// One of the two: the latest notification equals `last`, or `count` were shown.
 struct ExpectNotification {
-    std::optional<std::string> last; // the latest one equals this
-    int count = -1;                  // or: this many were shown
+    std::optional<std::string> last;
+    std::optional<int> count;
 };
 struct ExpectValue {
     GameValue value;
