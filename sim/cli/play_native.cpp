@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -59,10 +60,13 @@ class RawTerminal {
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
     }
-    std::size_t columns() const {
+    struct Size {
+        std::size_t columns = 80, rows = 40;
+    };
+    Size size() const {
         winsize w{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col >= 40) return w.ws_col;
-        return 80;
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0 || w.ws_col < 40 || w.ws_row < 10) return {};
+        return {w.ws_col, w.ws_row};
     }
 
   private:
@@ -107,7 +111,7 @@ class Play {
             next_frame += std::chrono::milliseconds(scenario::frame_ms);
             one_frame();
             if (++frames_since_draw >= 6 || dirty_) {
-                draw(terminal.columns());
+                draw(terminal.size());
                 frames_since_draw = 0;
                 dirty_ = false;
             }
@@ -199,32 +203,47 @@ class Play {
         session_.frame();
     }
 
-    void draw(std::size_t columns) {
-        std::string screen = "\x1b[H\x1b[2J";
+    void draw(RawTerminal::Size size) {
         char head[160];
         std::snprintf(head, sizeof head,
                       "mirel-sim --play   game time %llu.%01llu s   F1 help   F12 quit\n\n",
                       (unsigned long long)(session_.elapsed_ms() / 1000),
                       (unsigned long long)(session_.elapsed_ms() % 1000 / 100));
-        screen += head;
-        if (show_help_) screen += std::string(help_text) + "\n";
-        screen += runner_.menu_text() + "\n";
-        screen += runner_.notifications_text(notification_lines) + "\n";
-        screen += "  game values\n" + runner_.values_text() + "\n";
-        screen += "  log (latest last)\n" + runner_.log_text(int(log_lines)) + "\n";
-        for (const std::string& m : messages_) screen += "  " + m + "\n";
-        if (prompt_) screen += "  command> " + prompt_text_ + "_\n";
+        std::string top = head;
+        if (show_help_) top += std::string(help_text) + "\n";
+        top += runner_.menu_text() + "\n";
+        top += runner_.notifications_text(notification_lines) + "\n";
+        top += "  game values\n" + runner_.values_text() + "\n";
+        std::string bottom;
+        for (const std::string& m : messages_) bottom += "  " + m + "\n";
+        if (prompt_) bottom += "  command> " + prompt_text_ + "_\n";
+        // The log gets what room is left, a few lines at least.
+        auto lines = [](const std::string& text) {
+            return std::size_t(std::count(text.begin(), text.end(), '\n'));
+        };
+        std::size_t used = lines(top) + lines(bottom) + 2;
+        std::size_t room = size.rows > used + log_lines ? log_lines
+                           : size.rows > used + 2       ? size.rows - used
+                                                        : 2;
+        std::string screen =
+            "\x1b[H\x1b[2J" + top + "  log (latest last)\n" + runner_.log_text(int(room)) + bottom;
+        std::size_t columns = size.columns;
         // Long lines are cut, so the screen keeps its shape.
         std::string out;
         std::size_t column = 0;
+        bool dropping = false; // a character cut off takes its continuation bytes along
         for (char c : screen) {
             if (c == '\n') {
                 out += "\r\n";
                 column = 0;
-            } else if (column < columns - 1 || (c & 0xC0) == 0x80) {
-                out.push_back(c);
-                column += (c & 0xC0) != 0x80;
+                dropping = false;
+                continue;
             }
+            bool continuation = (c & 0xC0) == 0x80;
+            if (!continuation) dropping = column + 1 >= columns;
+            if (dropping) continue;
+            out.push_back(c);
+            column += !continuation;
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
