@@ -8,6 +8,8 @@
 #include "scenario/script.h"
 #include "scenario/session.h"
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,70 @@ TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {
         loads += line.find("durvik: save loaded: putting your values back (stats 0x001)") !=
                  std::string::npos;
     EXPECT_EQ(loads, 3); // the first player, the loaded save, the respawned player
+}
+
+// Each named value is the game's own field: set through the scenario, seen in the model, and
+// read back the same.
+TEST_F(ScenarioRun, GameValuesByNameAreTheGamesOwnFields) {
+    sim::game::GameModel& m = image.model();
+    auto player = [&]() -> sim::game::Entity& {
+        std::uint64_t p = 0;
+        std::memcpy(&p, image.at(sim::game::layout::player_pointer), 8);
+        return *m.entity_at(p);
+    };
+    auto stat = [&](const char* name, const char* scope) {
+        return m.stat({sim::game::stat_name_hash(name), 0, sim::game::stat_name_hash(scope)});
+    };
+    session.add_stat({"STAMINA", "SP0", true, 1.0});
+    session.add_stat({"DRIVING", "", false, 1.0});
+    struct Case {
+        const char* name;
+        double value;
+        std::function<double()> field;
+    };
+    const Case cases[] = {
+        {"rank.32", 41, [&] { return double(player().rank[32]); }},
+        {"points.14", 42, [&] { return double(m.points[m.player_record()][14]); }},
+        {"app.focus", 3,
+         [&] {
+             return double(m.stat({0x29BF0DEE, 0xE391E9E5, 0xB3634B85})->int_value);
+         }},
+        {"app.weight", 2,
+         [&] {
+             return double(m.stat({0x29BF0DEE, 0x9C0E774C, 0xB3634B85})->int_value);
+         }},
+        {"stat.STAMINA/SP0", 45.5, [&] { return double(stat("STAMINA", "SP0")->float_value); }},
+        {"stat.DRIVING", 7, [&] { return double(stat("DRIVING", "")->int_value); }},
+        {"stamina", 43.5, [&] { return double(player().stamina); }},
+        {"stamina_drain", 0.25, [&] { return double(player().stamina_drain); }},
+        {"stamina_recharge", 4, [&] { return double(player().stamina_recharge); }},
+        {"health", 150, [&] { return double(player().health); }},
+        {"max_health", 300, [&] { return double(player().max_health); }},
+        {"lung", 307, [&] { return double(player().lung_capacity); }},
+        {"shooting", 44, [&] { return double(player().shooting); }},
+        {"meter.1", 25, [&] { return double(player().meters[1].fill) * 100; }},
+        {"meter.0.level", 2, [&] { return double(player().meters[0].level); }},
+        {"meter.1.unlocked", 1, [&] { return player().meters[1].unlocked ? 1.0 : 0.0; }},
+        {"flag.540", 1, [&] { return player().flags[540] ? 1.0 : 0.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed =
+            parse_line(std::string("set ") + c.name + " " + std::to_string(c.value), 1, true);
+        ASSERT_TRUE(std::holds_alternative<Command>(parsed));
+        const auto& set = std::get<SetValue>(std::get<Command>(parsed).action);
+        EXPECT_FALSE(session.set(set.value, set.number));
+        EXPECT_DOUBLE_EQ(c.field(), c.value);
+        EXPECT_EQ(session.read(set.value).value, c.value);
+    }
+    // Values of a player that is gone, and of a stat the game does not have.
+    session.die();
+    auto gone = std::get<SetValue>(std::get<Command>(parse_line("set rank.1 1", 1, true)).action);
+    EXPECT_EQ(session.set(gone.value, 1), "there is no player");
+    EXPECT_EQ(session.read(gone.value).problem, "there is no player");
+    auto unknown =
+        std::get<SetValue>(std::get<Command>(parse_line("set stat.FLYING 1", 1, true)).action);
+    EXPECT_EQ(session.set(unknown.value, 1), "the game has no stat stat.FLYING");
 }
 
 } // namespace
