@@ -192,7 +192,7 @@ int run_scenario_or_play(const Options& options) {
                     runner.expectations());
         return 0;
     }
-    std::printf("\n== %s: %zu of %d expectations or steps failed; the first:\n%s\n",
+    std::printf("\n== %s: %zu failed (of %d expectations and the steps); the first:\n%s\n",
                 options.script.c_str(), failures.size(), runner.expectations(),
                 failures.front().c_str());
     std::fflush(stdout);
