@@ -501,6 +501,8 @@ std::variant<Script, ParseError> parse_script(std::string_view text, std::string
     script.file = std::move(file);
     bool started = false;
     int number = 0;
+    // Editors on Windows may start the file with a byte order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);

@@ -94,6 +94,18 @@ TEST(ScenarioScript, PrintsAndConfigBeforeTheFirstStepAreFineAndCommentsAreNotCo
     EXPECT_EQ(std::get<Frames>(script.commands[3].action).count, 3);
 }
 
+TEST(ScenarioScript, AFileFromAWindowsEditorReadsTheSame) {
+    auto parsed = parse_script("\xEF\xBB\xBF"
+                               "frames 2\r\nexpect log contains \"a b\"\r\n",
+                               "w.txt");
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<ParseError>(parsed).message;
+    const Script& script = std::get<Script>(parsed);
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(std::get<Frames>(script.commands[0].action).count, 2);
+    EXPECT_EQ(std::get<ExpectLog>(script.commands[1].action).text, "a b");
+    EXPECT_EQ(script.commands[1].source, "expect log contains \"a b\"");
+}
+
 TEST(ScenarioScript, KeysTakeTheRuntimesNamesAndAliasesInAnyCase) {
     struct Case {
         const char* text;
