@@ -12,7 +12,7 @@ WINE_ENV     := WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPREFIX=$(a
 FUZZ_SECONDS ?= 15
 
 PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev googletest libbenchmark-dev \
-            valgrind g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 \
+            valgrind g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 xvfb xauth \
             haxe fonts-dejavu-core nodejs chromium
 MOVIE_CHECK  := tools/movie-check
 MOVIE_OUT    := $(BUILD)/movie-check

@@ -1,6 +1,6 @@
 // durvik's own load on the game thread: its 200 ms mod tick with every switch on (focus and
-// stamina upkeep, the lock due every 15th run), and the frames between two mod ticks, which
-// must not allocate.
+// stamina upkeep, the lock due every 15th run, or at every run), with the game calls it
+// makes, and the frames between two mod ticks, which must not allocate.
 #include "game/image.h"
 #include "host/host.h"
 #include "host/loader.h"
@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -54,19 +55,69 @@ struct RunningDurvik {
     }
 };
 
+void count_game_calls(benchmark::State& state, RunningDurvik& durvik, long before) {
+    state.counters["game_calls_per_frame"] = benchmark::Counter(
+        double(durvik.game.model().total_calls() - before) / double(state.iterations()));
+}
+
 // Every frame 200 ms after the last: each one runs the mod tick.
 void DurvikModTickEverySwitchOn(benchmark::State& state) {
     RunningDurvik durvik;
     if (!durvik.ready()) state.SkipWithError("durvik did not start");
+    long before = durvik.game.model().total_calls();
     for (auto _ : state) durvik.mod->frame(200);
+    count_game_calls(state, durvik, before);
 }
 BENCHMARK(DurvikModTickEverySwitchOn);
+
+// Only the mod ticks that re-apply every locked slider (about one in 15) are timed and
+// counted: each iteration runs mod ticks until one asks the game as much as the lock does.
+void DurvikModTickWithTheLockDue(benchmark::State& state) {
+    RunningDurvik durvik;
+    if (!durvik.ready()) state.SkipWithError("durvik did not start");
+    auto calls_of_one_tick = [&] {
+        long before = durvik.game.model().total_calls();
+        durvik.mod->frame(200);
+        return durvik.game.model().total_calls() - before;
+    };
+    long fewest = -1, most = 0;
+    for (int i = 0; i < 32; ++i) {
+        long calls = calls_of_one_tick();
+        fewest = fewest < 0 || calls < fewest ? calls : fewest;
+        most = calls > most ? calls : most;
+    }
+    if (most <= fewest) state.SkipWithError("no mod tick asked the game more than the others");
+    const long lock_calls = (fewest + most + 1) / 2;
+    long calls = 0;
+    for (auto _ : state) {
+        for (int tick = 0;; ++tick) {
+            if (tick == 32) {
+                state.SkipWithError("the lock was not due within 32 mod ticks");
+                break;
+            }
+            long before = durvik.game.model().total_calls();
+            auto start = std::chrono::steady_clock::now();
+            durvik.mod->frame(200);
+            auto end = std::chrono::steady_clock::now();
+            long made = durvik.game.model().total_calls() - before;
+            if (made < lock_calls) continue;
+            calls += made;
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            break;
+        }
+    }
+    state.counters["game_calls_per_frame"] =
+        benchmark::Counter(double(calls) / double(state.iterations()));
+    state.counters["game_calls_other_ticks"] = benchmark::Counter(double(fewest));
+}
+BENCHMARK(DurvikModTickWithTheLockDue)->UseManualTime();
 
 // Frames 16 ms apart with the mod tick waiting between them.
 void DurvikFramesBetweenModTicks(benchmark::State& state) {
     RunningDurvik durvik;
     if (!durvik.ready()) state.SkipWithError("durvik did not start");
     std::uint64_t before = host().allocations();
+    long calls_before = durvik.game.model().total_calls();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         // Twelve frames of 16 ms, then one that brings the clock to the next 200 ms.
@@ -75,6 +126,7 @@ void DurvikFramesBetweenModTicks(benchmark::State& state) {
     }
     state.counters["allocations_per_frame"] =
         benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
+    count_game_calls(state, durvik, calls_before);
 }
 BENCHMARK(DurvikFramesBetweenModTicks);
 

@@ -11,6 +11,8 @@ mirel_add_mod(mirel-keeper SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keeper/mod.cpp
 mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
 # One that reports the controller buttons it sees, for controllers through the stand-ins.
 mirel_add_mod(mirel-pads SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/pads/mod.cpp)
+# One that probes and teleports, for the world operations against the stand-in game's exports.
+mirel_add_mod(mirel-world SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/world/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
@@ -20,6 +22,12 @@ set_target_properties(xinput1_4 PROPERTIES PREFIX "" OUTPUT_NAME xinput1_4)
 target_compile_options(xinput1_4 PRIVATE ${MIREL_WARNINGS})
 target_link_options(xinput1_4 PRIVATE -static)
 target_link_libraries(xinput1_4 PRIVATE kernel32)
+
+# Another program with a window, for the tests of the game's window not in front.
+add_executable(stand-in-other-program sim/windows/other_program.cpp)
+target_compile_options(stand-in-other-program PRIVATE ${MIREL_WARNINGS})
+target_link_options(stand-in-other-program PRIVATE -static -mwindows)
+target_link_libraries(stand-in-other-program PRIVATE user32 shell32 kernel32)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -32,15 +40,21 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 xinput1_4)
+                 mirel-world xinput1_4 stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
-add_test(NAME wine_e2e COMMAND ${WINE} $<TARGET_FILE:mirel_e2e> --gtest_brief=1
-         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The tests of which window is in front need real windows, so Wine needs a display: a virtual
+# X server of its own for each run (-a: the first free display number).
+find_program(XVFB_RUN NAMES xvfb-run REQUIRED)
 # xinput1_4=n: the stand-in beside the test program rather than Wine's own (\; keeps the
 # override list's separator inside the one variable).
-set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT
-  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+set(WINE_TEST_ENV
+  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+add_test(NAME wine_e2e
+         COMMAND ${XVFB_RUN} -a ${CMAKE_SOURCE_DIR}/cmake/wine_on_virtual_display.sh ${WINE}
+                 $<TARGET_FILE:mirel_e2e> --gtest_brief=1
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(wine_e2e PROPERTIES ENVIRONMENT "${WINE_TEST_ENV}")
 
 # The module's code linked straight into a Windows test program, for what needs
 # real Windows structures behind it (the loaded-module list, export forwarders).
@@ -53,8 +67,8 @@ if(RT_WIN_TEST_SOURCES)
   add_dependencies(mirel_rt_win_tests xinput1_4)
   add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT
-    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+  # It makes no window, so it needs no display.
+  set_tests_properties(wine_rt PROPERTIES ENVIRONMENT "${WINE_TEST_ENV};DISPLAY=")
 endif()
 
 add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)

@@ -1,6 +1,7 @@
 #include "game/image.h"
 
 #include "game/memory.h"
+#include "game/world_functions.h"
 #include "host/host.h"
 
 #include <algorithm>
@@ -68,6 +69,67 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
     if (options.natives)
         for (int i = 0; i < native_count; ++i) add_native(i);
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
+    if (options.world_exports) write_world_exports();
+}
+
+// Each export is a jump thunk in the code section to the stand-in's function, named in a
+// directory in the data area, names sorted as the Windows loader's lookup expects.
+void GameImage::write_world_exports() {
+    std::vector<WorldExport> offered;
+    for (const WorldExport& e : world_exports())
+        if (std::find(options_.world_exports_left_out.begin(),
+                      options_.world_exports_left_out.end(),
+                      e.name) == options_.world_exports_left_out.end())
+            offered.push_back(e);
+    std::sort(offered.begin(), offered.end(), [](const WorldExport& a, const WorldExport& b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+    const std::uint32_t n = std::uint32_t(offered.size());
+    const char module_name[] = "game.exe";
+    std::uint32_t text_size = sizeof(module_name);
+    for (const WorldExport& e : offered) text_size += std::uint32_t(std::strlen(e.name) + 1);
+    const std::uint32_t functions = 40, names = functions + 4 * n, ordinals = names + 4 * n;
+    const std::uint32_t texts = ordinals + 2 * n;
+    const std::uint32_t size = texts + text_size;
+    const std::uint32_t dir = place_data(size);
+
+    std::vector<unsigned char> block(size, 0);
+    auto put32 = [&](std::uint32_t at, std::uint32_t v) { std::memcpy(&block[at], &v, 4); };
+    std::uint32_t text_at = texts;
+    auto put_text = [&](const char* text) {
+        std::size_t length = std::strlen(text) + 1;
+        std::memcpy(&block[text_at], text, length);
+        std::uint32_t rva = dir + text_at;
+        text_at += std::uint32_t(length);
+        return rva;
+    };
+    put32(0x0C, put_text(module_name));
+    put32(0x10, 1); // ordinal base
+    put32(0x14, n);
+    put32(0x18, n);
+    put32(0x1C, dir + functions);
+    put32(0x20, dir + names);
+    put32(0x24, dir + ordinals);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, offered[i].target);
+        put32(functions + 4 * i, thunk);
+        put32(names + 4 * i, put_text(offered[i].name));
+        std::uint16_t ordinal = std::uint16_t(i);
+        std::memcpy(&block[ordinals + 2 * i], &ordinal, 2);
+    }
+    put(dir, block);
+    export_directory_ = dir;
+    export_size_ = size;
+    write_export_entry();
+}
+
+void GameImage::write_export_entry() {
+    if (!options_.headers) return;
+    std::uint64_t at = pe_offset_ + 24 + 112;
+    if (at + 8 > header_page) return;
+    std::memcpy(region_ + at, &export_directory_, 4);
+    std::memcpy(region_ + at + 4, &export_size_, 4);
 }
 
 // The measured build imports its folder functions at these slots (GetFileAttributesW,
@@ -286,6 +348,8 @@ void GameImage::write_headers(std::uint32_t pe) {
     w(opt + 60, header_page, 4);
     w(opt + 68, 3, 2);
     w(opt + 108, 16, 4);
+    w(opt + 112, export_directory_, 4);
+    w(opt + 112 + 4, export_size_, 4);
     w(opt + 112 + 8 * 3, layout::function_table, 4);
     w(opt + 112 + 8 * 3 + 4, 12ull * function_count_, 4);
     struct Section {

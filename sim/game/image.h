@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sim::game {
@@ -70,6 +71,10 @@ struct ImageOptions {
     bool mirel_section = false; // an executable ".mirelc" section after .text
     bool natives = true;        // the 17 natives in the usual shape
     std::uint32_t fillers = 8;  // a few of each filler kind
+    // An export directory offering the world functions by their "mirel_world_*" names, less
+    // those named here.
+    bool world_exports = true;
+    std::vector<std::string> world_exports_left_out;
 };
 
 // The game table the host may publish, field by field.
@@ -163,8 +168,13 @@ class GameImage {
     // spread over the code range, a few thousand handlers among ordinary code.
     static std::unique_ptr<GameImage> benchmark(std::uint32_t entries = 299257);
 
+    // The export directory, when the image has one: where it is and how long.
+    std::uint32_t export_directory() const { return export_directory_; }
+
   private:
     void write_folder_imports();
+    void write_world_exports();
+    void write_export_entry();
     std::uint32_t place(std::uint32_t size, bool mirel = false);
     std::uint32_t place_data(std::uint32_t size);
     void put(std::uint32_t at, const std::vector<unsigned char>& bytes);
@@ -188,6 +198,8 @@ class GameImage {
     std::map<std::uint64_t, std::uint32_t> handler_starts_;
     std::uint32_t filler_serial_ = 0;
     std::uint64_t ui_object_ = 0;
+    std::uint32_t export_directory_ = 0;
+    std::uint32_t export_size_ = 0;
 };
 
 } // namespace sim::game

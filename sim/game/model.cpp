@@ -105,4 +105,10 @@ int GameModel::calls(const std::string& name) const {
     return it == calls_.end() ? 0 : it->second;
 }
 
+long GameModel::total_calls() const {
+    long n = 0;
+    for (const auto& [name, count] : calls_) n += count;
+    return n;
+}
+
 } // namespace sim::game

@@ -3,6 +3,8 @@
 // act on it the way the mod expects the game to.
 #pragma once
 
+#include "game/world_model.h"
+
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -64,6 +66,8 @@ struct Entity {
     std::uint32_t max_health = 200;
     std::int32_t shooting = 0;
     std::map<std::uint32_t, bool> flags;
+    PedWorld world;       // peds
+    VehicleWorld vehicle; // vehicles
 };
 
 // The game's hash of a stat name: one-at-a-time over the bytes, ASCII letters lowered.
@@ -118,8 +122,12 @@ class GameModel {
     std::vector<DisableAll> disable_all_calls;
     std::vector<std::uint32_t> disabled_controls;
 
+    // Shape tests, ground, streaming and model requests (world_model.h).
+    WorldModel world;
+
     // What the mod called, by function name, and what it got wrong about the call format.
     int calls(const std::string& name) const;
+    long total_calls() const; // of every function
     void count_call(const std::string& name) { ++calls_[name]; }
     void protocol_error(const std::string& what) { protocol_errors.push_back(what); }
     std::vector<std::string> protocol_errors;

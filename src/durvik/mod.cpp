@@ -2,6 +2,7 @@
 #include "mirel/mod.h"
 #include "durvik/applying.h"
 #include "durvik/choices.h"
+#include "durvik/notices.h"
 #include "durvik/upkeep.h"
 
 namespace durvik {
@@ -31,18 +32,18 @@ void set_up(mirel::ModDefinition& mod) {
     mod.add_action("max_all_fitness_stats", [state](ModContext& ctx) -> Status {
         max_all(*state);
         save_choices(*state, ctx);
-        ctx.notify("All Fitness Stats & Focus maxed to 100%!");
+        ctx.notify(max_all_done);
         return {};
     });
     // The next mod tick starts the upkeep.
     mod.add_action("toggle_infinite_focus", [state](ModContext& ctx) -> Status {
         state->infinite_focus = !state->infinite_focus;
         save_choices(*state, ctx);
-        ctx.notify(state->infinite_focus ? mirel::Str("Infinite Focus / Special Ability: ON")
-                                         : mirel::Str("Infinite Focus / Special Ability: OFF"));
+        ctx.notify(focus_switched(state->infinite_focus));
         return {};
     });
-    // FIXME: the menu (root page, value pickers and their events) arrives with the menu model.
+    // FIXME: mod.add_menu(make_fitness_menu(state)) once menus take their source; the menu
+    // itself is in menu_source.h.
 }
 
 } // namespace

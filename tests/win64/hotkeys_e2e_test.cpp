@@ -2,6 +2,7 @@
 // action, and whatever another thread asks for runs on the home thread's next tick.
 #include "e2e_fixture.h"
 #include "game/image.h"
+#include "windows_in_front.h"
 
 #include <atomic>
 #include <thread>
@@ -38,6 +39,8 @@ class Hotkeys : public DllTest {
 };
 
 TEST_P(Hotkeys, AKeyInTheGamesTableFiresItsActionOncePerPress) {
+    WindowInFront front(InFront::NoGameWindow);
+    ASSERT_TRUE(front.ok()) << front.failure();
     EXPECT_TRUE(contains(log_messages(), "action `hop` on F7"));
     keys->frame(16);
     EXPECT_EQ(hops(), 0);
@@ -55,6 +58,8 @@ TEST_P(Hotkeys, AKeyInTheGamesTableFiresItsActionOncePerPress) {
 }
 
 TEST_P(Hotkeys, WhatAnotherThreadQueuesOrSeesRunsOnTheHomeThread) {
+    WindowInFront front(InFront::NoGameWindow);
+    ASSERT_TRUE(front.ok()) << front.failure();
     std::thread([&] { EXPECT_EQ(keys->queue_action("hop"), queued); }).join();
     EXPECT_EQ(hops(), 0);
     keys->frame(16);
@@ -67,6 +72,47 @@ TEST_P(Hotkeys, WhatAnotherThreadQueuesOrSeesRunsOnTheHomeThread) {
     EXPECT_TRUE(contains(log_messages(), "presses seen there are queued for the home thread"));
     keys->frame(16);
     EXPECT_EQ(hops(), 2);
+}
+
+// In front, the keyboard is Windows' own: the game's table, which the game may not have
+// refreshed while it had no focus, does not count.
+TEST_P(Hotkeys, WithTheGameInFrontAKeyIsReadFromWindowsAndNotFromTheGamesTable) {
+    WindowInFront front(InFront::Game);
+    ASSERT_TRUE(front.ok()) << front.failure();
+    game.set_game_key(vk_f7, true);
+    keys->frame(16);
+    keys->frame(16);
+    EXPECT_EQ(hops(), 0);
+    game.set_game_key(vk_f7, false);
+    {
+        WindowsKeyDown f7(vk_f7);
+        keys->frame(16);
+        keys->frame(16);
+        EXPECT_EQ(hops(), 1);
+    }
+    keys->frame(16);
+    EXPECT_EQ(hops(), 1);
+}
+
+// Behind, Windows reports keys meant for whatever is in front; only the game's table counts.
+TEST_P(Hotkeys, WithTheGameNotInFrontAKeyIsReadFromTheGamesTableAndNotFromWindows) {
+    int expected = 0;
+    for (InFront behind : {InFront::NoGameWindow, InFront::OtherProgram}) {
+        SCOPED_TRACE(in_front_name(behind));
+        WindowInFront front(behind);
+        ASSERT_TRUE(front.ok()) << front.failure();
+        {
+            WindowsKeyDown f7(vk_f7);
+            keys->frame(16);
+            keys->frame(16);
+            EXPECT_EQ(hops(), expected);
+        }
+        game.set_game_key(vk_f7, true);
+        keys->frame(100); // past the bounce time of the last release
+        EXPECT_EQ(hops(), ++expected);
+        game.set_game_key(vk_f7, false);
+        keys->frame(16);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dll, Hotkeys,

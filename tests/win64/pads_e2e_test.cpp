@@ -1,8 +1,9 @@
 // Controllers on the real DLL: a button on the stand-in xinput1_4.dll reaches the mod while
 // the game's window is in front, and a button in the game's own controller records reaches
-// it while another window is.
+// it while no window of the game's, or another program's window, is.
 #include "e2e_fixture.h"
 #include "game/image.h"
+#include "windows_in_front.h"
 
 #include <windows.h>
 
@@ -39,20 +40,6 @@ const StandInXInput& stand_in() {
     return instance;
 }
 
-// A window of this process, brought to the front or left behind another program's.
-HWND game_window() {
-    static HWND window = [] {
-        WNDCLASSW type = {};
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.lpszClassName = L"stand-in game";
-        RegisterClassW(&type);
-        return CreateWindowExW(0, L"stand-in game", L"stand-in game", WS_OVERLAPPEDWINDOW, 0, 0,
-                               320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    }();
-    return window;
-}
-
 class Pads : public DllTest {
   protected:
     void SetUp() override {
@@ -87,14 +74,9 @@ class Pads : public DllTest {
     std::unique_ptr<sim::ModCopy> pads;
 };
 
-// Needs a display: without one Wine creates no window, so nothing of this process is in
-// front and the test is skipped.
 TEST_P(Pads, AButtonOnTheStandInXInputReachesTheModWhileTheGameIsInFront) {
-    HWND window = game_window();
-    if (!window) GTEST_SKIP() << "no window without a display";
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-    ASSERT_EQ(GetForegroundWindow(), window);
+    WindowInFront front(InFront::Game);
+    ASSERT_TRUE(front.ok()) << front.failure();
     stand_in().set_pad(2, 1, a, 0, 0);
     std::uint64_t before = stand_in().calls();
     EXPECT_EQ(look(), "pads: buttons 0x1000, pressed 0x1000, last device pad");
@@ -103,17 +85,20 @@ TEST_P(Pads, AButtonOnTheStandInXInputReachesTheModWhileTheGameIsInFront) {
     EXPECT_EQ(look(), "pads: buttons 0x1001, pressed 0x0001, last device pad");
 }
 
-TEST_P(Pads, TheGamesControllerRecordsReachTheModWithAnotherWindowInFront) {
-    HWND window = game_window();
-    if (window) ShowWindow(window, SW_HIDE);
-    ASSERT_TRUE(GetForegroundWindow() == nullptr || GetForegroundWindow() != window);
-    stand_in().set_pad(0, 1, a, 0, 0); // not asked: XInput is read for the window in front only
-    std::uint64_t before = stand_in().calls();
-    game.set_game_pad(1, {.buttons = 1u << 11, .stick_x = 0.5f}); // Menu
-    EXPECT_EQ(look(), "pads: buttons 0x0010, pressed 0x0010, last device pad");
-    game.set_game_pad(1, {.live = false, .buttons = 1u << 11});
-    EXPECT_EQ(look(), "pads: buttons 0x0000, pressed 0x0000, last device pad");
-    EXPECT_EQ(stand_in().calls(), before);
+TEST_P(Pads, TheGamesControllerRecordsReachTheModWhileTheGameIsNotInFront) {
+    for (InFront behind : {InFront::NoGameWindow, InFront::OtherProgram}) {
+        SCOPED_TRACE(in_front_name(behind));
+        WindowInFront front(behind);
+        ASSERT_TRUE(front.ok()) << front.failure();
+        stand_in().set_pad(0, 1, a, 0, 0); // not asked: XInput is read for the game in front only
+        std::uint64_t before = stand_in().calls();
+        game.set_game_pad(1, {.buttons = 1u << 11, .stick_x = 0.5f}); // Menu
+        EXPECT_EQ(look(), "pads: buttons 0x0010, pressed 0x0010, last device pad");
+        game.set_game_pad(1, {.live = false, .buttons = 1u << 11});
+        EXPECT_EQ(look(), "pads: buttons 0x0000, pressed 0x0000, last device pad");
+        EXPECT_EQ(stand_in().calls(), before);
+        stand_in().set_pad(0, 0, 0, 0, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dll, Pads,

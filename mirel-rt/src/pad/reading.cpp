@@ -48,9 +48,10 @@ u16 bus_buttons(u64 /*now*/) {
 // FIXME: GameInput is not read yet, and its source stays "untried": creating the object through
 // the game's import by ordinal 1 or GameInput.dll's GameInputCreate is documented, but the
 // order of the methods in its interfaces (the current-reading and gamepad-state calls) is
-// not, in what we have of the public documentation, and a wrong slot would call into the
-// wrong function of the game's process. Once that layout is settled: the statuses, the
-// button table and the scaling to 0..255 and the signed 16-bit range go here.
+// not: the public reference lists them by name, not by slot, and the interface versions
+// differ in their methods. A wrong slot would call into the wrong function of the game's
+// process. Once that layout is settled: the statuses, the button table and the scaling to
+// 0..255 and the signed 16-bit range go here.
 GameInputStatus read_game_input(PadState& /*out*/) {
     return GameInputStatus::Untried;
 }

@@ -6,6 +6,7 @@
 #include "config/entry.h"
 #include "keys/names.h"
 #include "log/log.h"
+#include "mirel/world.h"
 #include "sys/callback.h"
 #include "sys/optional.h"
 #include "sys/result.h"
@@ -89,7 +90,9 @@ class ModContext {
     // that keys a menu or prompt reads do not also steer the game. A later call may extend the
     // time, never shorten it.
     void hold_game_controls_until(u64 until);
-    // FIXME: menus and world operations arrive with their parts.
+    // Seating, weapons, probes, teleports, player settings and model requests (world.h).
+    WorldOps world();
+    // FIXME: menus arrive with their part.
 
   private:
     friend class Runtime;

@@ -42,22 +42,23 @@ String translate(Str key) {
                           &menu == &english_row ? Str() : language_file(english_row), key);
 }
 
-String localized(const Error& error) {
-    String text = translate(Error::translation_key(error.kind()));
-    Str view = text.view();
-    usize at = view.find(what_placeholder);
-    if (at == Str::npos) return text;
-    // Every placeholder is filled; the payload itself is never searched again.
+String fill(Str text, Str placeholder, Str value) {
+    if (placeholder.empty()) return String(text);
     String out;
     usize from = 0;
-    while (at != Str::npos) {
-        out.append(view.substr(from, at - from));
-        out.append(error.what());
-        from = at + what_placeholder.size();
-        at = view.find(what_placeholder, from);
+    for (usize at = text.find(placeholder); at != Str::npos; at = text.find(placeholder, from)) {
+        out.append(text.substr(from, at - from));
+        out.append(value);
+        from = at + placeholder.size();
     }
-    out.append(view.drop(from));
+    out.append(text.drop(from));
     return out;
+}
+
+String localized(const Error& error) {
+    String text = translate(Error::translation_key(error.kind()));
+    if (text.view().find(what_placeholder) == Str::npos) return text;
+    return fill(text.view(), what_placeholder, error.what());
 }
 
 } // namespace mirel::i18n

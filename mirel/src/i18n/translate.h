@@ -15,6 +15,10 @@ String translate(Str key);
 // The same lookup with the menu language's and the English file's text given.
 String translate_from(Str menu_file, Str english_file, Str key);
 
+// `text` with every `placeholder` (such as "{count}") replaced by `value`; the value itself is
+// never searched, so a later fill can't reach into an earlier one's value.
+String fill(Str text, Str placeholder, Str value);
+
 // The player's text of an error: its kind's text in the menu language with the payload
 // in place of `{what}`. The log keeps the English `Error::text()`.
 String localized(const Error& error);

@@ -10,9 +10,11 @@
 #include "registry/action_registry.h"
 #include "runtime/action_runner.h"
 #include "runtime/home_thread.h"
+#include "runtime/start_warnings_notice.h"
 #include "schedule/timers.h"
 #include "settings/runtime_settings.h"
 #include "storage/store.h"
+#include "world/world.h"
 
 namespace mirel {
 
@@ -33,8 +35,9 @@ class Runtime {
 
     // The end of start-up: resolves the hotkeys, then writes every start-up warning (those in
     // `config_warnings` first, then the registrations', then the hotkeys') and one line per
-    // action.
-    void report_start(Vec<String>& config_warnings);
+    // action. With any warning, the player is told on the first tick with a player that
+    // `log_file` (empty: no log file) holds them.
+    void report_start(Vec<String>& config_warnings, String log_file);
 
     Optional<u32> find_action(Str name) const { return actions_.find(name); }
     const RuntimeSettings& settings() const { return settings_; }
@@ -59,6 +62,7 @@ class Runtime {
     void take_queued_actions();
     void hold_game_controls(u64 now);
     void run_start_hooks(u64 now);
+    void tell_start_warnings();
     void run_timers(u64 now);
     void run_pending_actions(u64 now);
     void dispatch_fired(u64 now);
@@ -78,8 +82,10 @@ class Runtime {
     Vec<String> registration_warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
+    StartWarningsNotice start_warnings_;
     Timers timers_;
     storage::Store store_;
+    World world_;
 
     HomeThread home_;
     ActionRunner runner_;

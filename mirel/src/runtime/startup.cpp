@@ -80,23 +80,23 @@ u32 mod_index() {
     return link::mod_position() & 0xFFFF;
 }
 
-void open_log(const RuntimeSettings& settings, Str name, const files::WidePath& dir) {
+// Opens the log file and returns its name as seen from the game's folder, or an empty name
+// when no file could be opened (or none is wanted).
+String open_log(const RuntimeSettings& settings, Str name, const files::WidePath& dir) {
     if (!settings.log_file) {
         log::open(nullptr);
-        return;
+        return String();
     }
-    if (mod_count() == 1) {
-        log::open(files::join(dir, "mirel.log").data());
-        return;
-    }
+    auto open = [&dir](String file) {
+        log::open(files::join(dir, file.view()).data());
+        return log::is_open() ? std::move(file) : String();
+    };
+    if (mod_count() == 1) return open(String("mirel.log"));
     // A folder that can't be made shows as a log file that can't be opened, just below.
     (void)files::ensure_directory(files::join(dir, "mods").data());
-    log::open(files::join(dir, format("mods\\{}.log", name)).data());
-    if (log::is_open()) return;
-    if (mod_index() == 0)
-        log::open(files::join(dir, "mirel.log").data());
-    else
-        log::open(files::join(dir, format("mirel-{}.log", name)).data());
+    String file = open(format("mods\\{}.log", name));
+    if (!file.empty()) return file;
+    return open(mod_index() == 0 ? String("mirel.log") : format("mirel-{}.log", name));
 }
 
 // The full key without its last component.
@@ -167,7 +167,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
     RuntimeSettings settings = settings::read_runtime_settings(merged, warnings);
     SpeechSettings speech = settings::read_speech_settings(merged, warnings);
 
-    open_log(settings, entry.name, dir);
+    String log_file = open_log(settings, entry.name, dir);
     log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,
                entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
     log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
@@ -188,7 +188,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
     u32 home_thread = mode == StartMode::FirstInputCall ? thread_id : 0;
     Runtime* runtime =
         sys::create<Runtime>(std::move(settings), speech, mode, home_thread, now, std::move(mod));
-    runtime->report_start(warnings);
+    runtime->report_start(warnings, std::move(log_file));
     if (mode == StartMode::FirstInputCall)
         log::write("running actions on thread {} (the thread of the first cheat-input call)",
                    thread_id);

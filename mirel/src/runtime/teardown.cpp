@@ -13,6 +13,7 @@ void Runtime::tear_down(u64 now) {
     // frame, held model requests, button-prompt records, the game's help text and this mod's
     // bus exports and held-keys record are released here, in that order, as those parts
     // arrive.
+    world_.release_at_unload();
     log::write("unloaded");
 }
 

@@ -30,11 +30,12 @@ void Runtime::run_tick(u64 now) {
     if (!home_.check(link::current_thread_id(), now, fired_)) return;
 
     // Work phase: the home thread only.
-    // FIXME: 7. world upkeep (world operations).
+    world_.tick_upkeep(now);
     store_.tick(now);
-    // FIXME: 9. seating and weapon requests (world operations).
+    world_.tick_requests(now);
     // FIXME: 10. game language switching.
     run_start_hooks(now);
+    tell_start_warnings();
     run_timers(now);
     // FIXME: 13. game events, bus events and zone changes (game events).
     run_pending_actions(now);
@@ -91,6 +92,11 @@ void Runtime::take_queued_actions() {
 void Runtime::run_start_hooks(u64 now) {
     if (start_hooks_.empty() || engine::player_ped() == 0) return;
     run_hooks_once(start_hooks_, now, "start");
+}
+
+void Runtime::tell_start_warnings() {
+    if (!start_warnings_.pending() || engine::player_ped() == 0) return;
+    start_warnings_.show();
 }
 
 void Runtime::run_timers(u64 now) {

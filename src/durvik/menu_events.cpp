@@ -1,0 +1,160 @@
+#include "durvik/menu_events.h"
+
+#include "durvik/applying.h"
+#include "durvik/choices.h"
+#include "durvik/effects.h"
+#include "durvik/menu_picker.h"
+#include "durvik/menu_root.h"
+#include "durvik/notices.h"
+#include "durvik/upkeep.h"
+#include "sys/format.h"
+
+namespace durvik {
+namespace {
+
+using mirel::MenuEvent;
+using mirel::ModContext;
+using mirel::Page;
+using mirel::PageStack;
+namespace engine = mirel::engine;
+
+constexpr Str stamina_on = "Infinite Stamina: ON";
+constexpr Str stamina_off = "Infinite Stamina: OFF";
+constexpr Str weight_to_game = "Body: Weight: the game decides again";
+constexpr Str lock_reason = "Lock on";
+
+// The page shows the new state; its selection stays where the player is.
+void refresh(Page& shown, Page fresh) {
+    shown.title = std::move(fresh.title);
+    shown.replace_rows(std::move(fresh.rows));
+}
+
+void show_in_place(PageStack& pages, Page page) {
+    if (!pages.empty()) refresh(pages.top(), std::move(page));
+}
+
+// Back from a picker tells the mod nothing, so the root page under it is brought up to date
+// with every pick.
+void refresh_root_below(ModState& state, PageStack& pages) {
+    if (pages.size() >= 2 && pages.at(0).id == root_page_id) refresh(pages.at(0), root_page(state));
+}
+
+void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
+    state.infinite_focus = on;
+    save_choices(state, ctx);
+    if (!on) {
+        // The meters keep what they hold and drain as the game decides.
+        ctx.notify(focus_switched(false));
+        return;
+    }
+    engine::build_native_table(state.natives);
+    if (Optional<PlayerEntity> player = player_entity())
+        meter_set_up(state.natives, player.value().handle);
+    ctx.notify(focus_switched(true));
+}
+
+void switch_infinite_stamina(ModState& state, ModContext& ctx, bool on) {
+    state.infinite_stamina = on;
+    save_choices(state, ctx);
+    if (on) {
+        // The upkeep starts now rather than at the next timer tick.
+        mod_tick(state);
+        ctx.notify(stamina_on);
+        return;
+    }
+    engine::build_native_table(state.natives);
+    if (Optional<PlayerEntity> player = player_entity())
+        stamina_restore(state.natives, player.value());
+    ctx.notify(stamina_off);
+}
+
+void switch_lock(ModState& state, ModContext& ctx, bool on) {
+    state.lock = on;
+    if (on) {
+        state.chosen = all_attributes;
+        apply_all(state, true);
+        start_put_back(state, lock_reason);
+    }
+    save_choices(state, ctx);
+}
+
+void root_toggled(ModState& state, ModContext& ctx, PageStack& pages, u32 row, bool on) {
+    switch (row) {
+    case root_row::infinite_focus:
+        switch_infinite_focus(state, ctx, on);
+        break;
+    case root_row::infinite_stamina:
+        switch_infinite_stamina(state, ctx, on);
+        break;
+    case root_row::lock:
+        switch_lock(state, ctx, on);
+        break;
+    default:
+        return;
+    }
+    show_in_place(pages, root_page(state));
+}
+
+void root_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row) {
+    if (row == root_row::max_all) {
+        max_all(state);
+        save_choices(state, ctx);
+        ctx.notify(max_all_done);
+        show_in_place(pages, root_page(state));
+        return;
+    }
+    if (row < root_row::first_attribute || row >= root_row::first_attribute + attribute_count)
+        return;
+    pages.push(picker_page(state, fixed_order[row - root_row::first_attribute]));
+}
+
+void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a, u32 row) {
+    const u8 level = u8(row * picker_step);
+    state.sliders[u8(a)] = level;
+    if (a == Attribute::weight) state.weight_set = true;
+    state.chosen |= bit(a);
+    apply(state, a, true);
+    if (!holds(state, a)) {
+        // Put back from the next pass on, 3 s from now.
+        state.pending |= bit(a);
+        state.retry_ticks = 0;
+        state.tries = 0;
+    }
+    save_choices(state, ctx);
+    ctx.notify(mirel::format("{}: {}%", label(a), level));
+    show_in_place(pages, picker_page(state, a));
+    refresh_root_below(state, pages);
+}
+
+void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
+    state.weight_set = false;
+    state.chosen &= AttributeMask(~bit(Attribute::weight));
+    state.pending &= AttributeMask(~bit(Attribute::weight));
+    save_choices(state, ctx);
+    ctx.notify(weight_to_game);
+    show_in_place(pages, picker_page(state, Attribute::weight));
+    refresh_root_below(state, pages);
+}
+
+void picker_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row) {
+    const Attribute a = Attribute(state.picker_attribute);
+    if (row < picker_levels)
+        pick_level(state, ctx, pages, a, row);
+    else if (row == game_decides_row && a == Attribute::weight)
+        leave_weight_to_game(state, ctx, pages);
+}
+
+} // namespace
+
+void handle_menu_event(ModState& state, ModContext& ctx, PageStack& pages, const MenuEvent& event) {
+    if (event.page_id == root_page_id) {
+        if (event.kind == MenuEvent::Kind::Activated)
+            root_activated(state, ctx, pages, event.row);
+        else if (event.kind == MenuEvent::Kind::Toggled)
+            root_toggled(state, ctx, pages, event.row, event.state);
+    } else if (event.page_id == picker_page_id && event.kind == MenuEvent::Kind::Activated) {
+        picker_activated(state, ctx, pages, event.row);
+    }
+}
+
+} // namespace durvik

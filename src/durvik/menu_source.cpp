@@ -1,0 +1,42 @@
+#include "durvik/menu_source.h"
+
+#include "durvik/menu_events.h"
+#include "durvik/menu_root.h"
+
+namespace durvik {
+namespace {
+
+using mirel::ModContext;
+using mirel::Page;
+using mirel::PageStack;
+using mirel::Result;
+using mirel::Status;
+
+class FitnessMenu final : public mirel::MenuSource {
+  public:
+    explicit FitnessMenu(SharedState state) : state_(std::move(state)) {}
+
+    Result<Page> build_root_page(ModContext&) override { return root_page(*state_); }
+
+    // Every event reports success: what goes wrong in the game shows on the page and in the
+    // log lines of the writes.
+    Status handle_event(ModContext& ctx, PageStack& pages, const mirel::MenuEvent& event) override {
+        handle_menu_event(*state_, ctx, pages, event);
+        return {};
+    }
+
+    // The virtual destructor's deleting form needs an operator delete, and the module has no
+    // runtime library to supply one. Boxes release through the host's allocator; so does this.
+    static void operator delete(void* p) { mirel::sys::release(p); }
+
+  private:
+    SharedState state_;
+};
+
+} // namespace
+
+mirel::Box<mirel::MenuSource> make_fitness_menu(SharedState state) {
+    return mirel::make_box<FitnessMenu>(std::move(state));
+}
+
+} // namespace durvik

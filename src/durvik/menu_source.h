@@ -1,0 +1,13 @@
+// durvik's one menu as the runtime sees it: the root page on opening, the mod's reaction to
+// every event, and nothing to do while open or on closing.
+#pragma once
+
+#include "durvik/state.h"
+#include "mirel/menu.h"
+#include "sys/box.h"
+
+namespace durvik {
+
+mirel::Box<mirel::MenuSource> make_fitness_menu(SharedState state);
+
+} // namespace durvik

@@ -1,0 +1,26 @@
+// A mod that uses the world operations: `probe` looks straight down from 10 m above the
+// origin and logs what it hit, `teleport` sends the player to (100, 200) with 300 m as the
+// fallback height.
+#include "mirel/mod.h"
+
+namespace {
+
+void set_up(mirel::ModDefinition& mod) {
+    mod.add_action("probe", [](mirel::ModContext& ctx) -> mirel::Status {
+        mirel::Result<mirel::ProbeHit> hit = ctx.world().probe({0, 0, 10}, {0, 0, -10});
+        if (!hit) return hit.error();
+        const mirel::ProbeHit& h = hit.value();
+        ctx.log("world: probe {} at ({:.1}, {:.1}, {:.1})", h.hit ? "hit" : "missed", h.position.x,
+                h.position.y, h.position.z);
+        return {};
+    });
+    mod.add_action("teleport", [](mirel::ModContext& ctx) -> mirel::Status {
+        mirel::Optional<mirel::EntityRef> player = ctx.world().player();
+        if (!player) return mirel::Error::not_in_game();
+        return ctx.world().teleport(player.value(), 100, 200, 300);
+    });
+}
+
+} // namespace
+
+constinit const mirel::ModEntry mirel::linked_mod = {"mirel-world", "1.0", &set_up};

@@ -1,0 +1,315 @@
+// durvik's menu pages as built from the mod state and the stand-in game: the root page with
+// its switches, the Focus meter and the attribute rows, and the value picker with its title,
+// levels, selection and scroll.
+#include "game_fixture.h"
+
+#include "durvik/menu_picker.h"
+#include "durvik/menu_root.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace mirel::testing {
+namespace {
+
+namespace game = sim::game;
+using durvik::Attribute;
+using durvik::ModState;
+
+constexpr int no_skip = -1;
+
+std::string text(Str s) {
+    return std::string(s.data(), s.size());
+}
+
+class DurvikMenuPagesTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        start(no_skip);
+    }
+    void TearDown() override {
+        for (const auto& e : image->model().protocol_errors) ADD_FAILURE() << e;
+        GameTest::TearDown();
+    }
+
+    // A fresh game with a player and a fresh mod state; `skip` names a native the game lacks.
+    void start(int skip) {
+        game::ImageOptions options;
+        options.natives = skip == no_skip;
+        attach(options);
+        if (skip != no_skip)
+            for (int i = 0; i < game::native_count; ++i)
+                if (i != skip) image->add_native(i);
+        ped = image->add_player();
+        state = std::make_unique<ModState>();
+    }
+    game::GameModel& model() { return image->model(); }
+    game::Entity& ped_state() { return *model().entity_at(ped); }
+
+    u64 ped = 0;
+    std::unique_ptr<ModState> state;
+};
+
+// In the fixed order, after Max All and the three switches.
+constexpr const char* attribute_labels[] = {
+    "Body: Muscle",     "Body: Weight",      "Strength (melee)",
+    "Cardio / Stamina", "Health / Vitality", "Focus / Special Ability",
+    "Lung Capacity",    "Shooting",          "Stealth",
+    "Flying",           "Driving",
+};
+
+TEST_F(DurvikMenuPagesTest, TheRootPageHasMaxAllTheSwitchesAndOneRowPerAttribute) {
+    Page page = durvik::root_page(*state);
+    EXPECT_EQ(text(page.title), "Durvik");
+    EXPECT_EQ(page.id, 0u);
+    EXPECT_FALSE(page.has_search);
+    EXPECT_FALSE(page.notify);
+    ASSERT_EQ(page.rows.size(), 15u);
+
+    struct Fixed {
+        const char* label;
+        RowKind kind;
+        const char* value;
+        const char* help;
+    };
+    const Fixed fixed[] = {
+        {"Max All Fitness Stats (1-Click)", RowKind::button, "100%",
+         "Sets every stat below to 100% (Body: Weight excepted) and fills the Focus meter."},
+        {"Infinite Focus / Special Ability", RowKind::switch_off, "0%",
+         "Continuously fills and unlocks Special Ability / Focus meter"},
+        {"Infinite Stamina (Zero Depletion)", RowKind::switch_off, "",
+         "Disables stamina drain and sets recharge multiplier to 10.0x"},
+        {"Keep Custom Stat Levels Locked", RowKind::switch_off, "",
+         "Every 3 seconds, puts your slider values back if the game changed them (training, "
+         "eating, missions). Off: the values you picked are still put back after every load, "
+         "but the game may change them while you play."},
+    };
+    for (usize r = 0; r < 4; ++r) {
+        EXPECT_EQ(text(page.rows[r].label), fixed[r].label) << r;
+        EXPECT_EQ(page.rows[r].kind, fixed[r].kind) << r;
+        EXPECT_EQ(text(page.rows[r].value), fixed[r].value) << r;
+        EXPECT_EQ(text(page.rows[r].help), fixed[r].help) << r;
+    }
+    for (usize r = 4; r < 15; ++r) {
+        EXPECT_EQ(text(page.rows[r].label), attribute_labels[r - 4]) << r;
+        EXPECT_EQ(page.rows[r].kind, RowKind::submenu) << r;
+    }
+
+    // The attribute's help, then what the game holds now, long and short.
+    ped_state().rank[32] = 70;
+    page = durvik::root_page(*state);
+    EXPECT_EQ(text(page.rows[6].value), "100% | 70/100");
+    EXPECT_EQ(text(page.rows[6].help),
+              "Melee stamina and strength: how long you can fight and how hard you hit. Does not "
+              "change the body; use Body: Muscle for that. Game now: character attribute #32 "
+              "rank 70/100.");
+    EXPECT_EQ(text(page.rows[12].value), "100% | no game stat");
+    EXPECT_EQ(text(page.rows[12].help),
+              "Stealth skill, if this game version has a stat for it (see 'Game now'). Game now: "
+              "this game has no stat for it that the mod can read or set, so this slider changes "
+              "nothing you can check.");
+}
+
+TEST_F(DurvikMenuPagesTest, RootRowsFollowTheStateAndTheGame) {
+    struct Case {
+        const char* what;
+        int skip; // a native the game lacks
+        std::function<void(ModState&, game::Entity&, sim::game::GameImage&)> set_up;
+        usize row;
+        const char* value;
+        RowKind kind;
+    };
+    const auto none = [](ModState&, game::Entity&, game::GameImage&) {};
+    const Case cases[] = {
+        {"meter", no_skip,
+         [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.85f; }, 1, "85%",
+         RowKind::switch_off},
+        {"meter rounds", no_skip,
+         [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.425f; }, 1, "43%",
+         RowKind::switch_off},
+        {"meter in use, focus on", no_skip,
+         [](ModState& s, game::Entity& p, game::GameImage&) {
+             s.infinite_focus = true;
+             p.meters[0].fill = 1.0f;
+             p.meters[0].active = true;
+         },
+         1, "100% ACT", RowKind::switch_on},
+        {"meter over full", no_skip,
+         [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 1.5f; }, 1, "100%",
+         RowKind::switch_off},
+        {"only the first meter counts", no_skip,
+         [](ModState&, game::Entity& p, game::GameImage&) {
+             p.meters[0].fill = 0.2f;
+             p.meters[1].fill = 0.9f;
+             p.meters[1].active = true;
+         },
+         1, "20%", RowKind::switch_off},
+        {"no player", no_skip,
+         [](ModState&, game::Entity&, game::GameImage& i) { i.set_player(0); }, 1, "--",
+         RowKind::switch_off},
+        {"no meter function", int(Native::ability_meter),
+         [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.5f; }, 1, "--",
+         RowKind::switch_off},
+        {"no in-use function", int(Native::ability_active),
+         [](ModState&, game::Entity& p, game::GameImage&) {
+             p.meters[0].fill = 0.5f;
+             p.meters[0].active = true;
+         },
+         1, "50%", RowKind::switch_off},
+        {"stamina on", no_skip,
+         [](ModState& s, game::Entity&, game::GameImage&) { s.infinite_stamina = true; }, 2, "",
+         RowKind::switch_on},
+        {"lock on", no_skip, [](ModState& s, game::Entity&, game::GameImage&) { s.lock = true; }, 3,
+         "", RowKind::switch_on},
+        {"pending", no_skip,
+         [](ModState& s, game::Entity&, game::GameImage&) {
+             s.sliders[u8(Attribute::strength)] = 60;
+             s.pending = durvik::bit(Attribute::strength);
+         },
+         6, "60% applying… | 0/100", RowKind::submenu},
+        {"weight left to the game", no_skip, none, 5, "game | 0/100", RowKind::submenu},
+        {"weight chosen", no_skip,
+         [](ModState& s, game::Entity&, game::GameImage&) {
+             s.weight_set = true;
+             s.sliders[u8(Attribute::weight)] = 30;
+         },
+         5, "30% | 0/100", RowKind::submenu},
+        {"weight chosen and pending", no_skip,
+         [](ModState& s, game::Entity&, game::GameImage&) {
+             s.weight_set = true;
+             s.sliders[u8(Attribute::weight)] = 30;
+             s.pending = durvik::bit(Attribute::weight);
+         },
+         5, "30% applying… | 0/100", RowKind::submenu},
+        {"no player: no rank", no_skip,
+         [](ModState&, game::Entity&, game::GameImage& i) { i.set_player(0); }, 6,
+         "100% | no game stat", RowKind::submenu},
+    };
+    for (const Case& c : cases) {
+        start(c.skip);
+        c.set_up(*state, ped_state(), *image);
+        Page page = durvik::root_page(*state);
+        ASSERT_EQ(page.rows.size(), 15u) << c.what;
+        EXPECT_EQ(text(page.rows[c.row].value), c.value) << c.what;
+        EXPECT_EQ(page.rows[c.row].kind, c.kind) << c.what;
+    }
+}
+
+TEST_F(DurvikMenuPagesTest, ThePickerTitleShowsTheLevelAndWhatTheGameReads) {
+    struct Case {
+        const char* what;
+        int skip;
+        bool player;
+        Attribute attribute;
+        u8 slider;
+        bool pending;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"both read", no_skip, true, Attribute::strength, 100, false,
+         "Strength (melee) (100% | Rank 80 | Pts 75)"},
+        {"no chain: rank only", int(Native::player_index), true, Attribute::strength, 100, false,
+         "Strength (melee) (100% | Rank 80)"},
+        {"no player: points only", no_skip, false, Attribute::strength, 100, false,
+         "Strength (melee) (100% | Pts 75)"},
+        {"no rank function: points only", int(Native::attribute_rank_get), true,
+         Attribute::strength, 100, false, "Strength (melee) (100% | Pts 75)"},
+        {"no character attribute", no_skip, true, Attribute::stealth, 40, false, "Stealth (40%)"},
+        {"pending", no_skip, true, Attribute::strength, 60, true,
+         "Strength (melee) (60% applying… | Rank 80 | Pts 75)"},
+        {"pending, nothing read", no_skip, false, Attribute::lung, 20, true,
+         "Lung Capacity (20% applying…)"},
+    };
+    for (const Case& c : cases) {
+        start(c.skip);
+        model().points_drive_rank = false;
+        ped_state().rank[32] = 80;
+        model().points[model().player_record()][32] = 75;
+        if (!c.player) image->set_player(0);
+        state->sliders[u8(c.attribute)] = c.slider;
+        if (c.pending) state->pending = durvik::bit(c.attribute);
+        Page page = durvik::picker_page(*state, c.attribute);
+        EXPECT_EQ(text(page.title), c.title) << c.what;
+        EXPECT_EQ(page.id, 1u) << c.what;
+        EXPECT_EQ(state->picker_attribute, u8(c.attribute)) << c.what;
+    }
+}
+
+TEST_F(DurvikMenuPagesTest, ThePickerHasElevenLevelsWithTheAttributesHelp) {
+    ped_state().rank[32] = 70;
+    state->sliders[u8(Attribute::strength)] = 30;
+    Page page = durvik::picker_page(*state, Attribute::strength);
+    ASSERT_EQ(page.rows.size(), 11u);
+    EXPECT_FALSE(page.has_search);
+    EXPECT_FALSE(page.notify);
+    const std::pair<usize, const char*> labels[] = {
+        {0, "0%  [..........] 0%"},
+        {3, "30%  [|||.......] 30%"},
+        {5, "50%  [|||||.....] 50%"},
+        {10, "100%  [||||||||||] 100%"},
+    };
+    for (auto [r, label] : labels) EXPECT_EQ(text(page.rows[r].label), label);
+    const std::string help = "Melee stamina and strength: how long you can fight and how hard you "
+                             "hit. Does not change the body; use Body: Muscle for that. Game now: "
+                             "character attribute #32 rank 70/100.";
+    for (usize r = 0; r < 11; ++r) {
+        EXPECT_EQ(page.rows[r].kind, RowKind::button) << r;
+        EXPECT_EQ(text(page.rows[r].help), help) << r;
+        EXPECT_EQ(text(page.rows[r].value), r == 3 ? "selected" : "") << r;
+    }
+}
+
+TEST_F(DurvikMenuPagesTest, ThePickerOpensOnTheChosenLevel) {
+    struct Case {
+        Attribute attribute;
+        u8 slider;
+        bool weight_set;
+        usize rows;
+        u32 selected;
+        u32 scroll;
+        int marked; // the row whose value is "selected"; -1: none
+    };
+    const Case cases[] = {
+        {Attribute::strength, 80, false, 11, 8, 0, 8},
+        {Attribute::strength, 0, false, 11, 0, 0, 0},
+        {Attribute::strength, 100, false, 11, 10, 1, 10},
+        // A hand-edited level no row has.
+        {Attribute::strength, 55, false, 11, 10, 1, -1},
+        // The game decides the weight whatever its slider says.
+        {Attribute::weight, 50, false, 12, 11, 2, 11},
+        {Attribute::weight, 30, true, 12, 3, 0, 3},
+        {Attribute::weight, 100, true, 12, 10, 1, 10},
+        {Attribute::weight, 55, true, 12, 10, 1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(text(durvik::label(c.attribute))) + " at " +
+                                 std::to_string(c.slider) + (c.weight_set ? " set" : "");
+        state->sliders[u8(c.attribute)] = c.slider;
+        state->weight_set = c.weight_set;
+        Page page = durvik::picker_page(*state, c.attribute);
+        ASSERT_EQ(page.rows.size(), c.rows) << what;
+        EXPECT_EQ(page.selected, c.selected) << what;
+        EXPECT_EQ(page.scroll, c.scroll) << what;
+        for (usize r = 0; r < c.rows; ++r)
+            EXPECT_EQ(text(page.rows[r].value), int(r) == c.marked ? "selected" : "")
+                << what << " row " << r;
+    }
+}
+
+TEST_F(DurvikMenuPagesTest, TheWeightPickerOffersTheGamesOwnWeight) {
+    Page page = durvik::picker_page(*state, Attribute::weight);
+    ASSERT_EQ(page.rows.size(), 12u);
+    EXPECT_EQ(text(page.title), "Body: Weight (50% | Rank 0 | Pts 0)");
+    EXPECT_EQ(text(page.rows[11].label), "Don't change (the game decides)");
+    EXPECT_EQ(page.rows[11].kind, RowKind::button);
+    EXPECT_EQ(text(page.rows[11].help),
+              "The mod stops setting your weight; eating and exercise change it as usual. Game "
+              "now: character attribute #14 rank 0/100.");
+    EXPECT_EQ(text(page.rows[5].label), "50%  [|||||.....] 50%");
+    EXPECT_NE(text(page.rows[5].help).find("The game's body weight value"), std::string::npos);
+}
+
+} // namespace
+} // namespace mirel::testing
