@@ -174,23 +174,50 @@ Problem Runner::run_step(const Print& p) {
     case Print::What::log:
         out_(log_text(p.lines));
         break;
+    case Print::What::file: {
+        auto lines = session_.game_file_lines(p.text);
+        if (!lines) return "there is no file " + quoted(p.text);
+        say("  " + p.text + ":");
+        for (const std::string& line : *lines) say("  | " + line);
+        break;
+    }
     }
     return std::nullopt;
 }
 
 Problem Runner::run_step(const ExpectLog& e) {
-    bool found = false;
-    for (const std::string& line : session_.log_lines())
-        found = found || (e.how == ExpectLog::How::equals ? line == e.text
-                                                          : line.find(e.text) != std::string::npos);
-    if (e.how == ExpectLog::How::lacks) {
-        if (!found) return std::nullopt;
-        return "the log has a line with " + quoted(e.text);
+    std::vector<std::string> lines;
+    if (e.file.empty()) {
+        lines = session_.log_lines();
+    } else {
+        auto file = session_.game_file_lines(e.file);
+        if (!file) return "there is no file " + quoted(e.file);
+        lines = std::move(*file);
     }
-    if (found) return std::nullopt;
-    return std::string(e.how == ExpectLog::How::equals ? "no log line equals "
-                                                       : "no log line contains ") +
-           quoted(e.text);
+    const std::string where_from = e.file.empty() ? "log line" : "line of " + e.file;
+    const std::string holder = e.file.empty() ? "the log" : e.file;
+    auto lines_with = [&](int n) {
+        return std::to_string(n) + (n == 1 ? " line with " : " lines with ") + quoted(e.text);
+    };
+    int matches = 0;
+    for (const std::string& line : lines)
+        matches += e.how == ExpectLog::How::equals ? line == e.text
+                                                   : line.find(e.text) != std::string::npos;
+    switch (e.how) {
+    case ExpectLog::How::contains:
+        if (matches) return std::nullopt;
+        return "no " + where_from + " contains " + quoted(e.text);
+    case ExpectLog::How::equals:
+        if (matches) return std::nullopt;
+        return "no " + where_from + " equals " + quoted(e.text);
+    case ExpectLog::How::lacks:
+        if (!matches) return std::nullopt;
+        return holder + " has " + lines_with(matches);
+    case ExpectLog::How::count:
+        if (matches == e.count) return std::nullopt;
+        return holder + " has " + lines_with(matches) + ", not " + std::to_string(e.count);
+    }
+    return std::nullopt;
 }
 
 Problem Runner::run_step(const ExpectNotification& e) {

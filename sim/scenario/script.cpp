@@ -189,6 +189,10 @@ bool inside_game_folder(const std::string& path) {
     }
 }
 
+std::string outside_game_folder(const std::string& path) {
+    return "the path " + quoted_name(path) + " is not a relative path inside the game folder";
+}
+
 std::optional<Compare> compare_of(const std::string& s) {
     if (s == "=" || s == "==") return Compare::equal;
     if (s == "!=") return Compare::not_equal;
@@ -247,9 +251,7 @@ class LineParser {
     std::variant<Action, std::string> file() {
         if (t_.size() != 3 || !text(1) || !text(2))
             return std::string("`file` takes a quoted path and a quoted text");
-        if (!inside_game_folder(word(1)))
-            return "the path " + quoted_name(word(1)) +
-                   " is not a relative path inside the game folder";
+        if (!inside_game_folder(word(1))) return outside_game_folder(word(1));
         return WriteFile{word(1), word(2)};
     }
     std::variant<Action, std::string> frames() {
@@ -363,6 +365,12 @@ class LineParser {
             }
             return p;
         }
+        if (what == "file" && t_.size() == 3 && text(2)) {
+            if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
+            p.what = Print::What::file;
+            p.text = word(2);
+            return p;
+        }
         if (what == "values") {
             p.what = Print::What::values;
             for (std::size_t i = 2; i < t_.size(); ++i) {
@@ -373,25 +381,16 @@ class LineParser {
             return p;
         }
         return std::string(
-            "`print` takes a quoted text, menu, notifications, values [VALUE...] or log [N]");
+            "`print` takes a quoted text, menu, notifications, values [VALUE...], log [N] or file "
+            "\"PATH\"");
     }
     std::variant<Action, std::string> expect() {
         const std::string& what = word(1);
-        if (what == "log") {
-            const std::string& how = word(2);
-            ExpectLog e;
-            if (how == "contains")
-                e.how = ExpectLog::How::contains;
-            else if (how == "equals")
-                e.how = ExpectLog::How::equals;
-            else if (how == "lacks")
-                e.how = ExpectLog::How::lacks;
-            else
-                return std::string("`expect log` takes contains, equals or lacks and a text");
-            if (t_.size() != 4 || !text(3))
-                return std::string("`expect log` takes contains, equals or lacks and a text");
-            e.text = word(3);
-            return e;
+        if (what == "log") return expect_lines(2, "");
+        if (what == "file") {
+            if (!text(2)) return std::string("`expect file` takes a quoted path first");
+            if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
+            return expect_lines(3, word(2));
         }
         if (what == "notification") {
             if (t_.size() != 3 || !text(2))
@@ -414,6 +413,35 @@ class LineParser {
         auto n = value_number(word(3));
         if (!n) return "bad number " + quoted_name(word(3));
         return ExpectValue{*v, *c, *n};
+    }
+    // contains, equals or lacks and a text; or count, a number and a text; from word `at` on.
+    std::variant<Action, std::string> expect_lines(std::size_t at, const std::string& file) {
+        const std::string form =
+            std::string(file.empty() ? "`expect log`" : "`expect file`") +
+            " takes contains, equals or lacks and a text, or count, a number and a text";
+        const std::string& how = word(at);
+        ExpectLog e;
+        e.file = file;
+        if (how == "count") {
+            if (t_.size() != at + 3 || !bare(at + 1) || !text(at + 2)) return form;
+            auto n = integer_of(word(at + 1));
+            if (!n || *n < 0 || *n > 1000000) return "bad number " + quoted_name(word(at + 1));
+            e.how = ExpectLog::How::count;
+            e.count = int(*n);
+            e.text = word(at + 2);
+            return e;
+        }
+        if (how == "contains")
+            e.how = ExpectLog::How::contains;
+        else if (how == "equals")
+            e.how = ExpectLog::How::equals;
+        else if (how == "lacks")
+            e.how = ExpectLog::How::lacks;
+        else
+            return form;
+        if (t_.size() != at + 2 || !text(at + 1)) return form;
+        e.text = word(at + 1);
+        return e;
     }
     std::variant<Action, std::string> expect_menu() {
         using W = ExpectMenu::What;

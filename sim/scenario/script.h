@@ -84,14 +84,17 @@ struct AddStat {
 };
 struct Unload {};
 struct Print {
-    enum class What { text, menu, notifications, values, log } what = What::text;
-    std::string text;              // for `text`
+    enum class What { text, menu, notifications, values, log, file } what = What::text;
+    std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
     int lines = 10;                // for `log`
 };
+// Lines of the log (without their time column), or of a file of the game folder.
 struct ExpectLog {
-    enum class How { contains, equals, lacks } how = How::contains;
+    enum class How { contains, equals, lacks, count } how = How::contains;
     std::string text;
+    int count = 0;    // for `count`: this many lines contain the text
+    std::string file; // empty: mirel.log
 };
 // One of the two: the latest notification equals `last`, or `count` were shown.
 struct ExpectNotification {

@@ -109,25 +109,44 @@ void Session::add_config(const std::string& line) {
     config_ += line + "\n";
 }
 
-Problem Session::write_game_file(const std::string& relative_path, const std::string& text) {
+std::string Session::game_path(const std::string& relative_path) const {
 #if defined(_WIN32)
     constexpr char separator = '\\';
 #else
     constexpr char separator = '/';
 #endif
-    std::string path = host_.game_dir();
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = relative_path.find_first_of("/\\", start);
-        path += relative_path.substr(start, end - start);
-        if (end == std::string::npos) break;
-        make_directory(path);
-        path += separator;
-        start = end + 1;
-    }
+    std::string path = host_.game_dir() + relative_path;
+    for (std::size_t i = host_.game_dir().size(); i < path.size(); ++i)
+        if (path[i] == '/' || path[i] == '\\') path[i] = separator;
+    return path;
+}
+
+Problem Session::write_game_file(const std::string& relative_path, const std::string& text) {
+    std::string path = game_path(relative_path);
+    // Its folders first, from the game folder down.
+    for (std::size_t i = host_.game_dir().size(); i < path.size(); ++i)
+        if (path[i] == '/' || path[i] == '\\') make_directory(path.substr(0, i));
     write_text_file(path, text);
     if (file_exists(path)) return std::nullopt;
     return "could not write " + relative_path;
+}
+
+std::optional<std::vector<std::string>>
+Session::game_file_lines(const std::string& relative_path) const {
+    std::string path = game_path(relative_path);
+    if (!file_exists(path)) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string text = read_text_file(path);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 void Session::start() {

@@ -77,9 +77,13 @@ class Session {
     std::vector<std::string> value_table(const std::vector<GameValue>& only = {});
     const std::vector<std::string>& notifications() { return game_.model().notifications; }
     std::vector<std::string> log_lines() const;
+    // The lines of a file below the game folder (a checked relative path); none if it is not
+    // there.
+    std::optional<std::vector<std::string>> game_file_lines(const std::string& relative_path) const;
     game::GameModel& model() { return game_.model(); }
 
   private:
+    std::string game_path(const std::string& relative_path) const;
     game::Entity* player();
     game::StatKey app_key(std::uint32_t field) const;
     std::string describe(const GameValue& value, const Reading& r) const;

@@ -59,7 +59,7 @@ TEST_F(ScenarioRun, FailedExpectationsAreNamedByLineAndTheRunGoesOn) {
         (std::vector<std::string>{
             "s.txt:4: expected rank.32 = 5, the game holds 100",
             "s.txt:6: the latest notification is \"All Fitness Stats & Focus maxed to 100%!\"",
-            "s.txt:7: the log has a line with \"durvik v0.2.10 ready\"",
+            "s.txt:7: the log has 1 line with \"durvik v0.2.10 ready\"",
             "s.txt:8: action `no_such_action` not queued: no such action",
             "s.txt:10: rank.32: there is no player",
             "s.txt:11: stamina_drain: there is no player",
@@ -121,6 +121,29 @@ TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {
         loads += line.find("durvik: save loaded: putting your values back (stats 0x001)") !=
                  std::string::npos;
     EXPECT_EQ(loads, 3); // the first player, the loaded save, the respawned player
+}
+
+TEST_F(ScenarioRun, FilesOfTheGameFolderAndTheLogAreReadLineByLine) {
+    auto failures =
+        run("queue max_all_fitness_stats\n"
+            "wait 1200ms\n" // the store is written a second after the change
+            "expect file \"mods/mirel-durvik/store.txt\" contains \"durvik.strength\t100\"\n"
+            "expect file \"mods\\\\mirel-durvik\\\\store.txt\" lacks \"durvik.weight\"\n"
+            "expect file \"mods/mirel-durvik/store.txt\" equals \"durvik.chosen\t2047\"\n"
+            "print file \"mods/mirel-durvik/store.txt\"\n"
+            "expect log count 1 \"durvik v0.2.10 ready\"\n"
+            "expect log count 2 \"durvik v0.2.10 ready\"\n"
+            "expect file \"mods/mirel-durvik/store.txt\" count 0 \"durvik.\"\n"
+            "expect file \"nothing.txt\" contains \"x\"\n"
+            "print file \"nothing.txt\"\n");
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{
+                  "s.txt:8: the log has 1 line with \"durvik v0.2.10 ready\", not 2",
+                  "s.txt:9: mods/mirel-durvik/store.txt has 14 lines with \"durvik.\", not 0",
+                  "s.txt:10: there is no file \"nothing.txt\"",
+                  "s.txt:11: there is no file \"nothing.txt\"",
+              }));
+    EXPECT_NE(output.find("  | durvik.infinite_focus\tfalse\n"), std::string::npos) << output;
 }
 
 // Each named value is the game's own field: set through the scenario, seen in the model, and
