@@ -1,7 +1,8 @@
 // mirel-sim: runs a mod in the stand-in host and game.
 //
 //   mirel-sim --script FILE [--quiet] [--dll PATH]   a scenario: steps, prints and expectations
-//   mirel-sim --play [--dll PATH]                    the terminal drives the game (native build)
+//   mirel-sim --play [--script FILE]                 the terminal drives the game (native build),
+//                                                    after the scenario, if any
 //   mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] [--queue NAME]...
 //                                                    a few frames, then the log
 //
@@ -39,7 +40,7 @@ struct Options {
 
 const char* const usage_text =
     "usage: mirel-sim --script FILE [--quiet] [--dll PATH] [--config TEXT]...\n"
-    "       mirel-sim --play [--dll PATH] [--config TEXT]...\n"
+    "       mirel-sim --play [--script FILE] [--dll PATH] [--config TEXT]...\n"
     "       mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT]... "
     "[--queue NAME]...\n";
 
@@ -85,7 +86,6 @@ Options parse(int argc, char** argv) {
         } else
             usage("unknown option " + arg);
     }
-    if (o.play && !o.script.empty()) usage("--play and --script do not go together");
     return o;
 }
 
@@ -179,7 +179,7 @@ int run_scenario_or_play(const Options& options) {
     sim::game::GameImage game;
     sim::scenario::Session session(host, mod, game);
     for (const auto& line : options.config) session.add_config(line);
-    if (options.play) return sim::cli::play(session);
+    if (options.script.empty()) return sim::cli::play(session);
 
     sim::scenario::RunOptions run_options;
     run_options.echo = run_options.show_log = !options.quiet;
@@ -187,6 +187,11 @@ int run_scenario_or_play(const Options& options) {
     write_out("== " + options.script + "\n");
     runner.run(script);
     const auto& failures = runner.failures();
+    // With --play the scenario sets the game up and the player takes over.
+    if (options.play) {
+        if (!failures.empty()) std::fprintf(stderr, "%s\n", failures.front().c_str());
+        return failures.empty() ? sim::cli::play(session) : 1;
+    }
     if (failures.empty()) {
         std::printf("\n== %s: %d expectations met\n", options.script.c_str(),
                     runner.expectations());
