@@ -1,6 +1,7 @@
 #include "game/image.h"
 
 #include "game/memory.h"
+#include "game/movie_exports.h"
 #include "game/world_functions.h"
 #include "host/host.h"
 
@@ -66,70 +67,25 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
     // The game reads its controls object up to +0x3820 before it disables anything.
     model_.player_controls = base() + place_data(0x4000);
     set_ui(true);
+    if (options.movie_store) add_movie_store();
     if (options.natives)
         for (int i = 0; i < native_count; ++i) add_native(i);
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
     if (options.world_exports) write_world_exports();
 }
 
-// Each export is a jump thunk in the code section to the stand-in's function, named in a
-// directory in the data area, names sorted as the Windows loader's lookup expects.
+// Each world function is a jump thunk in the code section to the stand-in's function,
+// offered under its name in the export directory.
 void GameImage::write_world_exports() {
-    std::vector<WorldExport> offered;
-    for (const WorldExport& e : world_exports())
+    for (const WorldExport& e : world_exports()) {
         if (std::find(options_.world_exports_left_out.begin(),
                       options_.world_exports_left_out.end(),
-                      e.name) == options_.world_exports_left_out.end())
-            offered.push_back(e);
-    std::sort(offered.begin(), offered.end(), [](const WorldExport& a, const WorldExport& b) {
-        return std::strcmp(a.name, b.name) < 0;
-    });
-    const std::uint32_t n = std::uint32_t(offered.size());
-    const char module_name[] = "game.exe";
-    std::uint32_t text_size = sizeof(module_name);
-    for (const WorldExport& e : offered) text_size += std::uint32_t(std::strlen(e.name) + 1);
-    const std::uint32_t functions = 40, names = functions + 4 * n, ordinals = names + 4 * n;
-    const std::uint32_t texts = ordinals + 2 * n;
-    const std::uint32_t size = texts + text_size;
-    const std::uint32_t dir = place_data(size);
-
-    std::vector<unsigned char> block(size, 0);
-    auto put32 = [&](std::uint32_t at, std::uint32_t v) { std::memcpy(&block[at], &v, 4); };
-    std::uint32_t text_at = texts;
-    auto put_text = [&](const char* text) {
-        std::size_t length = std::strlen(text) + 1;
-        std::memcpy(&block[text_at], text, length);
-        std::uint32_t rva = dir + text_at;
-        text_at += std::uint32_t(length);
-        return rva;
-    };
-    put32(0x0C, put_text(module_name));
-    put32(0x10, 1); // ordinal base
-    put32(0x14, n);
-    put32(0x18, n);
-    put32(0x1C, dir + functions);
-    put32(0x20, dir + names);
-    put32(0x24, dir + ordinals);
-    for (std::uint32_t i = 0; i < n; ++i) {
+                      e.name) != options_.world_exports_left_out.end())
+            continue;
         std::uint32_t thunk = place(16);
-        write_thunk(thunk, offered[i].target);
-        put32(functions + 4 * i, thunk);
-        put32(names + 4 * i, put_text(offered[i].name));
-        std::uint16_t ordinal = std::uint16_t(i);
-        std::memcpy(&block[ordinals + 2 * i], &ordinal, 2);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
     }
-    put(dir, block);
-    export_directory_ = dir;
-    export_size_ = size;
-    write_export_entry();
-}
-
-void GameImage::write_export_entry() {
-    if (!options_.headers) return;
-    std::uint64_t at = pe_offset_ + 24 + 112;
-    if (at + 8 > header_page) return;
-    std::memcpy(region_ + at, &export_directory_, 4);
-    std::memcpy(region_ + at + 4, &export_size_, 4);
 }
 
 // The measured build imports its folder functions at these slots (GetFileAttributesW,
@@ -141,6 +97,92 @@ void GameImage::write_folder_imports() {
         std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
         std::memcpy(at(slots[i]), &function, 8);
     }
+}
+
+// The movie store's globals and objects in the data area, its functions behind thunks in the
+// code, and an export for each, as a build that names them would have.
+void GameImage::add_movie_store() {
+    MovieStore::Places places;
+    auto global = [&](const char* name) {
+        std::uint32_t at = place_data(8);
+        add_export(name, at);
+        return reinterpret_cast<std::uint64_t*>(this->at(at));
+    };
+    places.store_global = global("mirel_movie_store");
+    places.manager_global = global("mirel_movie_manager");
+    places.view_global = global("mirel_movie_view");
+    places.loader_global = global("mirel_movie_loader");
+    std::uint32_t class_table = place_data(0x100);
+    add_export("mirel_movie_store_class", class_table);
+    places.class_table = base() + class_table;
+    places.store_object = base() + place_data(0x40);
+    places.manager = base() + place_data(0x40);
+    places.view = base() + place_data(0x40);
+    places.loader = base() + place_data(0x40);
+    for (const MovieExportFunction& f : movie_export_functions()) {
+        std::uint32_t at = place(16);
+        write_thunk(at, f.target);
+        add_export(f.name, at);
+    }
+    model_.movie_store.place(places);
+}
+
+void GameImage::add_export(const std::string& name, std::uint32_t relative) {
+    exports_[name] = relative;
+    write_export_directory();
+}
+
+void GameImage::remove_export(const std::string& name) {
+    exports_.erase(name);
+    write_export_directory();
+}
+
+std::uint32_t GameImage::export_of(const std::string& name) const {
+    auto it = exports_.find(name);
+    return it == exports_.end() ? 0 : it->second;
+}
+
+// Directory, address table, name table, ordinal table, then the names; names sorted, as the
+// format asks.
+void GameImage::write_export_directory() {
+    const std::uint32_t count = std::uint32_t(exports_.size());
+    std::uint32_t names_size = 0;
+    for (const auto& [name, relative] : exports_) names_size += std::uint32_t(name.size() + 1);
+    const std::uint32_t size = 40 + count * (4 + 4 + 2) + names_size;
+    if (size > export_directory_room_) {
+        // Room for later additions, so that the directory rarely moves.
+        export_directory_room_ = size + 0x400;
+        export_directory_ = place_data(export_directory_room_);
+    }
+    export_directory_size_ = size;
+    unsigned char* d = at(export_directory_);
+    std::memset(d, 0, size);
+    auto put32 = [&](std::uint32_t offset, std::uint32_t value) {
+        std::memcpy(d + offset, &value, 4);
+    };
+    const std::uint32_t functions = 40, names = functions + 4 * count, ordinals = names + 4 * count,
+                        strings = ordinals + 2 * count;
+    put32(0x10, 1);
+    put32(0x14, count);
+    put32(0x18, count);
+    put32(0x1C, export_directory_ + functions);
+    put32(0x20, export_directory_ + names);
+    put32(0x24, export_directory_ + ordinals);
+    std::uint32_t i = 0, text = strings;
+    for (const auto& [name, relative] : exports_) {
+        put32(functions + 4 * i, relative);
+        put32(names + 4 * i, export_directory_ + text);
+        std::uint16_t ordinal = std::uint16_t(i);
+        std::memcpy(d + ordinals + 2 * i, &ordinal, 2);
+        std::memcpy(d + text, name.c_str(), name.size() + 1);
+        text += std::uint32_t(name.size() + 1);
+        ++i;
+    }
+    if (!options_.headers) return;
+    const std::uint64_t entry = pe_offset_ + 24 + 112;
+    if (entry + 8 > header_page) return;
+    std::memcpy(region_ + entry, &export_directory_, 4);
+    std::memcpy(region_ + entry + 4, &export_directory_size_, 4);
 }
 
 GameImage::~GameImage() {
@@ -348,10 +390,10 @@ void GameImage::write_headers(std::uint32_t pe) {
     w(opt + 60, header_page, 4);
     w(opt + 68, 3, 2);
     w(opt + 108, 16, 4);
-    w(opt + 112, export_directory_, 4);
-    w(opt + 112 + 4, export_size_, 4);
     w(opt + 112 + 8 * 3, layout::function_table, 4);
     w(opt + 112 + 8 * 3 + 4, 12ull * function_count_, 4);
+    w(opt + 112, export_directory_, 4);
+    w(opt + 112 + 4, export_directory_size_, 4);
     struct Section {
         const char* name;
         std::uint32_t start, end, characteristics;

@@ -75,6 +75,7 @@ struct ImageOptions {
     // those named here.
     bool world_exports = true;
     std::vector<std::string> world_exports_left_out;
+    bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
 };
 
 // The game table the host may publish, field by field.
@@ -161,6 +162,13 @@ class GameImage {
     };
     void set_game_pad(std::uint32_t index, const GamePad& pad);
 
+    // The image's export directory: a name for a relative address. The directory is written
+    // again after each change.
+    void add_export(const std::string& name, std::uint32_t relative);
+    // As a build that lacks the entry.
+    void remove_export(const std::string& name);
+    std::uint32_t export_of(const std::string& name) const;
+
     // A game table naming this image's code range and function table.
     GameTableData game_table() const;
 
@@ -174,7 +182,8 @@ class GameImage {
   private:
     void write_folder_imports();
     void write_world_exports();
-    void write_export_entry();
+    void add_movie_store();
+    void write_export_directory();
     std::uint32_t place(std::uint32_t size, bool mirel = false);
     std::uint32_t place_data(std::uint32_t size);
     void put(std::uint32_t at, const std::vector<unsigned char>& bytes);
@@ -198,8 +207,8 @@ class GameImage {
     std::map<std::uint64_t, std::uint32_t> handler_starts_;
     std::uint32_t filler_serial_ = 0;
     std::uint64_t ui_object_ = 0;
-    std::uint32_t export_directory_ = 0;
-    std::uint32_t export_size_ = 0;
+    std::map<std::string, std::uint32_t> exports_;
+    std::uint32_t export_directory_ = 0, export_directory_size_ = 0, export_directory_room_ = 0;
 };
 
 } // namespace sim::game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/world_model.h"
+#include "game/movie_store.h"
 
 #include <array>
 #include <compare>
@@ -110,6 +111,9 @@ class GameModel {
     // text that display was handed, in order.
     std::uint64_t ui_object = 0;
     std::vector<std::string> notifications;
+
+    // The game's UI movies: the store, its movies and every root call they ran.
+    MovieStore movie_store;
 
     // The player's controls object (the image sets a readable one) and every call that held
     // the game's controls: all of them for some frames, or one control identifier.

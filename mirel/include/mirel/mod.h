@@ -92,6 +92,14 @@ class ModContext {
     void hold_game_controls_until(u64 until);
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
+
+    // Images on the screen, drawn in the order added. `show_image` adds one or moves and
+    // resizes the one of that name; x, y, width and height are in the menu movie's stage
+    // units (its stage is 1280 by 720, scaled to the screen). `InvalidArgument` for an empty
+    // name, one holding a tab, line break or NUL, or a number that is not finite.
+    Status show_image(Str name, float x, float y, float width, float height);
+    // `NotFound` when no image has that name.
+    Status remove_image(Str name);
     // FIXME: menus arrive with their part.
 
   private:

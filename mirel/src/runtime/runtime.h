@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/controls.h"
+#include "engine/movie_store.h"
 #include "keys/keyboard.h"
 #include "mirel/mod.h"
+#include "overlay/image_overlay.h"
 #include "pad/reading.h"
 #include "profile/profiler.h"
 #include "registry/action_registry.h"
@@ -99,6 +101,10 @@ class Runtime {
     Vec<u32> fired_;
     // Set by unload, so that resources a tick would release after a delay go at once.
     bool unloading_ = false;
+    // Every UI movie this copy loaded into the game (the menus' and the images'), removed at
+    // unload. A menu's `menu::MenuMovie` is made with this shelf.
+    engine::MovieShelf movies_;
+    overlay::ImageOverlay images_{movies_};
 };
 
 } // namespace mirel

@@ -9,11 +9,14 @@ void Runtime::tear_down(u64 now) {
     // Changes younger than the quiet second, the unload hooks' own among them, would be
     // lost with the library.
     store_.write_at_unload();
-    // FIXME: menus (hide, clear, release), the image overlay and every UI movie, the speech
-    // frame, held model requests, button-prompt records, the game's help text and this mod's
-    // bus exports and held-keys record are released here, in that order, as those parts
-    // arrive.
+    // FIXME: menus (hide, clear, release) go here, before the movies, when the menu model
+    // arrives.
+    images_.clear();
+    movies_.remove_all();
+    // FIXME: the speech frame goes here.
     world_.release_at_unload();
+    // FIXME: button-prompt records, the game's help text and this mod's bus exports and
+    // held-keys record are released here, in that order, as those parts arrive.
     log::write("unloaded");
 }
 

@@ -43,7 +43,8 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 16. menu-open request from the controller picker.
     // FIXME: 17. controller menu chord and its hosting.
     // FIXME: 18. menus: text prompts, waiting inputs, while-open steps, movies.
-    // FIXME: 19. button prompts on screen, then the image overlay.
+    // FIXME: 19. button prompts on screen (button prompts), before the images.
+    images_.tick(now);
     // FIXME: 20. speech lines, profiled as "speech".
     profiler_.report(now);
 }
