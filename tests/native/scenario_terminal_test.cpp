@@ -1,6 +1,8 @@
 // What a terminal sends for a key, turned into the stand-in keyboard's keys; and the menu the
 // movie was told to show, read back and drawn.
+#include "scenario/menu_checks.h"
 #include "scenario/menu_view.h"
+#include "scenario/script.h"
 #include "scenario/terminal_keys.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,51 @@ TEST(MenuView, TheDrawingMarksTheSelectedRowAndSwitchesAndKeepsItsWidth) {
     drawn = draw_menu(v, 48);
     EXPECT_NE(drawn.find("Search: zzz_"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("No matches"), std::string::npos) << drawn;
+}
+
+TEST(MenuView, ExpectationsOnTheMenuOnScreen) {
+    MenuOnScreen open{true, menu_from_set_call(root_page()).view, ""};
+    MenuOnScreen closed{true, std::nullopt, ""};
+    MenuOnScreen unreadable{true, std::nullopt, "root.mirel_set with 7 arguments, not 8"};
+    MenuOnScreen not_recorded{};
+    struct Case {
+        const char* line;
+        const MenuOnScreen* screen;
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {"expect menu open", &open, std::nullopt},
+        {"expect menu closed", &open, "the menu is open"},
+        {"expect menu closed", &closed, std::nullopt},
+        {"expect menu open", &closed, "the menu is not on screen"},
+        {"expect menu title \"Durvik\"", &open, std::nullopt},
+        {"expect menu title \"Strength\"", &open, "the menu's title is \"Durvik\""},
+        {"expect menu selected \"Infinite Focus / Special Ability\"", &open, std::nullopt},
+        {"expect menu selected \"Strength (melee)\"", &open,
+         "the selected row is \"Infinite Focus / Special Ability\""},
+        {"expect menu row \"Strength (melee)\" \"80% applying…\"", &open, std::nullopt},
+        {"expect menu row \"Infinite Stamina (Zero Depletion)\" \"\"", &open, std::nullopt},
+        {"expect menu row \"Strength (melee)\" \"80%\"", &open,
+         "row \"Strength (melee)\" shows \"80% applying…\""},
+        {"expect menu row \"Stealth\" \"100%\"", &open, "no visible row \"Stealth\""},
+        {"expect menu contains \"[x] Infinite Focus\"", &open, std::nullopt},
+        {"expect menu contains \"[x] Infinite Stamina\"", &open,
+         "the menu shows no \"[x] Infinite Stamina\""},
+        {"expect menu help \"Continuously fills and unlocks Special Ability / Focus meter\"", &open,
+         std::nullopt},
+        {"expect menu position \"2/15\"", &open, std::nullopt},
+        {"expect menu position \"1/15\"", &open, "the position is \"2/15\""},
+        {"expect menu open", &unreadable, "root.mirel_set with 7 arguments, not 8"},
+        {"expect menu closed", &not_recorded,
+         "this build of the stand-in game records no movie calls: no menu to look at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto parsed = parse_line(c.line, 1, true);
+        ASSERT_TRUE(std::holds_alternative<Command>(parsed));
+        EXPECT_EQ(check_menu(*c.screen, std::get<ExpectMenu>(std::get<Command>(parsed).action)),
+                  c.problem);
+    }
 }
 
 } // namespace
