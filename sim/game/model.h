@@ -3,8 +3,8 @@
 // act on it the way the mod expects the game to.
 #pragma once
 
-#include "game/world_model.h"
 #include "game/movie_store.h"
+#include "game/world_model.h"
 
 #include <array>
 #include <compare>
