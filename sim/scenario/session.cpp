@@ -373,6 +373,7 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
     game::Entity* p = player();
     // Ranks and points: only those that hold something, in one line each.
     std::string ranks = "rank             ", points = "points           ";
+    const std::size_t label_width = ranks.size();
     std::uint32_t record = game_.model().player_record();
     auto held = game_.model().points.find(record);
     auto item = [](std::string& line, int index, std::int32_t value) {
@@ -382,7 +383,6 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
         if (p && p->rank[i]) item(ranks, i, p->rank[i]);
         if (held != game_.model().points.end() && held->second[i]) item(points, i, held->second[i]);
     }
-    const std::size_t label_width = ranks.size();
     if (ranks.size() == label_width) ranks += " all 0";
     if (points.size() == label_width) points += " all 0";
     out.push_back(p ? "player            in play" : "player            none");
@@ -422,10 +422,9 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
                       (m.unlocked ? " unlocked" : " locked") + (m.active ? " active" : ""));
     }
     std::string flags = "flags on         ";
-    const std::size_t flags_width = flags.size();
     for (const auto& [flag, on] : p->flags)
         if (on) flags.append(" ").append(std::to_string(flag));
-    if (flags.size() == flags_width) flags += " none";
+    if (flags.size() == label_width) flags += " none";
     out.push_back(flags);
     return out;
 }

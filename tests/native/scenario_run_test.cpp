@@ -146,6 +146,28 @@ TEST_F(ScenarioRun, FilesOfTheGameFolderAndTheLogAreReadLineByLine) {
     EXPECT_NE(output.find("  | durvik.infinite_focus\tfalse\n"), std::string::npos) << output;
 }
 
+TEST_F(ScenarioRun, TheValuesTableListsWhatTheGameHolds) {
+    auto line = [&](const std::string& start) {
+        for (const std::string& l : session.value_table())
+            if (l.rfind(start, 0) == 0) return l;
+        return std::string("(no line) ") + start;
+    };
+    EXPECT_EQ(line("rank "), "rank              all 0");
+    EXPECT_EQ(line("flags "), "flags on          none");
+    EXPECT_EQ(line("app "), "app               muscle:0 cardio:0 focus:0 weight:0");
+    EXPECT_TRUE(run("set rank.32 5\nset rank.2 1\nset flag.540 on\nset app.cardio 3\n"
+                    "set stamina_drain 0.25\n")
+                    .empty());
+    EXPECT_EQ(line("rank "), "rank              2:1 32:5");
+    EXPECT_EQ(line("points "), "points            all 0");
+    EXPECT_EQ(line("flags "), "flags on          540");
+    EXPECT_EQ(line("app "), "app               muscle:0 cardio:3 focus:0 weight:0");
+    EXPECT_EQ(line("stamina_drain "), "stamina_drain     0.25");
+    session.die();
+    EXPECT_EQ(line("player "), "player            none");
+    EXPECT_EQ(line("rank "), "(no line) rank ");
+}
+
 // Each named value is the game's own field: set through the scenario, seen in the model, and
 // read back the same.
 TEST_F(ScenarioRun, GameValuesByNameAreTheGamesOwnFields) {
