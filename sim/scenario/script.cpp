@@ -176,19 +176,6 @@ std::optional<GameValue> game_value(const std::string& text) {
     return std::nullopt;
 }
 
-// A path that stays below the game folder: relative, no drive, no "..", no empty part.
-bool inside_game_folder(const std::string& path) {
-    if (path.empty() || path.find(':') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = path.find_first_of("/\\", start);
-        std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (end == std::string::npos) return true;
-        start = end + 1;
-    }
-}
-
 std::string outside_game_folder(const std::string& path) {
     return "the path " + quoted_name(path) + " is not a relative path inside the game folder";
 }
@@ -546,6 +533,18 @@ std::variant<Script, ParseError> parse_script(std::string_view text, std::string
         script.commands.push_back(std::move(command));
     }
     return script;
+}
+
+bool inside_game_folder(const std::string& path) {
+    if (path.empty() || path.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = path.find_first_of("/\\", start);
+        std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
 }
 
 std::string where(const std::string& file, int line, const std::string& message) {

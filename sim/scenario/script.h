@@ -146,6 +146,9 @@ std::variant<Script, ParseError> parse_script(std::string_view text, std::string
 // One line on its own (the terminal's command prompt); `started` refuses `config`.
 std::variant<Command, ParseError> parse_line(std::string_view line, int number, bool started);
 
+// Whether `path` stays below the game folder: relative, no drive, no "..", no empty part.
+bool inside_game_folder(const std::string& path);
+
 // "file:line: message".
 std::string where(const std::string& file, int line, const std::string& message);
 

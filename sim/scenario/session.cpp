@@ -122,6 +122,7 @@ std::string Session::game_path(const std::string& relative_path) const {
 }
 
 Problem Session::write_game_file(const std::string& relative_path, const std::string& text) {
+    if (!inside_game_folder(relative_path)) return relative_path + " is outside the game folder";
     std::string path = game_path(relative_path);
     // Its folders first, from the game folder down.
     for (std::size_t i = host_.game_dir().size(); i < path.size(); ++i)
@@ -133,6 +134,7 @@ Problem Session::write_game_file(const std::string& relative_path, const std::st
 
 std::optional<std::vector<std::string>>
 Session::game_file_lines(const std::string& relative_path) const {
+    if (!inside_game_folder(relative_path)) return std::nullopt;
     std::string path = game_path(relative_path);
     if (!file_exists(path)) return std::nullopt;
     std::vector<std::string> lines;

@@ -39,8 +39,8 @@ class Session {
 
     // Host configuration text; only before the first frame.
     void add_config(const std::string& line);
-    // Writes a file below the game folder (a checked relative path), its folders made first;
-    // only before the first frame.
+    // Writes a file below the game folder, its folders made first; only before the first
+    // frame. A path that would leave the folder is refused.
     Problem write_game_file(const std::string& relative_path, const std::string& text);
     // Connects the copy and runs its early start; the first frame does it when not done.
     void start();
@@ -77,8 +77,8 @@ class Session {
     std::vector<std::string> value_table(const std::vector<GameValue>& only = {});
     const std::vector<std::string>& notifications() { return game_.model().notifications; }
     std::vector<std::string> log_lines() const;
-    // The lines of a file below the game folder (a checked relative path); none if it is not
-    // there.
+    // The lines of a file below the game folder; none if it is not there or the path would
+    // leave the folder.
     std::optional<std::vector<std::string>> game_file_lines(const std::string& relative_path) const;
     game::GameModel& model() { return game_.model(); }
 

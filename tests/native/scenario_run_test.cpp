@@ -144,6 +144,10 @@ TEST_F(ScenarioRun, FilesOfTheGameFolderAndTheLogAreReadLineByLine) {
                   "s.txt:11: there is no file \"nothing.txt\"",
               }));
     EXPECT_NE(output.find("  | durvik.infinite_focus\tfalse\n"), std::string::npos) << output;
+    // The session keeps to the game folder also when called directly.
+    EXPECT_EQ(session.game_file_lines("../x"), std::nullopt);
+    EXPECT_EQ(session.write_game_file("../x", "text"), "../x is outside the game folder");
+    EXPECT_FALSE(session.game_file_lines("mods/mirel-durvik/../../x"));
 }
 
 TEST_F(ScenarioRun, TheValuesTableListsWhatTheGameHolds) {
