@@ -25,10 +25,6 @@ class FitnessMenu final : public mirel::MenuSource {
         return {};
     }
 
-    // The virtual destructor's deleting form needs an operator delete, and the module has no
-    // runtime library to supply one. Boxes release through the host's allocator; so does this.
-    static void operator delete(void* p) { mirel::sys::release(p); }
-
   private:
     SharedState state_;
 };

@@ -2,6 +2,7 @@
 #include "mirel/mod.h"
 #include "durvik/applying.h"
 #include "durvik/choices.h"
+#include "durvik/menu_source.h"
 #include "durvik/notices.h"
 #include "durvik/upkeep.h"
 
@@ -42,8 +43,8 @@ void set_up(mirel::ModDefinition& mod) {
         ctx.notify(focus_switched(state->infinite_focus));
         return {};
     });
-    // FIXME: mod.add_menu(make_fitness_menu(state)) once menus take their source; the menu
-    // itself is in menu_source.h.
+    // F10 by default.
+    (void)mod.add_menu(make_fitness_menu(state));
 }
 
 } // namespace

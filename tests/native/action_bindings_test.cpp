@@ -1,11 +1,15 @@
 // Registering actions and resolving their hotkeys at start-up: the warnings word for word, in
 // their order, and the per-action lines.
 #include "action_test_mod.h"
+#include "test_menu.h"
 
 #include "keys/names.h"
 
 namespace mirel::testing {
 namespace {
+
+// The menus these tests add only need to exist.
+MenuScript menu_script;
 
 constexpr Hotkey key(KeyId id, bool ctrl = false, bool shift = false) {
     return Hotkey{ctrl, shift, false, id};
@@ -124,7 +128,7 @@ TEST_F(ActionBindingsTest, WarningsAndActionLinesAtStartUp) {
         set_up_with([&c](ModDefinition& def) {
             for (const Registration& r : c.registrations) {
                 if (r.menu) {
-                    def.add_menu();
+                    def.add_menu(scripted_menu(menu_script));
                     continue;
                 }
                 Str name(r.name.data(), r.name.size());

@@ -1,12 +1,16 @@
 // Key presses becoming actions: one press per hold, the 50 ms bounce, exact modifiers, shared
 // keys, menus that toggle and hold ordinary actions back, and where the keyboard is read from.
 #include "action_test_mod.h"
+#include "test_menu.h"
 
 #include "game/image.h"
 #include "keys/names.h"
 
 namespace mirel::testing {
 namespace {
+
+// The menus these tests add only need to exist.
+MenuScript menu_script;
 
 constexpr std::uint8_t vk_f5 = 0x74, vk_f6 = 0x75, vk_f10 = 0x79;
 constexpr std::uint8_t vk_left_ctrl = 0xA2, vk_right_shift = 0xA1;
@@ -91,9 +95,10 @@ TEST_F(HotkeyPressTest, TwoActionsOnOneKeyBothFireInRegistrationOrder) {
 }
 
 TEST_F(HotkeyPressTest, AnOpenMenuHoldsOrdinaryActionsBackAndItsKeyClosesIt) {
+    attach_game(); // a menu stays open only where it can be shown
     set_up_with([](ModDefinition& def) {
         def.add_action("a", {key(f5)}, recorder("a"));
-        EXPECT_TRUE(def.add_menu());
+        EXPECT_TRUE(def.add_menu(scripted_menu(menu_script)));
     });
     mod.input_call();
     auto tap = [&](std::uint8_t vk) {

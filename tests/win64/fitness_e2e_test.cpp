@@ -76,6 +76,36 @@ TEST_P(Fitness, MaxAllTheStoreALoadedSaveAndTheRestoresAtUnload) {
         << store_text();
 }
 
+// Choices stored by an earlier run: the lock and infinite stamina on, Strength at 70.
+TEST_P(Fitness, TheLockUndoesTrainingAndInfiniteStaminaHoldsTheStamina) {
+    sim::make_directory(host().game_dir() + "mods");
+    sim::make_directory(host().game_dir() + "mods\\mirel-durvik");
+    sim::write_text_file(host().game_dir() + "mods\\mirel-durvik\\store.txt",
+                         "durvik.strength\t70\ndurvik.lock_stats\ttrue\n"
+                         "durvik.infinite_stamina\ttrue\n");
+    mod->input_call(); // start-up
+    image.add_player();
+    player().stamina = 40.0f;
+    run_ms(400);
+    const std::int32_t chosen = player().rank[strength];
+    EXPECT_GT(chosen, 0);
+    EXPECT_LT(chosen, 100);
+    EXPECT_TRUE(player().flags[stamina_flag]);
+    EXPECT_EQ(player().stamina_drain, 0.0f);
+    EXPECT_EQ(player().stamina_recharge, 10.0f);
+    EXPECT_EQ(player().stamina, 100.0f);
+
+    // Training behind the mod's back: the lock puts the value back within 3 s.
+    player().rank[strength] = chosen + 5;
+    run_ms(3100);
+    EXPECT_EQ(player().rank[strength], chosen);
+
+    EXPECT_EQ(mod->unload(), 0);
+    EXPECT_FALSE(player().flags[stamina_flag]);
+    EXPECT_EQ(player().stamina_drain, 1.0f);
+    EXPECT_EQ(player().stamina_recharge, 1.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dll, Fitness,
                          ::testing::Values(LoadMethod::WindowsLoader, LoadMethod::HandMapped),
                          method_name);

@@ -36,15 +36,16 @@ void write_game_file(const std::string& name, std::string_view text) {
 TEST_P(Startup, DefaultsWithNothingConfigured) {
     mod->input_call();
     auto lines = log_messages();
-    ASSERT_GE(lines.size(), 6u);
+    ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0], "Mirel 0.2.26-beta.4 running mirel-durvik 0.2.11 (mod 1 of 1); game "
                         "timestamp 0x6af783d4");
     EXPECT_EQ(lines[1], "config: embedded 0 bytes, mirel.toml not found");
     EXPECT_EQ(lines[2], "mod: mirel-durvik 0.2.11");
-    // durvik's two actions have no default hotkeys (its menu, on F10, comes with the menus).
+    // durvik's two actions have no default hotkeys; its menu is on F10.
     EXPECT_EQ(lines[3], "action `max_all_fitness_stats` (unbound)");
     EXPECT_EQ(lines[4], "action `toggle_infinite_focus` (unbound)");
-    EXPECT_EQ(lines[5].rfind("running actions on thread ", 0), 0u) << lines[5];
+    EXPECT_EQ(lines[5], "action `menu` on F10");
+    EXPECT_EQ(lines[6].rfind("running actions on thread ", 0), 0u) << lines[6];
 }
 
 TEST_P(Startup, WarningsFromEverySourceInTheOrderTheyArise) {
@@ -123,10 +124,10 @@ TEST_P(Startup, SavedSettingsTakeOnlyModAndKeysSections) {
         "there)",
         "config: settings.toml: section `[other]` ignored (only [mod...] and [keys] are read "
         "there)",
-        // The saved [keys] entry is read: durvik has no menu action yet to take it.
-        "config: `keys.menu`: no action has that name",
     };
     EXPECT_EQ(warnings, expected);
+    // The saved [keys] entry is read.
+    EXPECT_TRUE(contains(lines, "action `menu` on F9"));
     // The ignored [speech] size = 9 was never read: it would have warned.
     EXPECT_FALSE(contains(lines, "speech.size"));
 }

@@ -7,6 +7,8 @@
 #include "keys/names.h"
 #include "log/log.h"
 #include "mirel/world.h"
+#include "mirel/menu.h"
+#include "sys/box.h"
 #include "sys/callback.h"
 #include "sys/optional.h"
 #include "sys/result.h"
@@ -21,6 +23,8 @@ class ModContext;
 // Names a timer for `ModContext::cancel`; a mod's first timer is 1 and ids are never reused.
 using TimerId = u64;
 using TimerCallback = Callback<void(ModContext&)>;
+// The text the player entered, or nothing when the prompt was cancelled or not shown.
+using TextAnswer = Callback<Status(ModContext&, Optional<Str> text)>;
 
 // Handed to every action handler and hook for the length of its call; it is not kept.
 class ModContext {
@@ -100,7 +104,11 @@ class ModContext {
     Status show_image(Str name, float x, float y, float width, float height);
     // `NotFound` when no image has that name.
     Status remove_image(Str name);
-    // FIXME: menus arrive with their part.
+
+    // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
+    // the next tick. `answer` is called once: with the text on OK, with nothing on Cancel or
+    // Escape, and with nothing at once when a menu of this mod is open or can't be shown.
+    void ask_text(Str title, Str initial, TextAnswer answer);
 
   private:
     friend class Runtime;
@@ -145,11 +153,10 @@ class ModDefinition {
     }
     void add_action(Str action_name, std::initializer_list<Hotkey> default_hotkeys,
                     ActionHandler handler);
-    // The toggle action of the mod's next menu: `menu`, then `menu_2`, `menu_3`, ..., on F10.
-    // False when it could not be registered (the mod already has an action of that name).
-    // FIXME: the menu's pages arrive with the menu model; until then a menu is its toggle
-    // action and whether it is open.
-    bool add_menu();
+    // A menu whose pages `source` builds, opened and closed by the mod's next menu action:
+    // `menu`, then `menu_2`, `menu_3`, ..., on F10. False, and `source` dropped, when the
+    // action could not be registered (the mod already has an action of that name).
+    bool add_menu(Box<MenuSource> source);
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
 
@@ -166,6 +173,7 @@ class ModDefinition {
     String note_;
     Vec<Action> actions_;
     Vec<u32> menu_actions_;
+    Vec<Box<MenuSource>> menu_sources_; // parallel to `menu_actions_`
     // Problems with the registrations, written to the log with the other start-up warnings.
     Vec<String> warnings_;
     Vec<Hook> start_hooks_;

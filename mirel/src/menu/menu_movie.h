@@ -41,6 +41,8 @@ class MenuMovie {
     [[nodiscard]] MovieVerdict update(const MenuView* view, u64 now);
 
     bool loaded() const { return has_movie_; }
+    // The movie shows a view that a closed menu still has to hide.
+    bool showing() const { return has_last_; }
     bool unable_to_show() const { return unable_; }
 
   private:

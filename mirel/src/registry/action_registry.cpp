@@ -90,7 +90,7 @@ void ModDefinition::add_action(Str action_name, std::initializer_list<Hotkey> de
                                     std::move(handler));
 }
 
-bool ModDefinition::add_menu() {
+bool ModDefinition::add_menu(Box<MenuSource> source) {
     String action_name =
         menu_actions_.empty() ? String("menu") : format("menu_{}", menu_actions_.size() + 1);
     Vec<Hotkey> f10;
@@ -99,16 +99,15 @@ bool ModDefinition::add_menu() {
         actions_, warnings_, action_name, std::move(f10), [](ModContext&) -> Status { return {}; });
     if (!index) return false;
     menu_actions_.push(index.value());
+    menu_sources_.push(std::move(source));
     return true;
 }
 
-ActionRegistry::ActionRegistry(Vec<Action> actions, Vec<u32> menu_actions)
-    : actions_(std::move(actions)) {
+ActionRegistry::ActionRegistry(Vec<Action> actions) : actions_(std::move(actions)) {
     for (usize i = 0; i < actions_.size(); ++i) {
         bindings_.push(without_duplicates(actions_[i].default_hotkeys));
         presses_.push(PressState{});
     }
-    for (u32 action : menu_actions) menus_.push(Menu{action, false});
 }
 
 Optional<u32> ActionRegistry::find(Str action_name) const {
@@ -183,23 +182,6 @@ void ActionRegistry::read_hotkeys(const u8 snapshot[256], u64 now, Vec<u32>& fir
         }
         press.was_down = down;
     }
-}
-
-bool ActionRegistry::is_menu(u32 index) const {
-    for (const Menu& menu : menus_)
-        if (menu.action == index) return true;
-    return false;
-}
-
-bool ActionRegistry::any_menu_open() const {
-    for (const Menu& menu : menus_)
-        if (menu.open) return true;
-    return false;
-}
-
-void ActionRegistry::toggle_menu(u32 index) {
-    for (Menu& menu : menus_)
-        if (menu.action == index) menu.open = !menu.open;
 }
 
 } // namespace mirel

@@ -1,6 +1,5 @@
 // The mod's actions in registration order (the index identifies an action everywhere), their
-// effective hotkeys, the press state that turns a held key into one press, and which of them
-// toggle a menu.
+// effective hotkeys and the press state that turns a held key into one press.
 #pragma once
 
 #include "config/parse.h"
@@ -26,7 +25,7 @@ void fire(Vec<u32>& fired, u32 index);
 class ActionRegistry {
   public:
     ActionRegistry() = default;
-    ActionRegistry(Vec<Action> actions, Vec<u32> menu_actions);
+    explicit ActionRegistry(Vec<Action> actions);
 
     usize size() const { return actions_.size(); }
     Str name(u32 index) const { return actions_[index].name.view(); }
@@ -53,27 +52,17 @@ class ActionRegistry {
     // Calls the handler.
     Status run(u32 index, ModContext& context) { return actions_[index].handler(context); }
 
-    bool is_menu(u32 index) const;
-    bool any_menu_open() const;
-    // FIXME: the menu model opens and closes the menu itself; until then only the state flips.
-    void toggle_menu(u32 index);
-
   private:
     struct PressState {
         bool was_down = false;
         bool released = false; // `last_release` holds a time
         u64 last_release = 0;
     };
-    struct Menu {
-        u32 action;
-        bool open;
-    };
 
     Vec<Action> actions_;
     Vec<Vec<Hotkey>> bindings_;
     Vec<PressState> presses_;
     Vec<u8> watched_keys_;
-    Vec<Menu> menus_;
 };
 
 } // namespace mirel

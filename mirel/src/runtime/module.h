@@ -39,6 +39,8 @@ class ModuleEntry {
     // A real copy never frees its runtime (the host drops the whole image); a test that
     // reuses the process does.
     void release_for_tests();
+    // The running runtime, for tests that play a part the runtime's own steps would.
+    Runtime* runtime_for_tests() const { return runtime_; }
 
   private:
     enum class State : u8 { NotStarted, Running, Stopped };

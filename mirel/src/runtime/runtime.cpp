@@ -19,14 +19,15 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
                  u64 now, ModDefinition&& mod)
     : settings_(std::move(settings)), profiler_(settings_.profile_actions, settings_.profile_ms),
       speech_(speech), mod_name_(std::move(mod.name_)), config_(std::move(mod.config_)),
-      actions_(std::move(mod.actions_), std::move(mod.menu_actions_)),
-      registration_warnings_(std::move(mod.warnings_)), start_hooks_(std::move(mod.start_hooks_)),
-      unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()),
+      actions_(std::move(mod.actions_)), registration_warnings_(std::move(mod.warnings_)),
+      start_hooks_(std::move(mod.start_hooks_)), unload_hooks_(std::move(mod.unload_hooks_)),
+      store_(mod_name_.view()),
       // The start-up call was the home thread's first: another thread ticking right after it
       // must not take the role over.
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
             mode == StartMode::FirstInputCall ? now : 0),
-      runner_(settings_.model_wait_ms, profiler_) {}
+      runner_(settings_.model_wait_ms, profiler_),
+      menus_(std::move(mod.menu_sources_), mod.menu_actions_) {}
 
 void Runtime::report_start(Vec<String>& config_warnings, String log_file) {
     for (String& warning : registration_warnings_) config_warnings.push(std::move(warning));
@@ -71,6 +72,7 @@ Status ModContext::queue_action(Str name) {
 }
 
 void ModContext::hold_game_controls_until(u64 until) {
+    // FIXME: also raised on the bus (an atomic maximum), so that every mod holds the controls.
     if (until > runtime_.controls_held_until_) runtime_.controls_held_until_ = until;
 }
 

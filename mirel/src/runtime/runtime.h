@@ -5,6 +5,8 @@
 #include "engine/controls.h"
 #include "engine/movie_store.h"
 #include "keys/keyboard.h"
+#include "menu/menu_movie.h"
+#include "menu/menus.h"
 #include "mirel/mod.h"
 #include "overlay/image_overlay.h"
 #include "pad/reading.h"
@@ -47,6 +49,9 @@ class Runtime {
     Optional<Str> setting(Str key) const;
     // The input-source line a menu's opening reports: each controller source and the keyboard.
     void append_pad_sources(String& out) const { pad::append_sources_line(out, input_.pads); }
+    // The mod's menus, for their renderer.
+    menu::Menus& menus() { return menus_; }
+    const menu::Menus& menus() const { return menus_; }
 
   private:
     // The store and timer operations of the context reach them directly.
@@ -60,6 +65,13 @@ class Runtime {
     };
 
     void read_input(u64 now);
+    // The whole keyboard, not only the bound keys: a menu opening or a prompt being shown
+    // records every key already held.
+    void read_whole_keyboard();
+    // The keyboard while a menu is open or has just closed.
+    void read_keyboard_for_menus();
+    // This tick's devices as the menus read them.
+    menu::Devices menu_devices() const;
     void read_hotkeys(u64 now);
     void take_queued_actions();
     void hold_game_controls(u64 now);
@@ -68,6 +80,11 @@ class Runtime {
     void run_timers(u64 now);
     void run_pending_actions(u64 now);
     void dispatch_fired(u64 now);
+    void collect_menu_input(u64 now);
+    void run_menus(u64 now);
+    void tick_menus(u64 now);
+    void show_menus(u64 now);
+    void hide_menus(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
     // right after its call.
@@ -93,18 +110,26 @@ class Runtime {
     ActionRunner runner_;
     Input input_ = {};
     pad::PadReader pads_;
+    // Set when the last read asked for every key: a later tick that reads none must not
+    // keep seeing them down.
+    bool read_whole_keyboard_last_ = false;
     engine::ControlHold controls_;
     // The game's controls are held on every tick before this time.
     u64 controls_held_until_ = 0;
     // This tick's fired actions in the order found, each once; kept between ticks so that an
     // idle tick allocates nothing.
     Vec<u32> fired_;
+    menu::Menus menus_;
     // Set by unload, so that resources a tick would release after a delay go at once.
     bool unloading_ = false;
     // Every UI movie this copy loaded into the game (the menus' and the images'), removed at
     // unload. A menu's `menu::MenuMovie` is made with this shelf.
     engine::MovieShelf movies_;
     overlay::ImageOverlay images_{movies_};
+    // One movie per menu record, in the records' order; made when a record first shows.
+    Vec<Box<menu::MenuMovie>> menu_movies_;
+    // The view being handed to a movie, kept so that its texts keep their room between ticks.
+    menu::MenuView shown_view_;
 };
 
 } // namespace mirel

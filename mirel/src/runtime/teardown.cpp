@@ -9,8 +9,9 @@ void Runtime::tear_down(u64 now) {
     // Changes younger than the quiet second, the unload hooks' own among them, would be
     // lost with the library.
     store_.write_at_unload();
-    // FIXME: menus (hide, clear, release) go here, before the movies, when the menu model
-    // arrives.
+    hide_menus(now);
+    // Pages, prompts and the mod's menu sources go without a word to the mod: it is unloading.
+    menus_.clear();
     images_.clear();
     movies_.remove_all();
     // FIXME: the speech frame goes here.

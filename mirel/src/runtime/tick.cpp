@@ -26,7 +26,7 @@ void Runtime::run_tick(u64 now) {
     // FIXME: 3. button-prompt presses (button prompts).
     hold_game_controls(now);
     take_queued_actions();
-    // FIXME: 5. menu input collected for each open menu (menu model).
+    if (menus_.active()) collect_menu_input(now);
     if (!home_.check(link::current_thread_id(), now, fired_)) return;
 
     // Work phase: the home thread only.
@@ -39,10 +39,10 @@ void Runtime::run_tick(u64 now) {
     run_timers(now);
     // FIXME: 13. game events, bus events and zone changes (game events).
     run_pending_actions(now);
-    dispatch_fired(now);
+    if (!fired_.empty()) dispatch_fired(now);
     // FIXME: 16. menu-open request from the controller picker.
     // FIXME: 17. controller menu chord and its hosting.
-    // FIXME: 18. menus: text prompts, waiting inputs, while-open steps, movies.
+    run_menus(now);
     // FIXME: 19. button prompts on screen (button prompts), before the images.
     images_.tick(now);
     // FIXME: 20. speech lines, profiled as "speech".
@@ -50,9 +50,12 @@ void Runtime::run_tick(u64 now) {
 }
 
 void Runtime::read_input(u64 now) {
-    // FIXME: an open menu reads the whole keyboard for its typing (menu model), passing no
-    // list of watched keys.
-    if (actions_.has_bindings()) keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
+    // An open menu types with any key; otherwise only the bound keys matter.
+    if (menus_.active() || read_whole_keyboard_last_) {
+        read_keyboard_for_menus();
+    } else if (actions_.has_bindings()) {
+        keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
+    }
     input_.pads = pads_.read(input_.keyboard, now);
     input_.pad = pad::merged(input_.pads);
 }
@@ -60,6 +63,7 @@ void Runtime::read_input(u64 now) {
 void Runtime::read_hotkeys(u64 now) {
     if (!actions_.has_bindings()) return;
     actions_.read_hotkeys(input_.keyboard, now, fired_);
+    if (menus_.any_open()) menus_.keep_typed_hotkeys(fired_, actions_, input_.keyboard);
 }
 
 void Runtime::hold_game_controls(u64 now) {
@@ -116,15 +120,23 @@ void Runtime::run_pending_actions(u64 now) {
 // Menu actions toggle their menu; ordinary ones are dropped while a menu is on screen, and one
 // still waiting for a model from an earlier press is not started twice.
 void Runtime::dispatch_fired(u64 now) {
-    if (fired_.empty()) return;
     ModContext context(*this, now);
     for (u32 index : fired_) {
-        if (actions_.is_menu(index))
-            actions_.toggle_menu(index);
-        else if (!actions_.any_menu_open() && !runner_.is_pending(index))
+        if (menus_.is_menu_action(index)) {
+            read_whole_keyboard();
+            menus_.toggle(index, context, menu_devices(), input_.pads);
+        } else if (!menus_.any_open() && !runner_.is_pending(index)) {
             runner_.run(actions_, context, index, now, now);
+        }
     }
     fired_.clear();
+}
+
+// Prompts taken up, waiting inputs applied, while-open steps; then each menu's view goes to
+// its renderer, which also has work on the ticks after a close.
+void Runtime::run_menus(u64 now) {
+    if (menus_.busy()) tick_menus(now);
+    show_menus(now);
 }
 
 } // namespace mirel

@@ -1,0 +1,67 @@
+// A tick with a menu open and nothing pressed: the whole keyboard read for typing, the
+// controllers, the menu's input collection, its while-open step and the controls hold. It
+// must allocate nothing, as an idle tick does.
+#include "fake_windows.h"
+#include "fake_xinput.h"
+#include "host/host.h"
+#include "host/loader.h"
+#include "host/mod_copy.h"
+#include "mirel/mod.h"
+#include "runtime/module_state.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+sim::Host& host() {
+    static sim::Host* instance = new sim::Host();
+    return *instance;
+}
+
+// The size of a busy page: more rows than the window shows, values and help on each.
+class BenchMenu : public mirel::MenuSource {
+  public:
+    mirel::Result<mirel::Page> build_root_page(mirel::ModContext&) override {
+        mirel::Vec<mirel::Row> rows;
+        for (int i = 0; i < 14; ++i) {
+            rows.push(mirel::Row::make("Strength", mirel::RowKind::submenu));
+            rows.back().set_value("80%").set_help("Press Enter to pick a level");
+        }
+        return mirel::Page::make("Fitness", std::move(rows));
+    }
+    mirel::Status handle_event(mirel::ModContext&, mirel::PageStack&,
+                               const mirel::MenuEvent&) override {
+        return {};
+    }
+};
+
+void menu_setup(mirel::ModDefinition& mod) {
+    mod.add_menu(mirel::make_box<BenchMenu>());
+}
+constexpr mirel::ModEntry menu_mod = {"bench-menu", "1.0", &menu_setup};
+
+void TickWithTheMenuOpen(benchmark::State& state) {
+    mirel::testing::FakeWindows windows;
+    mirel::testing::FakeXInput xinput;
+    windows.process().add("xinput1_4.dll", xinput.base());
+    xinput.connect(0, {});
+    mirel::module::recreate_state_for_tests(&menu_mod);
+    sim::ModCopy mod(host(), sim::linked_module());
+    mod.connect();
+    mod.input_call(); // start-up
+    mod.queue_action("menu");
+    mod.frame();
+    for (int i = 0; i < 64; ++i) mod.frame(16);
+    windows.reset_counts();
+    std::uint64_t before = host().allocations();
+    for (auto _ : state) mod.frame(16);
+    double ticks = double(state.iterations());
+    state.counters["GetAsyncKeyState_per_tick"] = double(windows.key_state_calls()) / ticks;
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(host().allocations() - before) / ticks);
+    (void)mod.unload();
+    mirel::module::recreate_state_for_tests(nullptr);
+}
+BENCHMARK(TickWithTheMenuOpen);
+
+} // namespace

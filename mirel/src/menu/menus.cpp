@@ -1,0 +1,136 @@
+#include "menu/menus.h"
+
+namespace mirel::menu {
+namespace {
+
+// Keys and buttons that steer a menu: while one is still down after a close, the game must
+// not see it either.
+constexpr u8 navigation_keys[] = {0x25, 0x26, 0x27, 0x28, 0x0D, 0x1B, 0x08, 0x21,
+                                  0x22, 0x60, 0x62, 0x64, 0x65, 0x66, 0x68};
+constexpr u16 navigation_buttons = 0x330F; // D-pad, A, B, LB, RB
+
+bool navigation_down(const Devices& devices) {
+    if (devices.pad_buttons & navigation_buttons) return true;
+    for (u8 vk : navigation_keys)
+        if (devices.keyboard[vk] & 0x80) return true;
+    return false;
+}
+
+bool types_a_character(const Hotkey& hotkey) {
+    if (hotkey.ctrl || hotkey.alt) return false;
+    Optional<MenuInput> input = key_input(keys::virtual_key(hotkey.key), hotkey.shift);
+    return input && input.value().kind == MenuInput::Kind::Char;
+}
+
+void refuse(TextPrompt& prompt, ModContext& context, Str reason) {
+    log::write("text prompt `{}`: not shown, {}", prompt.title, reason);
+    answer(prompt, context, {});
+}
+
+} // namespace
+
+Menus::Menus(Vec<Box<MenuSource>> sources, const Vec<u32>& actions) {
+    for (usize i = 0; i < sources.size() && i < actions.size(); ++i)
+        records_.push(MenuRecord(std::move(sources[i]), actions[i]));
+}
+
+bool Menus::is_menu_action(u32 action) const {
+    for (const MenuRecord& record : records_)
+        if (record.action() == action) return true;
+    return false;
+}
+
+bool Menus::any_record_open() const {
+    for (const MenuRecord& record : records_)
+        if (record.is_open()) return true;
+    return false;
+}
+
+bool Menus::any_record_busy() const {
+    if (!queued_prompts_.empty()) return true;
+    for (const MenuRecord& record : records_)
+        if (record.busy()) return true;
+    return false;
+}
+
+void Menus::keep_typed_hotkeys(Vec<u32>& fired, const ActionRegistry& actions,
+                               const u8* keyboard) const {
+    for (const MenuRecord& record : records_) {
+        if (!record.typing() || !record.action()) continue;
+        u32 action = record.action().value();
+        for (const Hotkey& hotkey : actions.bindings(action)) {
+            if (!types_a_character(hotkey) || !keys::hotkey_down(hotkey, keyboard)) continue;
+            fired.erase_if([action](u32 index) { return index == action; });
+            break;
+        }
+    }
+}
+
+bool Menus::collect(const Devices& devices, u64 now) {
+    for (MenuRecord& record : records_) record.collect(devices, now);
+    if (!hold_after_close_) return false;
+    if (navigation_down(devices)) return true;
+    hold_after_close_ = false;
+    active_ = any_record_busy();
+    return false;
+}
+
+void Menus::toggle(u32 action, ModContext& context, const Devices& devices,
+                   const pad::InputReading& reading) {
+    active_ = true;
+    MenuRecord* toggled = nullptr;
+    for (MenuRecord& record : records_) {
+        if (record.action() == action)
+            toggled = &record;
+        else if (record.is_open())
+            return; // one menu of a mod at a time
+    }
+    if (!toggled) return;
+    if (toggled->is_open()) {
+        toggled->close(context);
+        hold_after_close_ = true;
+    } else {
+        toggled->open(context, devices, reading);
+    }
+}
+
+void Menus::tick(ModContext& context, const Devices& devices) {
+    take_up_prompts(context, devices);
+    for (MenuRecord& record : records_) {
+        bool was_open = record.is_open();
+        record.apply_waiting(context);
+        bool closed = record.finish_tick(context);
+        // A prompt answered with Enter is a close too: the game must not see that Enter.
+        if (closed || (was_open && !record.is_open())) hold_after_close_ = true;
+    }
+    active_ = hold_after_close_ || any_record_busy();
+}
+
+void Menus::take_up_prompts(ModContext& context, const Devices& devices) {
+    if (queued_prompts_.empty()) return;
+    // An answer's handler may ask again: that prompt waits for the next tick.
+    Vec<TextPrompt> prompts = queued_prompts_.take();
+    for (TextPrompt& prompt : prompts) {
+        if (any_open()) {
+            refuse(prompt, context, "the mod's menu is open");
+            continue;
+        }
+        // A mod without menus gets a record with neither source nor action for its prompts.
+        if (records_.empty()) records_.push(MenuRecord(Box<MenuSource>(), Optional<u32>()));
+        MenuRecord& record = records_[0];
+        if (record.unable_to_show()) {
+            refuse(prompt, context, "the menu can't be shown");
+            continue;
+        }
+        record.show_prompt(std::move(prompt), devices, context);
+    }
+}
+
+void Menus::clear() {
+    records_.clear();
+    queued_prompts_.clear();
+    hold_after_close_ = false;
+    active_ = false;
+}
+
+} // namespace mirel::menu

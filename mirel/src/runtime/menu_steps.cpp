@@ -1,0 +1,74 @@
+// The runtime's side of its menus, kept apart from the tick so that an idle tick, which only
+// tests whether any of this has work, stays small.
+#include "runtime/runtime.h"
+
+namespace mirel {
+
+void Runtime::read_keyboard_for_menus() {
+    if (menus_.reads_whole_keyboard()) {
+        read_whole_keyboard();
+        return;
+    }
+    // Just closed: what the whole read saw down must not stay down for a tick that reads none.
+    read_whole_keyboard_last_ = false;
+    if (actions_.has_bindings())
+        keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
+    else
+        __builtin_memset(input_.keyboard, 0, sizeof(input_.keyboard));
+}
+
+void Runtime::read_whole_keyboard() {
+    keys::read_keyboard(input_.keyboard, nullptr);
+    read_whole_keyboard_last_ = true;
+}
+
+menu::Devices Runtime::menu_devices() const {
+    menu::Devices devices;
+    devices.keyboard = input_.keyboard;
+    devices.pad_buttons = u16(input_.pad.buttons | input_.pads.bus_buttons);
+    devices.thumb_x = input_.pad.thumb_x;
+    devices.thumb_y = input_.pad.thumb_y;
+    return devices;
+}
+
+void Runtime::collect_menu_input(u64 now) {
+    if (!menus_.reads_whole_keyboard()) return;
+    // Keys that steered a menu just closed are still down: the game must not see them.
+    u64 until = now + menu::control_hold_ms;
+    if (menus_.collect(menu_devices(), now) && until > controls_held_until_)
+        controls_held_until_ = until;
+}
+
+void Runtime::tick_menus(u64 now) {
+    if (menus_.has_queued_prompts() && !read_whole_keyboard_last_) read_whole_keyboard();
+    ModContext context(*this, now);
+    menus_.tick(context, menu_devices());
+}
+
+// Each menu's view to its movie: an open menu's every tick (an unchanged view costs a
+// comparison), a closed one's only while its movie still shows the last view.
+void Runtime::show_menus(u64 now) {
+    for (usize i = 0; i < menus_.size(); ++i) {
+        menu::MenuRecord& record = menus_.at(i);
+        if (i >= menu_movies_.size()) {
+            if (!record.is_open()) continue;
+            while (menu_movies_.size() <= i)
+                menu_movies_.push(Box<menu::MenuMovie>(
+                    sys::create<menu::MenuMovie>(movies_, u16(menu_movies_.size()))));
+        }
+        menu::MenuMovie& movie = *menu_movies_[i];
+        bool open = record.view(shown_view_);
+        if (!open && !movie.showing()) continue;
+        if (movie.update(open ? &shown_view_ : nullptr, now) == menu::MovieVerdict::unable_to_show)
+            record.mark_unable_to_show();
+    }
+}
+
+// Unload: what a menu still shows is hidden before the movies go.
+void Runtime::hide_menus(u64 now) {
+    for (Box<menu::MenuMovie>& movie : menu_movies_)
+        if (movie->showing()) (void)movie->update(nullptr, now);
+    menu_movies_.clear();
+}
+
+} // namespace mirel
