@@ -93,6 +93,27 @@ TEST_F(ScenarioRun, KeysReachTheModThroughTheGamesKeyTableAPressOnceAndATapOnce)
     EXPECT_EQ(image.model().notifications.back(), "All Fitness Stats & Focus maxed to 100%!");
 }
 
+TEST_F(ScenarioRun, TheMenuIsReadFromTheCallsTheMovieRan) {
+    auto failures = run("frames 2\n"
+                        "expect menu closed\n"
+                        "tap F10\n"
+                        "expect menu open\n"
+                        "expect menu title \"Durvik\"\n"
+                        "expect menu title \"Fitness\"\n"
+                        "tap Down Down Down\n"
+                        "expect menu selected \"Keep Custom Stat Levels Locked\"\n"
+                        "expect menu position \"4/15\"\n"
+                        "tap Enter\n"
+                        "expect menu contains \"[x] Keep Custom Stat Levels Locked\"\n"
+                        "print menu\n"
+                        "tap Escape\n"
+                        "expect menu closed\n"
+                        "print menu\n");
+    EXPECT_EQ(failures, std::vector<std::string>{"s.txt:6: the menu's title is \"Durvik\""});
+    EXPECT_NE(output.find("| > [x] Keep Custom Stat Levels Locked"), std::string::npos) << output;
+    EXPECT_NE(output.find("  (menu closed)\n"), std::string::npos) << output;
+}
+
 TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {
     auto failures = run("file \"mods/mirel-durvik/store.txt\" "
                         "\"# Mirel store 1\\ndurvik.strength\\t70\\ndurvik.chosen\\t1\\n\"\n"
