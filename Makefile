@@ -40,8 +40,8 @@ win64: deps
 	cmake -S . -B $(WIN64) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN64) -j $(JOBS)
 
-# The benchmarks are built here too (run by `make bench`), so that a change that breaks them
-# fails `make test`.
+# The benchmarks are built here too and run once briefly on small inputs by ctest, so that a
+# change that breaks one fails `make test`; `make bench` measures them.
 native: win64
 	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREL_BENCH=ON \
 	  -DMIREL_DLL_PATH=$(abspath $(WIN64))/bin/mirel-durvik.dll
@@ -115,7 +115,9 @@ bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON
 	cmake --build $(BENCH) -j $(JOBS) --target mirel_bench
 	$(BENCH)/bin/mirel_bench
-	valgrind --tool=callgrind --callgrind-out-file=$(BENCH)/idle.callgrind $(BENCH)/bin/mirel_bench --benchmark_filter=IdleTick --benchmark_min_time=0.01 >/dev/null 2>&1 || true
+	valgrind --tool=callgrind --callgrind-out-file=$(BENCH)/idle.callgrind $(BENCH)/bin/mirel_bench \
+	  --benchmark_filter='^IdleTick$$' --benchmark_min_time=0.01 >$(BENCH)/idle.callgrind.log 2>&1
+	@echo "idle tick instructions: callgrind_annotate --inclusive=yes $(BENCH)/idle.callgrind"
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 

@@ -1,10 +1,8 @@
 // Reading a large saved-settings file: the parse alone, start-up with the file in place, and
 // a section lookup over the result. Memory is counted at the module's allocator: the peak of
 // live bytes above what was live before, next to the size of the text.
+#include "bench_module.h"
 #include "config/parse.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
 #include "runtime/module_state.h"
 #include "sys/link.h"
 
@@ -68,33 +66,24 @@ struct PeakScope {
     double peak() const { return double(g_peak - base); }
 };
 
-sim::Host& host() {
-    // Never destroyed: other benchmarks of this program may use the host too.
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
-
-void attach() {
-    sim::ModCopy copy(host(), sim::linked_module());
-    copy.connect();
-    link::record(&MIREL_LINK);
-    count_allocations();
-}
+using bench::host;
 
 // ---- the text ----
 
 // About 10 MB and a million keys: [mod.*] sections of short `key = value` lines, every 16th
 // value quoted with an escape, a comment now and then, each section name twice (so later
-// values win), and every 50th section one that settings.toml may not hold.
+// values win), and every 50th section one that settings.toml may not hold. Small inputs keep
+// the sections with ten keys each.
 const std::string& large_settings() {
     static const std::string text = [] {
+        const int keys_per_section = bench::small_inputs() ? 10 : 1000;
         std::string t;
         t.reserve(11u << 20);
         char line[64];
         for (int s = 0; s < 1000; ++s) {
             std::snprintf(line, sizeof line, s % 50 == 49 ? "[other%d]\n" : "[mod.s%d]\n", s % 500);
             t += line;
-            for (int k = 0; k < 1000; ++k) {
+            for (int k = 0; k < keys_per_section; ++k) {
                 if (k % 64 == 0) t += "# group\n";
                 if (k % 16 == 0)
                     std::snprintf(line, sizeof line, "k%03d = \"a\\tb\"\n", k);
@@ -120,7 +109,8 @@ void set_counters(benchmark::State& state, double peak) {
 }
 
 void BM_ParseLargeSettings(benchmark::State& state) {
-    attach();
+    bench::BenchModule mod;
+    count_allocations();
     const std::string& text = large_settings();
     double peak = 0;
     usize entries = 0;
@@ -142,7 +132,7 @@ void bench_mod_setup(ModDefinition&) {}
 constexpr ModEntry bench_mod = {"bench-mod", "1.0", &bench_mod_setup};
 
 void BM_StartupWithLargeSettings(benchmark::State& state) {
-    host();
+    bench::BenchModule mod;
     sim::make_directory(host().game_dir() + "mods");
     sim::make_directory(host().game_dir() + "mods/bench-mod");
     sim::write_text_file(host().game_dir() + "mods/bench-mod/settings.toml", large_settings());
@@ -150,25 +140,23 @@ void BM_StartupWithLargeSettings(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         module::recreate_state_for_tests(&bench_mod);
-        sim::ModCopy copy(host(), sim::linked_module());
-        copy.connect();
         count_allocations();
         state.ResumeTiming();
         PeakScope scope;
-        copy.input_call(); // start-up and the first tick
+        mod->input_call(); // start-up and the first tick
         peak = scope.peak();
         state.PauseTiming();
-        (void)copy.unload();
+        (void)mod->unload();
         state.ResumeTiming();
     }
-    module::recreate_state_for_tests(nullptr);
     set_counters(state, peak);
 }
 BENCHMARK(BM_StartupWithLargeSettings)->Unit(benchmark::kMillisecond);
 
 // A mod reading its whole section back from the merged entries.
 void BM_SectionOfLargeSettings(benchmark::State& state) {
-    attach();
+    bench::BenchModule mod;
+    count_allocations();
     config::ParseResult result = config::parse(view(large_settings()));
     usize pairs = 0;
     for (auto _ : state) {

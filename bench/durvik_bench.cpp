@@ -1,42 +1,32 @@
 // durvik's own load on the game thread: its 200 ms mod tick with every switch on (focus and
 // stamina upkeep, the lock due every 15th run, or at every run), with the game calls it
 // makes, and the frames between two mod ticks, which must not allocate.
+#include "bench_module.h"
 #include "game/image.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
-#include "runtime/module_state.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 // durvik started against a stand-in game with a player, its choices stored with every switch on.
+// The game is declared first: the module has let go of it before it is freed.
 struct RunningDurvik {
     sim::game::GameImage game;
-    std::unique_ptr<sim::ModCopy> mod;
+    bench::BenchModule module_copy;
+    sim::ModCopy* mod = &module_copy.copy();
 
     RunningDurvik() {
-        mirel::module::recreate_state_for_tests(nullptr);
-        sim::remove_game_dir(host().game_dir());
-        sim::make_directory(host().game_dir());
         sim::make_directory(host().game_dir() + "mods");
         sim::make_directory(host().game_dir() + "mods/mirel-durvik");
         sim::write_text_file(host().game_dir() + "mods/mirel-durvik/store.txt",
                              "# Mirel store 1\ndurvik.infinite_focus\ttrue\n"
                              "durvik.infinite_stamina\ttrue\ndurvik.lock_stats\ttrue\n"
                              "durvik.chosen\t2047\n");
-        mod = std::make_unique<sim::ModCopy>(host(), sim::linked_module());
-        mod->connect();
         mod->set_game_base(game.base());
         game.add_player();
         mod->input_call(); // start-up
@@ -48,11 +38,7 @@ struct RunningDurvik {
             if (line == "durvik v0.2.10 ready") return true;
         return false;
     }
-    ~RunningDurvik() {
-        (void)mod->unload();
-        mod.reset();
-        mirel::module::recreate_state_for_tests(nullptr);
-    }
+    ~RunningDurvik() { (void)mod->unload(); }
 };
 
 void count_game_calls(benchmark::State& state, RunningDurvik& durvik, long before) {

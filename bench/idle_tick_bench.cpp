@@ -1,31 +1,20 @@
 // What an idle tick costs: the module running with nothing to do, called as the game calls
 // its cheat-input routine once per frame. An idle tick must allocate nothing, also while a
 // timer waits and runs. Then the tick with a thousand timers waiting, and with forty bindings.
+#include "bench_module.h"
 #include "fake_windows.h"
 #include "fake_xinput.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
-#include "mirel/mod.h"
-#include "runtime/module_state.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 void IdleTick(benchmark::State& state) {
-    static sim::ModCopy* mod = [] {
-        auto* copy = new sim::ModCopy(host(), sim::linked_module());
-        copy->connect();
-        copy->input_call(); // start-up
-        copy->frame();      // first tick
-        return copy;
-    }();
+    bench::BenchModule mod;
+    mod->input_call(); // start-up
+    mod->frame();      // first tick
     std::uint64_t before = host().allocations();
     for (auto _ : state) mod->frame(16);
     state.counters["allocations_per_tick"] =
@@ -51,22 +40,19 @@ void timed_setup(mirel::ModDefinition& mod) {
 }
 constexpr mirel::ModEntry timed_mod = {"timed", "1.0", &timed_setup};
 
-// Ticks 16 ms apart with `load` waiting; the module's state goes back to the linked mod after.
+// Ticks 16 ms apart with `load` waiting.
 void TicksWithTimers(benchmark::State& state, TimerLoad load) {
     g_load = load;
-    mirel::module::recreate_state_for_tests(&timed_mod);
-    sim::ModCopy mod(host(), sim::linked_module());
-    mod.connect();
-    mod.input_call(); // start-up
-    mod.queue_action("start");
-    mod.frame();
+    bench::BenchModule mod(&timed_mod);
+    mod->input_call(); // start-up
+    mod->queue_action("start");
+    mod->frame();
     // Past the first runs, so that the lists have grown to their working size.
-    for (int i = 0; i < 64; ++i) mod.frame(16);
+    for (int i = 0; i < 64; ++i) mod->frame(16);
     std::uint64_t before = host().allocations();
-    for (auto _ : state) mod.frame(16);
+    for (auto _ : state) mod->frame(16);
     state.counters["allocations_per_tick"] =
         benchmark::Counter(double(host().allocations() - before) / double(state.iterations()));
-    mirel::module::recreate_state_for_tests(nullptr);
 }
 // The durvik mod's own load: one 200 ms timer, run about every thirteenth tick.
 BENCHMARK_CAPTURE(TicksWithTimers, one_200ms_timer, TimerLoad{0, 1, 200});
@@ -92,31 +78,27 @@ void forty_bindings(mirel::ModDefinition& mod) {
 constexpr mirel::ModEntry forty_bindings_mod = {"bench-keys", "1.0", &forty_bindings};
 
 // The game's window in front, no key down, one controller connected and idle: the keyboard
-// and controller questions asked per tick.
+// and controller questions asked per tick. The fake process outlives the module, which holds
+// addresses of its functions.
 void IdleTickWith40Bindings(benchmark::State& state) {
     mirel::testing::FakeWindows windows;
     mirel::testing::FakeXInput xinput;
     windows.process().add("xinput1_4.dll", xinput.base());
     xinput.connect(0, {});
-    mirel::module::recreate_state_for_tests(&forty_bindings_mod);
-    sim::ModCopy mod(host(), sim::linked_module());
-    mod.connect();
-    mod.input_call(); // start-up
-    mod.frame();
+    bench::BenchModule mod(&forty_bindings_mod);
+    mod->input_call(); // start-up
+    mod->frame();
     windows.reset_counts();
     xinput.reset_counts();
     std::uint64_t before = host().allocations();
-    for (auto _ : state) mod.frame(16);
+    for (auto _ : state) mod->frame(16);
     double ticks = double(state.iterations());
     state.counters["GetAsyncKeyState_per_tick"] = double(windows.key_state_calls()) / ticks;
     state.counters["XInputGetState_per_tick"] = double(xinput.calls()) / ticks;
     state.counters["allocations_per_tick"] =
         benchmark::Counter(double(host().allocations() - before) / ticks);
-    (void)mod.unload();
-    mirel::module::recreate_state_for_tests(nullptr);
+    (void)mod->unload();
 }
 BENCHMARK(IdleTickWith40Bindings);
 
 } // namespace
-
-BENCHMARK_MAIN();

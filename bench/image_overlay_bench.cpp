@@ -1,11 +1,8 @@
 // The image overlay on a tick: the same list as last time (only compared), and a list that
 // changed (its text built with shortest floats and handed to the movie).
+#include "bench_module.h"
 #include "game/image.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
 #include "overlay/image_overlay.h"
-#include "sys/link.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,16 +10,11 @@
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 struct Setup {
     Setup() {
-        copy.connect();
-        copy.set_game_base(game->base());
-        mirel::link::record(&MIREL_LINK);
+        mod->set_game_base(game->base());
         game->model().movie_store.loading_polls = 0;
         for (int i = 0; i < 3; ++i)
             (void)overlay.show(mirel::Str::from_cstr(names[i]), 40.5f + 300 * float(i), 32.25f, 256,
@@ -30,8 +22,9 @@ struct Setup {
         overlay.tick(1);
     }
     const char* names[3] = {"logo", "badge", "map"};
+    // Declared first, so that the module has let go of the game before it is freed.
     std::unique_ptr<sim::game::GameImage> game = std::make_unique<sim::game::GameImage>();
-    sim::ModCopy copy{host(), sim::linked_module()};
+    bench::BenchModule mod;
     mirel::engine::MovieShelf shelf;
     mirel::overlay::ImageOverlay overlay{shelf};
 };

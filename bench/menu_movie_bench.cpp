@@ -1,11 +1,8 @@
 // A menu's movie on a tick: the view unchanged (compared with the last one, nothing sent),
 // and a changed root page built into the eight arguments and handed to the movie.
+#include "bench_module.h"
 #include "game/image.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
 #include "menu/menu_movie.h"
-#include "sys/link.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +10,7 @@
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 // The fitness mod's root page: ten visible rows of the three kinds, with values.
 mirel::menu::MenuView root_page(mirel::i32 selected) {
@@ -43,13 +37,12 @@ mirel::menu::MenuView root_page(mirel::i32 selected) {
 
 struct Setup {
     Setup() {
-        copy.connect();
-        copy.set_game_base(game->base());
-        mirel::link::record(&MIREL_LINK);
+        mod->set_game_base(game->base());
         game->model().movie_store.loading_polls = 0;
     }
+    // Declared first, so that the module has let go of the game before it is freed.
     std::unique_ptr<sim::game::GameImage> game = std::make_unique<sim::game::GameImage>();
-    sim::ModCopy copy{host(), sim::linked_module()};
+    bench::BenchModule mod;
 };
 
 void MenuMovieTickUnchanged(benchmark::State& state) {

@@ -1,22 +1,19 @@
 // A tick with a menu open and nothing pressed: the whole keyboard read for typing, the
 // controllers, the menu's input collection, its while-open step and the controls hold. It
 // must allocate nothing, as an idle tick does.
+#include "bench_module.h"
 #include "fake_windows.h"
 #include "fake_xinput.h"
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
-#include "mirel/mod.h"
+#include "game/image.h"
+#include "menu/menus.h"
 #include "runtime/module_state.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 // The size of a busy page: more rows than the window shows, values and help on each.
 class BenchMenu : public mirel::MenuSource {
@@ -40,27 +37,34 @@ void menu_setup(mirel::ModDefinition& mod) {
 }
 constexpr mirel::ModEntry menu_mod = {"bench-menu", "1.0", &menu_setup};
 
+bool menu_open() {
+    return mirel::module_state().entry.runtime_for_tests()->menus().any_open();
+}
+
 void TickWithTheMenuOpen(benchmark::State& state) {
     mirel::testing::FakeWindows windows;
     mirel::testing::FakeXInput xinput;
     windows.process().add("xinput1_4.dll", xinput.base());
     xinput.connect(0, {});
-    mirel::module::recreate_state_for_tests(&menu_mod);
-    sim::ModCopy mod(host(), sim::linked_module());
-    mod.connect();
-    mod.input_call(); // start-up
-    mod.queue_action("menu");
-    mod.frame();
-    for (int i = 0; i < 64; ++i) mod.frame(16);
+    // A menu stays open only where its movie can be shown.
+    sim::game::GameImage game;
+    game.model().movie_store.loading_polls = 0;
+    bench::BenchModule mod(&menu_mod);
+    mod->set_game_base(game.base());
+    mod->input_call(); // start-up
+    mod->queue_action("menu");
+    mod->frame();
+    for (int i = 0; i < 64; ++i) mod->frame(16);
+    if (!menu_open()) state.SkipWithError("the menu did not open");
     windows.reset_counts();
     std::uint64_t before = host().allocations();
-    for (auto _ : state) mod.frame(16);
+    for (auto _ : state) mod->frame(16);
+    if (!menu_open()) state.SkipWithError("the menu closed");
     double ticks = double(state.iterations());
     state.counters["GetAsyncKeyState_per_tick"] = double(windows.key_state_calls()) / ticks;
     state.counters["allocations_per_tick"] =
         benchmark::Counter(double(host().allocations() - before) / ticks);
-    (void)mod.unload();
-    mirel::module::recreate_state_for_tests(nullptr);
+    (void)mod->unload();
 }
 BENCHMARK(TickWithTheMenuOpen);
 

@@ -1,15 +1,12 @@
 // The one-time code scan over an image of the measured build's size, next to a floor that
 // only touches what the scan has to read: every function-table entry, the 77 bytes at each
 // function start and the 50 bytes of each hash block.
+#include "bench_module.h"
 #include "engine/native_table.h"
 #include "game/image.h"
-#include "host/host.h"
-#include "sys/link.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -17,45 +14,30 @@ namespace {
 
 namespace game = sim::game;
 
-struct Setup {
-    // Never destroyed: other benchmarks of this program may use the host too.
-    sim::Host* host = new sim::Host();
-    std::unique_ptr<game::GameImage> image = game::GameImage::benchmark();
-
-    Setup() {
-        attach();
-        mirel::NativeTable table;
-        mirel::engine::build_native_table(table);
-        for (const auto& entry : table.entries)
-            if (!entry.found) {
-                std::fprintf(stderr, "bench: a native was not found\n");
-                std::abort();
-            }
-    }
-
-    // The module's link table may have been refilled by another benchmark in between.
-    void attach() {
-        auto* link = reinterpret_cast<unsigned char*>(&MIREL_LINK);
-        host->fill_link(link);
-        mirel::link::record(&MIREL_LINK);
-        sim::Host::set_game_base(link, image->base());
-    }
-};
-
-Setup& setup() {
-    static Setup instance;
-    return instance;
+// Built once, the image and its function table as large as the measured build's (the table a
+// tenth of it on small inputs); no benchmark frees it.
+game::GameImage& image() {
+    static const std::unique_ptr<game::GameImage> instance =
+        bench::small_inputs() ? game::GameImage::benchmark(29926) : game::GameImage::benchmark();
+    return *instance;
 }
 
 void BM_BuildNativeTable(benchmark::State& state) {
-    Setup& s = setup();
-    s.attach();
+    bench::BenchModule mod;
+    mod->set_game_base(image().base());
+    mirel::NativeTable first;
+    mirel::engine::build_native_table(first);
+    for (const auto& entry : first.entries)
+        if (!entry.found) {
+            state.SkipWithError("a native was not found");
+            break;
+        }
     for (auto _ : state) {
         mirel::NativeTable table;
         mirel::engine::build_native_table(table);
         benchmark::DoNotOptimize(table);
     }
-    state.counters["entries"] = double(s.image->function_count());
+    state.counters["entries"] = double(image().function_count());
 }
 BENCHMARK(BM_BuildNativeTable)->Unit(benchmark::kMillisecond);
 
@@ -73,11 +55,10 @@ std::uint64_t fold(const unsigned char* p, std::size_t n) {
 }
 
 void BM_ScanFloor(benchmark::State& state) {
-    Setup& s = setup();
-    const unsigned char* base = s.image->at(0);
-    const unsigned char* entries = s.image->at(game::layout::function_table);
-    const std::uint32_t count = s.image->function_count();
-    const auto& blocks = s.image->hash_blocks();
+    const unsigned char* base = image().at(0);
+    const unsigned char* entries = image().at(game::layout::function_table);
+    const std::uint32_t count = image().function_count();
+    const auto& blocks = image().hash_blocks();
     for (auto _ : state) {
         std::uint64_t acc = 0;
         for (std::uint32_t i = 0; i < count; ++i) {

@@ -1,10 +1,6 @@
 // The store's costs: an idle tick once the store has been used and written (it must
 // allocate nothing), and one write of a 100-entry store through the files.
-#include "host/host.h"
-#include "host/loader.h"
-#include "host/mod_copy.h"
-#include "mirel/mod.h"
-#include "runtime/module_state.h"
+#include "bench_module.h"
 #include "storage/store.h"
 #include "sys/link.h"
 
@@ -12,10 +8,7 @@
 
 namespace {
 
-sim::Host& host() {
-    static sim::Host* instance = new sim::Host();
-    return *instance;
-}
+using bench::host;
 
 constexpr int entries = 100;
 
@@ -37,18 +30,13 @@ constexpr mirel::ModEntry fill_mod = {"bench-store", "1.0", &fill_setup};
 // Idle frames of a mod that has used its store (read, changed, written: clean again) and has one
 // 200 ms timer waiting: the frames between two timer runs must not allocate.
 void IdleTickWithCleanStoreAndATimer(benchmark::State& state) {
-    static sim::GameFolders folders;
-    static sim::ModCopy* mod = [] {
-        mirel::module::recreate_state_for_tests(&fill_mod);
-        auto* copy = new sim::ModCopy(host(), sim::linked_module());
-        copy->connect();
-        copy->use_game_folders(folders);
-        copy->input_call(); // start-up
-        copy->queue_action("fill");
-        copy->frame();     // the store is read and changed
-        copy->frame(1000); // and written
-        return copy;
-    }();
+    sim::GameFolders folders;
+    bench::BenchModule mod(&fill_mod);
+    mod->use_game_folders(folders);
+    mod->input_call(); // start-up
+    mod->queue_action("fill");
+    mod->frame();     // the store is read and changed
+    mod->frame(1000); // and written
     if (!sim::file_exists(host().game_dir() + "mods/bench-store/store.txt"))
         state.SkipWithError("the store was not written");
     std::uint64_t before = host().allocations();
@@ -61,12 +49,10 @@ BENCHMARK(IdleTickWithCleanStoreAndATimer);
 // One change and the write it brings a second later: the text built, the folders checked,
 // a temporary file written and flushed, then moved over store.txt.
 void StoreWriteOf100Entries(benchmark::State& state) {
-    static sim::GameFolders folders;
-    sim::ModCopy copy(host(), sim::linked_module());
-    copy.connect();
-    copy.use_game_folders(folders);
-    // No entry point runs here: the link and the game table are taken as an entry would.
-    mirel::link::record(&MIREL_LINK);
+    sim::GameFolders folders;
+    bench::BenchModule mod;
+    mod->use_game_folders(folders);
+    // No entry point runs here: the game table is taken as an entry would.
     mirel::link::check_game_table(MIREL_GAME_TABLE);
     mirel::storage::Store store("bench-write");
     mirel::u64 now = 1000;
@@ -83,10 +69,8 @@ BENCHMARK(StoreWriteOf100Entries)->Unit(benchmark::kMicrosecond);
 // Reading a store file near its 16 MiB limit: 450,000 lines, one in ten repeating an earlier
 // key. The repeats are merged by sorting, so a large file costs n log n, not n squared.
 void StoreReadLarge(benchmark::State& state) {
-    sim::ModCopy copy(host(), sim::linked_module());
-    copy.connect();
-    mirel::link::record(&MIREL_LINK);
-    constexpr int lines = 450000;
+    bench::BenchModule mod;
+    const int lines = bench::small_inputs() ? 4500 : 450000;
     mirel::String text;
     text.append(mirel::storage::store_header);
     text.push('\n');

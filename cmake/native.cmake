@@ -48,6 +48,10 @@ if(MIREL_BENCH)
   target_include_directories(mirel_bench PRIVATE tests/native)
   target_link_libraries(mirel_bench PRIVATE mirel_module mirel_sim benchmark::benchmark pthread)
   target_compile_options(mirel_bench PRIVATE ${MIREL_WARNINGS})
+  # Every benchmark once, as briefly as it runs and on small inputs: one that crashes, reads
+  # freed memory or fails its own check of what it measures fails the tests.
+  add_test(NAME bench_whole_run COMMAND mirel_bench --small_inputs --benchmark_min_time=0.001)
+  set_tests_properties(bench_whole_run PROPERTIES FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endif()
 
 
