@@ -54,9 +54,10 @@ tsan: deps
 	cmake --build $(TSAN) -j $(JOBS) --target mirel_tests
 	$(TSAN)/bin/mirel_tests --gtest_brief=1
 
+# A scripted session of durvik on the real DLL under Wine: each step with its game time, the
+# notifications and log lines it brought, and the game's values before and after.
 demo: win64
-	cd $(WIN64)/bin && $(WINE_ENV) wine mirel-sim.exe --frames 5 --queue menu --queue ghost \
-	  --config 'log_file = true'
+	cd $(WIN64)/bin && $(WINE_ENV) wine mirel-sim.exe --script $(abspath scenarios/durvik_demo.txt)
 
 test: native format-check
 	ctest --test-dir $(NATIVE) --output-on-failure

@@ -57,6 +57,9 @@ if(MIREL_BENCH)
 endif()
 
 
-add_executable(mirel-sim sim/cli/mirel_sim.cpp)
+add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_native.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_module mirel_sim pthread)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
+
+include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
+mirel_scenario_tests(native)

@@ -75,8 +75,21 @@ if(RT_WIN_TEST_SOURCES)
   set_tests_properties(wine_rt PROPERTIES ENVIRONMENT "${WINE_TEST_ENV};DISPLAY=")
 endif()
 
-add_executable(mirel-sim sim/cli/mirel_sim.cpp)
+add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik)
+add_dependencies(mirel-sim mirel-durvik mirel-pads)
+
+# The demo scenario and the failing ones on the real DLL, under Wine.
+include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
+mirel_scenario_tests(wine ${WINE})
+# Buttons named in a scenario, as the mod that reports its controller input sees them.
+add_test(NAME wine_scenario_pads
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-pads.dll --script
+                 ${CMAKE_SOURCE_DIR}/tests/scenarios/pads.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+foreach(name demo failed_expectation parse_error pads)
+  set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
+    "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
+endforeach()

@@ -1,18 +1,27 @@
-// mirel-sim: runs a mod in the stand-in host and game, and prints what it logged and what the
-// game showed the player.
+// mirel-sim: runs a mod in the stand-in host and game.
 //
+//   mirel-sim --script FILE [--quiet] [--dll PATH]   a scenario: steps, prints and expectations
+//   mirel-sim --play [--script FILE]                 the terminal drives the game (native build),
+//                                                    after the scenario, if any
 //   mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] [--queue NAME]...
+//                                                    a few frames, then the log
 //
 // The Windows build loads the DLL (mapped by hand, as a mod loader does); the native build
 // runs the module linked into this program.
+#include "cli/play.h"
 #include "game/image.h"
 #include "host/host.h"
 #include "host/loader.h"
 #include "host/mod_copy.h"
+#include "scenario/runner.h"
+#include "scenario/script.h"
+#include "scenario/session.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,19 +29,31 @@ namespace {
 
 struct Options {
     std::string dll = "mirel-durvik.dll";
+    std::string script;
+    bool play = false;
+    bool quiet = false;
     int frames = 5;
     int frame_ms = 16;
-    std::string config;
+    std::vector<std::string> config;
     std::vector<std::string> queued;
 };
 
-[[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr,
-                 "mirel-sim: %s\n"
-                 "usage: mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] "
-                 "[--queue NAME]...\n",
-                 why);
+const char* const usage_text =
+    "usage: mirel-sim --script FILE [--quiet] [--dll PATH] [--config TEXT]...\n"
+    "       mirel-sim --play [--script FILE] [--dll PATH] [--config TEXT]...\n"
+    "       mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT]... "
+    "[--queue NAME]...\n";
+
+[[noreturn]] void usage(const std::string& why) {
+    std::fprintf(stderr, "mirel-sim: %s\n%s", why.c_str(), usage_text);
     std::exit(2);
+}
+
+int whole_number(const std::string& text, const std::string& option) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < 0 || v > 1000000) usage("bad number after " + option);
+    return int(v);
 }
 
 Options parse(int argc, char** argv) {
@@ -40,23 +61,31 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usage(("missing value after " + arg).c_str());
+            if (i + 1 >= argc) usage("missing value after " + arg);
             return argv[++i];
         };
         if (arg == "--dll")
             o.dll = value();
+        else if (arg == "--script")
+            o.script = value();
+        else if (arg == "--play")
+            o.play = true;
+        else if (arg == "--quiet")
+            o.quiet = true;
         else if (arg == "--frames")
-            o.frames = std::atoi(value().c_str());
+            o.frames = whole_number(value(), arg);
         else if (arg == "--frame-ms")
-            o.frame_ms = std::atoi(value().c_str());
+            o.frame_ms = whole_number(value(), arg);
         else if (arg == "--config")
-            o.config = value();
+            o.config.push_back(value());
         else if (arg == "--queue")
             o.queued.push_back(value());
-        else
-            usage(("unknown option " + arg).c_str());
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(usage_text, stdout);
+            std::exit(0);
+        } else
+            usage("unknown option " + arg);
     }
-    if (o.frames < 0 || o.frame_ms < 0) usage("frames and frame-ms must not be negative");
     return o;
 }
 
@@ -79,19 +108,23 @@ const char* queue_status(int status) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Options options = parse(argc, argv);
-    sim::Host host;
+sim::ModuleImage load_module(const Options& options) {
 #if defined(_WIN32)
-    sim::ModCopy mod(host, sim::map_by_hand(options.dll));
+    return sim::map_by_hand(options.dll);
 #else
-    sim::ModCopy mod(host, sim::linked_module());
+    (void)options;
+    return sim::linked_module();
 #endif
+}
+
+// A few frames and the log: what the program did before it ran scenarios.
+int run_frames(const Options& options) {
+    sim::Host host;
+    sim::ModCopy mod(host, load_module(options));
     mod.connect();
-    mod.set_host_config(options.config);
-    // A game in play: its image, a player and the UI.
+    std::string config;
+    for (const auto& line : options.config) config += line + "\n";
+    mod.set_host_config(config);
     sim::game::GameImage game;
     game.add_player();
     mod.set_game_base(game.base());
@@ -115,4 +148,67 @@ int main(int argc, char** argv) {
     std::printf("\n== notifications shown: %zu\n", game.model().notifications.size());
     for (const auto& text : game.model().notifications) std::printf("%s\n", text.c_str());
     return 0;
+}
+
+void write_out(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+int run_scenario_or_play(const Options& options) {
+    sim::scenario::Script script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "mirel-sim: can't read %s\n", options.script.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = sim::scenario::parse_script(text.str(), options.script);
+        if (auto* error = std::get_if<sim::scenario::ParseError>(&parsed)) {
+            std::fprintf(stderr, "%s\n",
+                         sim::scenario::where(options.script, error->line, error->message).c_str());
+            return 2;
+        }
+        script = std::get<sim::scenario::Script>(std::move(parsed));
+    }
+
+    sim::Host host;
+    sim::ModCopy mod(host, load_module(options));
+    sim::game::GameImage game;
+    sim::scenario::Session session(host, mod, game);
+    for (const auto& line : options.config) session.add_config(line);
+    if (options.script.empty()) return sim::cli::play(session);
+
+    sim::scenario::RunOptions run_options;
+    run_options.echo = run_options.show_log = !options.quiet;
+    sim::scenario::Runner runner(session, write_out, run_options);
+    write_out("== " + options.script + "\n");
+    runner.run(script);
+    const auto& failures = runner.failures();
+    // With --play the scenario sets the game up and the player takes over.
+    if (options.play) {
+        if (!failures.empty()) std::fprintf(stderr, "%s\n", failures.front().c_str());
+        return failures.empty() ? sim::cli::play(session) : 1;
+    }
+    if (failures.empty()) {
+        std::printf("\n== %s: %d expectations met\n", options.script.c_str(),
+                    runner.expectations());
+        return 0;
+    }
+    std::printf("\n== %s: %zu failed (of %d expectations and the steps); the first:\n%s\n",
+                options.script.c_str(), failures.size(), runner.expectations(),
+                failures.front().c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", failures.front().c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options = parse(argc, argv);
+    if (options.play || !options.script.empty()) return run_scenario_or_play(options);
+    return run_frames(options);
 }

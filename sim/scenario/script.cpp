@@ -1,0 +1,554 @@
+#include "scenario/script.h"
+
+#include "scenario/input_names.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sim::scenario {
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// The line's words and quoted texts, up to a `#` outside quotes.
+std::variant<std::vector<Token>, std::string> tokens_of(std::string_view line) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            Token t{"", true};
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < line.size()) {
+                    char e = line[i];
+                    if (e == '"' || e == '\\' || e == 'n' || e == 't') {
+                        d = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                        ++i;
+                    }
+                }
+                t.text.push_back(d);
+            }
+            if (!closed) return std::string("missing closing quote");
+            out.push_back(std::move(t));
+        } else {
+            Token t;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '"' && line[i] != '#')
+                t.text.push_back(line[i++]);
+            out.push_back(std::move(t));
+        }
+    }
+    return out;
+}
+
+std::string quoted_name(const std::string& s) {
+    return "`" + s + "`";
+}
+
+std::optional<double> number_of(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> integer_of(const std::string& s) {
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// A number, or on/off/true/false as 1 and 0.
+std::optional<double> value_number(const std::string& s) {
+    if (s == "on" || s == "true") return 1.0;
+    if (s == "off" || s == "false") return 0.0;
+    return number_of(s);
+}
+
+std::optional<std::uint64_t> duration_ms(const std::string& s) {
+    double scale = 0;
+    std::string digits;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, "ms") == 0) {
+        scale = 1;
+        digits = s.substr(0, s.size() - 2);
+    } else if (s.size() > 1 && s.back() == 's') {
+        scale = 1000;
+        digits = s.substr(0, s.size() - 1);
+    } else {
+        return std::nullopt;
+    }
+    auto n = number_of(digits);
+    if (!n || *n < 0 || *n > 1e9) return std::nullopt;
+    return std::uint64_t(std::llround(*n * scale));
+}
+
+constexpr const char* app_fields[] = {"muscle", "cardio", "focus", "weight"};
+
+std::optional<GameValue> game_value(const std::string& text) {
+    GameValue v;
+    v.text = text;
+    using K = GameValue::Kind;
+    struct Plain {
+        const char* name;
+        K kind;
+    };
+    constexpr Plain plain[] = {
+        {"stamina", K::stamina},
+        {"stamina_drain", K::stamina_drain},
+        {"stamina_recharge", K::stamina_recharge},
+        {"health", K::health},
+        {"max_health", K::max_health},
+        {"lung", K::lung},
+        {"shooting", K::shooting},
+    };
+    for (const Plain& p : plain)
+        if (text == p.name) {
+            v.kind = p.kind;
+            return v;
+        }
+    std::size_t dot = text.find('.');
+    if (dot == std::string::npos) return std::nullopt;
+    std::string head = text.substr(0, dot), rest = text.substr(dot + 1);
+    auto index = [&](std::uint32_t limit) -> bool {
+        auto n = integer_of(rest);
+        if (!n || *n < 0 || *n >= std::int64_t(limit)) return false;
+        v.index = std::uint32_t(*n);
+        return true;
+    };
+    if (head == "rank" || head == "points") {
+        v.kind = head == "rank" ? K::rank : K::points;
+        if (!index(37)) return std::nullopt;
+        return v;
+    }
+    if (head == "flag") {
+        v.kind = K::flag;
+        if (!index(0x10000)) return std::nullopt;
+        return v;
+    }
+    if (head == "meter") {
+        v.kind = K::meter;
+        std::size_t second = rest.find('.');
+        if (second != std::string::npos) {
+            std::string what = rest.substr(second + 1);
+            rest = rest.substr(0, second);
+            if (what == "level")
+                v.kind = K::meter_level;
+            else if (what == "unlocked")
+                v.kind = K::meter_unlocked;
+            else
+                return std::nullopt;
+        }
+        if (!index(2)) return std::nullopt;
+        return v;
+    }
+    if (head == "app") {
+        v.kind = K::app;
+        for (std::uint32_t i = 0; i < 4; ++i)
+            if (rest == app_fields[i]) {
+                v.index = i;
+                return v;
+            }
+        return std::nullopt;
+    }
+    if (head == "stat" && !rest.empty()) {
+        v.kind = K::stat;
+        std::size_t slash = rest.find('/');
+        v.name = rest.substr(0, slash);
+        if (slash != std::string::npos) v.scope = rest.substr(slash + 1);
+        if (v.name.empty()) return std::nullopt;
+        return v;
+    }
+    return std::nullopt;
+}
+
+std::string outside_game_folder(const std::string& path) {
+    return "the path " + quoted_name(path) + " is not a relative path inside the game folder";
+}
+
+std::optional<Compare> compare_of(const std::string& s) {
+    if (s == "=" || s == "==") return Compare::equal;
+    if (s == "!=") return Compare::not_equal;
+    if (s == "<") return Compare::less;
+    if (s == "<=") return Compare::less_equal;
+    if (s == ">") return Compare::greater;
+    if (s == ">=") return Compare::greater_equal;
+    return std::nullopt;
+}
+
+// Reads one command's words; the first problem found is its result.
+class LineParser {
+  public:
+    LineParser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+
+    std::variant<Action, std::string> parse() {
+        const std::string& command = word(0);
+        if (command == "config") return config();
+        if (command == "file") return file();
+        if (command == "frames" || command == "frame") return frames();
+        if (command == "wait") return wait();
+        if (command == "press" || command == "release" || command == "tap") return key();
+        if (command == "type") return type();
+        if (command == "pad") return pad();
+        if (command == "queue") {
+            if (!bare(1) || t_.size() != 2) return std::string("`queue` takes one action name");
+            return Queue{word(1)};
+        }
+        if (command == "load-save") return change(GameChange::What::load_save);
+        if (command == "die") return change(GameChange::What::die);
+        if (command == "respawn") return change(GameChange::What::respawn);
+        if (command == "train") return train();
+        if (command == "set") return set();
+        if (command == "add-stat") return add_stat();
+        if (command == "unload") {
+            if (t_.size() != 1) return std::string("`unload` takes nothing");
+            return Unload{};
+        }
+        if (command == "print") return print();
+        if (command == "expect") return expect();
+        return "unknown command " + quoted_name(command);
+    }
+
+  private:
+    const std::string& word(std::size_t i) const {
+        static const std::string none;
+        return i < t_.size() ? t_[i].text : none;
+    }
+    bool bare(std::size_t i) const { return i < t_.size() && !t_[i].quoted; }
+    bool text(std::size_t i) const { return i < t_.size() && t_[i].quoted; }
+
+    std::variant<Action, std::string> config() {
+        if (t_.size() != 2 || !text(1)) return std::string("`config` takes one quoted text");
+        return Config{word(1)};
+    }
+    std::variant<Action, std::string> file() {
+        if (t_.size() != 3 || !text(1) || !text(2))
+            return std::string("`file` takes a quoted path and a quoted text");
+        if (!inside_game_folder(word(1))) return outside_game_folder(word(1));
+        return WriteFile{word(1), word(2)};
+    }
+    std::variant<Action, std::string> frames() {
+        if (t_.size() == 1) return Frames{1};
+        auto n = integer_of(word(1));
+        if (t_.size() != 2 || !bare(1)) return std::string("`frames` takes one number");
+        if (!n) return "bad number " + quoted_name(word(1));
+        if (*n < 1 || *n > 1000000) return "frame count out of range: " + word(1);
+        return Frames{int(*n)};
+    }
+    std::variant<Action, std::string> wait() {
+        if (t_.size() != 2 || !bare(1)) return std::string("`wait` takes one duration");
+        auto ms = duration_ms(word(1));
+        if (!ms) return "bad duration " + quoted_name(word(1)) + " (say 250ms or 3s)";
+        return Wait{*ms};
+    }
+    std::variant<Action, std::string> key() {
+        Key::How how = word(0) == "press"     ? Key::How::press
+                       : word(0) == "release" ? Key::How::release
+                                              : Key::How::tap;
+        if (t_.size() < 2) return "`" + word(0) + "` takes a key name";
+        if (how != Key::How::tap && t_.size() != 2) return "`" + word(0) + "` takes one key";
+        Key out{how, {}};
+        for (std::size_t i = 1; i < t_.size(); ++i) {
+            auto vks = key_combination(word(i));
+            if (vks.empty() || !bare(i)) return "unknown key name " + quoted_name(word(i));
+            out.combinations.push_back(std::move(vks));
+        }
+        return out;
+    }
+    std::variant<Action, std::string> type() {
+        if (t_.size() != 2 || !text(1)) return std::string("`type` takes one quoted text");
+        Key out{Key::How::tap, {}};
+        for (char c : word(1)) {
+            char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+            std::uint8_t vk = 0;
+            if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ')
+                vk = std::uint8_t(u);
+            else if (c == ',')
+                vk = 0xBC;
+            else if (c == '-')
+                vk = 0xBD;
+            else if (c == '.')
+                vk = 0xBE;
+            else
+                return "can't type " + quoted_name(std::string(1, c));
+            out.combinations.push_back({vk});
+        }
+        return out;
+    }
+    std::variant<Action, std::string> pad() {
+        const std::string& how = word(1);
+        bool known = how == "press" || how == "release" || how == "tap";
+        if (!known || t_.size() != 3)
+            return std::string("`pad` takes press, release or tap and a button");
+        auto bits = pad_buttons(word(2));
+        if (!bits || !bare(2)) return "unknown button " + quoted_name(word(2));
+        Key::How h = how == "press"     ? Key::How::press
+                     : how == "release" ? Key::How::release
+                                        : Key::How::tap;
+        return Pad{h, *bits};
+    }
+    std::variant<Action, std::string> change(GameChange::What what) {
+        if (t_.size() != 1) return "`" + word(0) + "` takes nothing";
+        return GameChange{what};
+    }
+    std::variant<Action, std::string> train() {
+        if (t_.size() != 3) return std::string("`train` takes an attribute index and a value");
+        auto i = integer_of(word(1));
+        auto v = integer_of(word(2));
+        if (!i) return "bad number " + quoted_name(word(1));
+        if (!v) return "bad number " + quoted_name(word(2));
+        if (*i < 0 || *i > 36) return "no character attribute " + word(1) + " (0 to 36)";
+        if (*v < INT32_MIN || *v > INT32_MAX) return "bad number " + quoted_name(word(2));
+        return Train{std::uint32_t(*i), std::int32_t(*v)};
+    }
+    std::variant<Action, std::string> set() {
+        if (t_.size() != 3) return std::string("`set` takes a game value and a number");
+        auto v = game_value(word(1));
+        if (!v) return "unknown game value " + quoted_name(word(1));
+        auto n = value_number(word(2));
+        if (!n) return "bad number " + quoted_name(word(2));
+        return SetValue{*v, *n};
+    }
+    std::variant<Action, std::string> add_stat() {
+        if (t_.size() != 4 || (word(2) != "int" && word(2) != "float"))
+            return std::string("`add-stat` takes NAME[/SCOPE], int or float, and a value");
+        auto v = game_value("stat." + word(1));
+        if (!v) return "bad stat name " + quoted_name(word(1));
+        auto n = number_of(word(3));
+        if (!n) return "bad number " + quoted_name(word(3));
+        return AddStat{v->name, v->scope, word(2) == "float", *n};
+    }
+    std::variant<Action, std::string> print() {
+        Print p;
+        if (text(1) && t_.size() == 2) {
+            p.text = word(1);
+            return p;
+        }
+        const std::string& what = word(1);
+        if ((what == "menu" || what == "notifications") && t_.size() == 2) {
+            p.what = what == "menu" ? Print::What::menu : Print::What::notifications;
+            return p;
+        }
+        if (what == "log" && t_.size() <= 3) {
+            p.what = Print::What::log;
+            if (t_.size() == 3) {
+                auto n = integer_of(word(2));
+                if (!n || *n < 1 || *n > 100000) return "bad number " + quoted_name(word(2));
+                p.lines = int(*n);
+            }
+            return p;
+        }
+        if (what == "file" && t_.size() == 3 && text(2)) {
+            if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
+            p.what = Print::What::file;
+            p.text = word(2);
+            return p;
+        }
+        if (what == "values") {
+            p.what = Print::What::values;
+            for (std::size_t i = 2; i < t_.size(); ++i) {
+                auto v = game_value(word(i));
+                if (!v) return "unknown game value " + quoted_name(word(i));
+                p.values.push_back(*v);
+            }
+            return p;
+        }
+        return std::string(
+            "`print` takes a quoted text, menu, notifications, values [VALUE...], log [N] or file "
+            "\"PATH\"");
+    }
+    std::variant<Action, std::string> expect() {
+        const std::string& what = word(1);
+        if (what == "log") return expect_lines(2, "");
+        if (what == "file") {
+            if (!text(2)) return std::string("`expect file` takes a quoted path first");
+            if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
+            return expect_lines(3, word(2));
+        }
+        if (what == "notification") {
+            if (t_.size() != 3 || !text(2))
+                return std::string("`expect notification` takes one quoted text");
+            return ExpectNotification{word(2), std::nullopt};
+        }
+        if (what == "notifications") {
+            auto n = integer_of(word(2));
+            if (t_.size() != 3 || !bare(2))
+                return std::string("`expect notifications` takes a count");
+            if (!n || *n < 0) return "bad number " + quoted_name(word(2));
+            return ExpectNotification{std::nullopt, int(*n)};
+        }
+        if (what == "menu") return expect_menu();
+        auto v = game_value(what);
+        if (!v) return "unknown game value " + quoted_name(what);
+        if (t_.size() != 4) return std::string("`expect VALUE` takes a comparison and a number");
+        auto c = compare_of(word(2));
+        if (!c) return "bad comparison " + quoted_name(word(2)) + " (=, !=, <, <=, >, >=)";
+        auto n = value_number(word(3));
+        if (!n) return "bad number " + quoted_name(word(3));
+        return ExpectValue{*v, *c, *n};
+    }
+    // contains, equals or lacks and a text; or count, a number and a text; from word `at` on.
+    std::variant<Action, std::string> expect_lines(std::size_t at, const std::string& file) {
+        const std::string form =
+            std::string(file.empty() ? "`expect log`" : "`expect file`") +
+            " takes contains, equals or lacks and a text, or count, a number and a text";
+        const std::string& how = word(at);
+        ExpectLog e;
+        e.file = file;
+        if (how == "count") {
+            if (t_.size() != at + 3 || !bare(at + 1) || !text(at + 2)) return form;
+            auto n = integer_of(word(at + 1));
+            if (!n || *n < 0 || *n > 1000000) return "bad number " + quoted_name(word(at + 1));
+            e.how = ExpectLog::How::count;
+            e.count = int(*n);
+            e.text = word(at + 2);
+            return e;
+        }
+        if (how == "contains")
+            e.how = ExpectLog::How::contains;
+        else if (how == "equals")
+            e.how = ExpectLog::How::equals;
+        else if (how == "lacks")
+            e.how = ExpectLog::How::lacks;
+        else
+            return form;
+        if (t_.size() != at + 2 || !text(at + 1)) return form;
+        e.text = word(at + 1);
+        return e;
+    }
+    std::variant<Action, std::string> expect_menu() {
+        using W = ExpectMenu::What;
+        const std::string& what = word(2);
+        ExpectMenu e;
+        if ((what == "open" || what == "closed") && t_.size() == 3) {
+            e.what = what == "open" ? W::open : W::closed;
+            return e;
+        }
+        struct Form {
+            const char* name;
+            W what;
+        };
+        constexpr Form one_text[] = {{"title", W::title},
+                                     {"selected", W::selected},
+                                     {"contains", W::contains},
+                                     {"help", W::help},
+                                     {"position", W::position}};
+        for (const Form& f : one_text)
+            if (what == f.name) {
+                if (t_.size() != 4 || !text(3))
+                    return "`expect menu " + what + "` takes one quoted text";
+                e.what = f.what;
+                e.text = word(3);
+                return e;
+            }
+        if (what == "row") {
+            if (t_.size() != 5 || !text(3) || !text(4))
+                return std::string("`expect menu row` takes a quoted label and a quoted value");
+            e.what = W::row;
+            e.text = word(3);
+            e.value = word(4);
+            return e;
+        }
+        return std::string("`expect menu` takes open, closed, title, selected, row, contains, "
+                           "help or position");
+    }
+
+    std::vector<Token> t_;
+};
+
+bool is_config(const Action& a) {
+    return std::holds_alternative<Config>(a) || std::holds_alternative<WriteFile>(a);
+}
+bool plays(const Action& a) {
+    return !is_config(a) && !std::holds_alternative<Print>(a);
+}
+
+// The line up to a `#` outside quotes, without the space around it.
+std::string_view without_comment_and_space(std::string_view line) {
+    bool in_text = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (in_text && line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            in_text = !in_text;
+        else if (!in_text && line[i] == '#')
+            line = line.substr(0, i);
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+}
+
+} // namespace
+
+std::variant<Command, ParseError> parse_line(std::string_view line, int number, bool started) {
+    auto tokens = tokens_of(line);
+    if (auto* problem = std::get_if<std::string>(&tokens)) return ParseError{number, *problem};
+    auto& list = std::get<std::vector<Token>>(tokens);
+    if (list.empty()) return ParseError{number, "empty line"};
+    if (list[0].quoted) return ParseError{number, "a line starts with a command"};
+    std::string command = list[0].text;
+    auto parsed = LineParser(std::move(list)).parse();
+    if (auto* problem = std::get_if<std::string>(&parsed)) return ParseError{number, *problem};
+    Action action = std::get<Action>(std::move(parsed));
+    if (started && is_config(action))
+        return ParseError{number, "`" + command + "` comes before the game's first step"};
+    return Command{number, std::string(without_comment_and_space(line)), std::move(action)};
+}
+
+std::variant<Script, ParseError> parse_script(std::string_view text, std::string file) {
+    Script script;
+    script.file = std::move(file);
+    bool started = false;
+    int number = 0;
+    // Editors on Windows may start the file with a byte order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        auto tokens = tokens_of(line);
+        if (auto* list = std::get_if<std::vector<Token>>(&tokens); list && list->empty())
+            continue; // blank or only a comment
+        auto parsed = parse_line(line, number, started);
+        if (auto* error = std::get_if<ParseError>(&parsed)) return *error;
+        Command& command = std::get<Command>(parsed);
+        started = started || plays(command.action);
+        script.commands.push_back(std::move(command));
+    }
+    return script;
+}
+
+bool inside_game_folder(const std::string& path) {
+    if (path.empty() || path.find(':') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = path.find_first_of("/\\", start);
+        std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+std::string where(const std::string& file, int line, const std::string& message) {
+    return file + ":" + std::to_string(line) + ": " + message;
+}
+
+} // namespace sim::scenario

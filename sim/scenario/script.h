@@ -1,0 +1,155 @@
+// A scenario: a small line-based script that drives a mod in the stand-in game. One command a
+// line; `#` starts a comment outside quotes; texts in double quotes take \" \\ \n and \t.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sim::scenario {
+
+// A value of the game a scenario can read, set and compare.
+struct GameValue {
+    enum class Kind {
+        rank,             // the player's rank of a character attribute: rank.32
+        points,           // the player character's points of an attribute: points.32
+        app,              // a fitness app field of the character being played: app.muscle
+        stat,             // a named stat: stat.STAMINA or stat.STAMINA/SP0
+        stamina,          // the player's stamina
+        stamina_drain,    // its drain multiplier
+        stamina_recharge, // its recharge multiplier
+        health,
+        max_health,
+        lung,     // lung capacity in seconds
+        shooting, // shooting ability
+        meter,    // an ability meter's fill in percent: meter.0
+        meter_level,
+        meter_unlocked,
+        flag, // a ped flag of the player, 1 or 0: flag.540
+    };
+    Kind kind = Kind::rank;
+    std::uint32_t index = 0; // attribute, meter, flag or app field
+    std::string name;        // stat base name
+    std::string scope;       // stat scope name ("" for none)
+    std::string text;        // as written
+};
+
+enum class Compare { equal, not_equal, less, less_equal, greater, greater_equal };
+
+struct Config {
+    std::string text;
+};
+// A file of the game folder written before the game starts (a mod's settings or store).
+struct WriteFile {
+    std::string path; // relative, '/' or '\\' between parts
+    std::string text;
+};
+struct Frames {
+    int count = 1;
+};
+struct Wait {
+    std::uint64_t ms = 0;
+};
+// Keys go down and stay down (press), come up (release), or go down for one frame and stay
+// up for 64 ms (tap, one combination after another; `type` taps one key per character).
+struct Key {
+    enum class How { press, release, tap } how = How::tap;
+    std::vector<std::vector<std::uint8_t>> combinations; // virtual keys, modifiers first
+};
+struct Pad {
+    Key::How how = Key::How::tap;
+    std::uint32_t buttons = 0; // the game's button word
+};
+struct Queue {
+    std::string action;
+};
+struct GameChange {
+    enum class What { load_save, die, respawn } what = What::load_save;
+};
+struct Train {
+    std::uint32_t attribute = 0;
+    std::int32_t value = 0;
+};
+struct SetValue {
+    GameValue value;
+    double number = 0;
+};
+struct AddStat {
+    std::string name, scope;
+    bool floating = false;
+    double number = 0;
+};
+struct Unload {};
+struct Print {
+    enum class What { text, menu, notifications, values, log, file } what = What::text;
+    std::string text;              // for `text`; the path for `file`
+    std::vector<GameValue> values; // for `values`; empty for the whole table
+    int lines = 10;                // for `log`
+};
+// Lines of the log (without their time column), or of a file of the game folder.
+struct ExpectLog {
+    enum class How { contains, equals, lacks, count } how = How::contains;
+    std::string text;
+    int count = 0;    // for `count`: this many lines contain the text
+    std::string file; // empty: mirel.log
+};
+// One of the two: the latest notification equals `last`, or `count` were shown.
+struct ExpectNotification {
+    std::optional<std::string> last;
+    std::optional<int> count;
+};
+struct ExpectValue {
+    GameValue value;
+    Compare compare = Compare::equal;
+    double number = 0;
+};
+struct ExpectMenu {
+    enum class What {
+        open,
+        closed,
+        title,
+        selected,
+        row,
+        contains,
+        help,
+        position
+    } what = What::open;
+    std::string text;  // title, label, help, position or text
+    std::string value; // for `row`: the row's value
+};
+
+using Action =
+    std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train, SetValue,
+                 AddStat, Unload, Print, ExpectLog, ExpectNotification, ExpectValue, ExpectMenu>;
+
+struct Command {
+    int line = 0;
+    std::string source; // the line as written, without its comment
+    Action action;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+struct Script {
+    std::string file; // as named on the command line, for messages
+    std::vector<Command> commands;
+};
+
+// Every command of `text`, or the first line that is not one.
+std::variant<Script, ParseError> parse_script(std::string_view text, std::string file);
+// One line on its own (the terminal's command prompt); `started` refuses `config`.
+std::variant<Command, ParseError> parse_line(std::string_view line, int number, bool started);
+
+// Whether `path` stays below the game folder: relative, no drive, no "..", no empty part.
+bool inside_game_folder(const std::string& path);
+
+// "file:line: message".
+std::string where(const std::string& file, int line, const std::string& message);
+
+} // namespace sim::scenario

@@ -1,0 +1,438 @@
+#include "scenario/session.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace sim::scenario {
+namespace {
+
+// The game's fitness app data, as the stand-in game registers it.
+namespace fitness_app {
+constexpr std::uint32_t base = 0x29BF0DEE;        // the app's stats
+constexpr std::uint32_t fields[4] = {0xBA36579A,  // MUSCLE
+                                     0x151FA137,  // CARDIO
+                                     0xE391E9E5,  // FOCUS
+                                     0x9C0E774C}; // WEIGHT
+constexpr const char* field_names[4] = {"muscle", "cardio", "focus", "weight"};
+constexpr std::uint32_t story_character = 0xD058819F; // the story's own character
+constexpr std::uint32_t story_scope = 0xB3634B85;     // its fitness data
+constexpr std::uint32_t other_scope = 0x25350E5C;     // everyone else's
+} // namespace fitness_app
+
+// The game's folder functions sit in these import slots of the measured build; the game
+// table names them so that files work with the table published.
+constexpr std::uint32_t folder_import_slots[4] = {0x6793950, 0x67938F8, 0x6793908, 0x6793D88};
+
+const char* queue_status(std::int32_t status) {
+    switch (status) {
+    case 0:
+        return "queued";
+    case -1:
+        return "no such action";
+    case -2:
+        return "runtime stopped";
+    case -3:
+        return "not started";
+    case -4:
+        return "not UTF-8";
+    case -5:
+        return "the queue is full";
+    default:
+        return "unknown status";
+    }
+}
+
+game::StatKey named_stat(const std::string& name, const std::string& scope) {
+    return {game::stat_name_hash(name), 0, game::stat_name_hash(scope)};
+}
+
+} // namespace
+
+std::string number_text(double v) {
+    char text[64];
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+std::string compare_text(Compare c) {
+    switch (c) {
+    case Compare::equal:
+        return "=";
+    case Compare::not_equal:
+        return "!=";
+    case Compare::less:
+        return "<";
+    case Compare::less_equal:
+        return "<=";
+    case Compare::greater:
+        return ">";
+    case Compare::greater_equal:
+        return ">=";
+    }
+    return "?";
+}
+
+bool compare(double held, Compare c, double wanted) {
+    // The game keeps floats: 0.25 set and read back is not exactly 0.25 in every case.
+    bool equal = std::fabs(held - wanted) <= 1e-4 * std::fmax(1.0, std::fabs(wanted));
+    switch (c) {
+    case Compare::equal:
+        return equal;
+    case Compare::not_equal:
+        return !equal;
+    case Compare::less:
+        return held < wanted && !equal;
+    case Compare::less_equal:
+        return held < wanted || equal;
+    case Compare::greater:
+        return held > wanted && !equal;
+    case Compare::greater_equal:
+        return held > wanted || equal;
+    }
+    return false;
+}
+
+Session::Session(Host& host, ModCopy& mod, game::GameImage& game)
+    : host_(host), mod_(mod), game_(game), table_(game.game_table()) {
+    for (int i = 0; i < 4; ++i) table_.import_slots[i] = folder_import_slots[i];
+    for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
+        for (std::uint32_t field : fitness_app::fields)
+            game_.model().add_int_stat({fitness_app::base, field, scope}, 0);
+    game_.add_player();
+}
+
+void Session::add_config(const std::string& line) {
+    config_ += line + "\n";
+}
+
+std::string Session::game_path(const std::string& relative_path) const {
+#if defined(_WIN32)
+    constexpr char separator = '\\';
+#else
+    constexpr char separator = '/';
+#endif
+    std::string path = host_.game_dir() + relative_path;
+    for (std::size_t i = host_.game_dir().size(); i < path.size(); ++i)
+        if (path[i] == '/' || path[i] == '\\') path[i] = separator;
+    return path;
+}
+
+Problem Session::write_game_file(const std::string& relative_path, const std::string& text) {
+    if (!inside_game_folder(relative_path)) return relative_path + " is outside the game folder";
+    std::string path = game_path(relative_path);
+    // Its folders first, from the game folder down.
+    for (std::size_t i = host_.game_dir().size(); i < path.size(); ++i)
+        if (path[i] == '/' || path[i] == '\\') make_directory(path.substr(0, i));
+    write_text_file(path, text);
+    if (file_exists(path)) return std::nullopt;
+    return "could not write " + relative_path;
+}
+
+std::optional<std::vector<std::string>>
+Session::game_file_lines(const std::string& relative_path) const {
+    if (!inside_game_folder(relative_path)) return std::nullopt;
+    std::string path = game_path(relative_path);
+    if (!file_exists(path)) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string text = read_text_file(path);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void Session::start() {
+    if (started_) return;
+    started_ = true;
+    mod_.connect();
+    mod_.set_host_config(config_);
+    mod_.set_game_base(game_.base());
+    mod_.publish_game_table(&table_);
+    mod_.early_init();
+}
+
+void Session::frame() {
+    start();
+    // The game reads the keyboard into its other table once a frame.
+    game_.switch_key_table();
+    for (int vk = 1; vk < 256; ++vk) game_.set_game_key(std::uint8_t(vk), keys_[vk]);
+    if (pad_used_) {
+        game::GameImage::GamePad pad;
+        pad.buttons = pad_buttons_;
+        game_.set_game_pad(0, pad);
+    }
+    mod_.frame(frame_ms);
+    elapsed_ms_ += frame_ms;
+}
+
+void Session::run_ms(std::uint64_t ms) {
+    for (std::uint64_t t = 0; t < ms; t += frame_ms) frame();
+}
+
+void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {
+    pad_used_ = true;
+    pad_buttons_ = down ? pad_buttons_ | game_buttons : pad_buttons_ & ~game_buttons;
+}
+
+QueueAnswer Session::queue(const std::string& action) {
+    start();
+    std::int32_t status = mod_.queue_action(action);
+    return {status == 0, queue_status(status)};
+}
+
+std::int32_t Session::unload() {
+    start();
+    return mod_.unload();
+}
+
+game::Entity* Session::player() {
+    std::uint64_t ped = 0;
+    std::memcpy(&ped, game_.at(game::layout::player_pointer), 8);
+    return ped ? game_.model().entity_at(ped) : nullptr;
+}
+
+bool Session::has_player() {
+    return player() != nullptr;
+}
+
+void Session::load_save() {
+    game_.load_save();
+}
+
+void Session::die() {
+    game_.set_player(0);
+}
+
+void Session::respawn() {
+    game_.add_player();
+}
+
+Problem Session::train(std::uint32_t attribute, std::int32_t value) {
+    game::Entity* p = player();
+    if (!p) return "there is no player to train";
+    if (attribute >= std::uint32_t(game::attribute_count)) return "no such attribute";
+    p->rank[attribute] = value;
+    if (p->character_record) game_.model().points[p->character_record][attribute] = value;
+    return std::nullopt;
+}
+
+void Session::add_stat(const AddStat& stat) {
+    game::StatKey key = named_stat(stat.name, stat.scope);
+    if (stat.floating)
+        game_.model().add_float_stat(key, float(stat.number));
+    else
+        game_.model().add_int_stat(key, std::int32_t(std::llround(stat.number)));
+    stats_.emplace_back(stat.name, stat.scope);
+}
+
+game::StatKey Session::app_key(std::uint32_t field) const {
+    auto& m = game_.model();
+    auto character = m.character_of_player.find(m.player_index);
+    bool story = character != m.character_of_player.end() &&
+                 character->second == fitness_app::story_character;
+    return {fitness_app::base, fitness_app::fields[field],
+            story ? fitness_app::story_scope : fitness_app::other_scope};
+}
+
+Reading Session::read(const GameValue& v) {
+    using K = GameValue::Kind;
+    auto stat_value = [&](game::StatKey key) -> Reading {
+        game::Stat* s = game_.model().stat(key);
+        if (!s) return {std::nullopt, "the game has no such stat"};
+        return {s->kind == game::StatKind::floating ? double(s->float_value) : double(s->int_value),
+                ""};
+    };
+    if (v.kind == K::app) return stat_value(app_key(v.index));
+    if (v.kind == K::stat) return stat_value(named_stat(v.name, v.scope));
+    game::Entity* p = player();
+    if (v.kind == K::points) {
+        std::uint32_t record = game_.model().player_record();
+        auto it = game_.model().points.find(record);
+        if (!record) return {std::nullopt, "the player has no character record"};
+        return {it == game_.model().points.end() ? 0.0 : double(it->second[v.index]), ""};
+    }
+    if (!p) return {std::nullopt, "there is no player"};
+    switch (v.kind) {
+    case K::rank:
+        return {double(p->rank[v.index]), ""};
+    case K::stamina:
+        return {double(p->stamina), ""};
+    case K::stamina_drain:
+        return {double(p->stamina_drain), ""};
+    case K::stamina_recharge:
+        return {double(p->stamina_recharge), ""};
+    case K::health:
+        return {double(p->health), ""};
+    case K::max_health:
+        return {double(p->max_health), ""};
+    case K::lung:
+        return {double(p->lung_capacity), ""};
+    case K::shooting:
+        return {double(p->shooting), ""};
+    case K::meter:
+        return {double(p->meters[v.index].fill) * 100.0, ""};
+    case K::meter_level:
+        return {double(p->meters[v.index].level), ""};
+    case K::meter_unlocked:
+        return {p->meters[v.index].unlocked ? 1.0 : 0.0, ""};
+    case K::flag: {
+        auto it = p->flags.find(v.index);
+        return {it != p->flags.end() && it->second ? 1.0 : 0.0, ""};
+    }
+    default:
+        return {std::nullopt, "not a player value"};
+    }
+}
+
+Problem Session::set(const GameValue& v, double n) {
+    using K = GameValue::Kind;
+    auto set_stat = [&](game::StatKey key) -> Problem {
+        game::Stat* s = game_.model().stat(key);
+        if (!s) return "the game has no stat " + v.text;
+        if (s->kind == game::StatKind::floating)
+            s->float_value = float(n);
+        else
+            s->int_value = std::int32_t(std::llround(n));
+        return std::nullopt;
+    };
+    if (v.kind == K::app) return set_stat(app_key(v.index));
+    if (v.kind == K::stat) return set_stat(named_stat(v.name, v.scope));
+    if (v.kind == K::points) {
+        std::uint32_t record = game_.model().player_record();
+        if (!record) return "the player has no character record";
+        game_.model().points[record][v.index] = std::int32_t(std::llround(n));
+        return std::nullopt;
+    }
+    game::Entity* p = player();
+    if (!p) return "there is no player";
+    auto whole = std::int32_t(std::llround(n));
+    switch (v.kind) {
+    case K::rank:
+        p->rank[v.index] = whole;
+        break;
+    case K::stamina:
+        p->stamina = float(n);
+        break;
+    case K::stamina_drain:
+        p->stamina_drain = float(n);
+        break;
+    case K::stamina_recharge:
+        p->stamina_recharge = float(n);
+        break;
+    case K::health:
+        p->health = whole;
+        break;
+    case K::max_health:
+        if (whole < 0) return "a maximum health below 0";
+        p->max_health = std::uint32_t(whole);
+        break;
+    case K::lung:
+        p->lung_capacity = float(n);
+        break;
+    case K::shooting:
+        p->shooting = whole;
+        break;
+    case K::meter:
+        p->meters[v.index].fill = float(n / 100.0);
+        break;
+    case K::meter_level:
+        p->meters[v.index].level = whole;
+        break;
+    case K::meter_unlocked:
+        p->meters[v.index].unlocked = n != 0;
+        break;
+    case K::flag:
+        p->flags[v.index] = n != 0;
+        break;
+    default:
+        return "not a player value";
+    }
+    return std::nullopt;
+}
+
+std::string Session::describe(const GameValue& v, const Reading& r) const {
+    std::string name = v.text;
+    if (name.size() < 18) name.append(18 - name.size(), ' ');
+    return name + (r.value ? number_text(*r.value) : "-- (" + r.problem + ")");
+}
+
+std::vector<std::string> Session::value_table(const std::vector<GameValue>& only) {
+    std::vector<std::string> out;
+    if (!only.empty()) {
+        for (const GameValue& v : only) out.push_back(describe(v, read(v)));
+        return out;
+    }
+    game::Entity* p = player();
+    // Ranks and points: only those that hold something, in one line each.
+    std::string ranks = "rank             ", points = "points           ";
+    const std::size_t label_width = ranks.size();
+    std::uint32_t record = game_.model().player_record();
+    auto held = game_.model().points.find(record);
+    auto item = [](std::string& line, int index, std::int32_t value) {
+        line.append(" ").append(std::to_string(index)).append(":").append(std::to_string(value));
+    };
+    for (int i = 0; i < game::attribute_count; ++i) {
+        if (p && p->rank[i]) item(ranks, i, p->rank[i]);
+        if (held != game_.model().points.end() && held->second[i]) item(points, i, held->second[i]);
+    }
+    if (ranks.size() == label_width) ranks += " all 0";
+    if (points.size() == label_width) points += " all 0";
+    out.push_back(p ? "player            in play" : "player            none");
+    if (p) out.push_back(ranks);
+    out.push_back(points);
+    std::string app = "app              ";
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        Reading r = read({GameValue::Kind::app, i, "", "", ""});
+        app += std::string(" ") + fitness_app::field_names[i] + ":" +
+               (r.value ? number_text(*r.value) : "--");
+    }
+    out.push_back(app);
+    for (const auto& [name, scope] : stats_) {
+        GameValue v{GameValue::Kind::stat, 0, name, scope,
+                    "stat." + name + (scope.empty() ? "" : "/" + scope)};
+        out.push_back(describe(v, read(v)));
+    }
+    if (!p) return out;
+    using K = GameValue::Kind;
+    const std::pair<K, const char*> plain[] = {
+        {K::stamina, "stamina"},
+        {K::stamina_drain, "stamina_drain"},
+        {K::stamina_recharge, "stamina_recharge"},
+        {K::health, "health"},
+        {K::max_health, "max_health"},
+        {K::lung, "lung"},
+        {K::shooting, "shooting"},
+    };
+    for (const auto& [kind, name] : plain) {
+        GameValue v{kind, 0, "", "", name};
+        out.push_back(describe(v, read(v)));
+    }
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const game::AbilityMeter& m = p->meters[i];
+        out.push_back("meter." + std::to_string(i) + "           " + number_text(m.fill * 100.0) +
+                      "% level " + std::to_string(m.level) +
+                      (m.unlocked ? " unlocked" : " locked") + (m.active ? " active" : ""));
+    }
+    std::string flags = "flags on         ";
+    for (const auto& [flag, on] : p->flags)
+        if (on) flags.append(" ").append(std::to_string(flag));
+    if (flags.size() == label_width) flags += " none";
+    out.push_back(flags);
+    return out;
+}
+
+std::vector<std::string> Session::log_lines() const {
+    return read_log_messages(host_.game_dir() + "mirel.log");
+}
+
+} // namespace sim::scenario

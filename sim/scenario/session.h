@@ -1,0 +1,110 @@
+// One mod running in the stand-in game under a scenario or a player: the host, the loaded
+// copy and the game image, a clock that moves in frames, the keyboard and controller as the
+// game sees them, and the game's values by name.
+#pragma once
+
+#include "game/image.h"
+#include "host/host.h"
+#include "host/mod_copy.h"
+#include "scenario/script.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::scenario {
+
+inline constexpr std::uint64_t frame_ms = 16;
+
+// Why a step did not go as asked; none when it did.
+using Problem = std::optional<std::string>;
+
+struct QueueAnswer {
+    bool queued = false;
+    std::string status; // "queued", "no such action", ...
+};
+
+// A value read from the game, or why there is none.
+struct Reading {
+    std::optional<double> value;
+    std::string problem;
+};
+
+class Session {
+  public:
+    // The game starts in play: a player and the UI are there.
+    Session(Host& host, ModCopy& mod, game::GameImage& game);
+
+    // Host configuration text; only before the first frame.
+    void add_config(const std::string& line);
+    // Writes a file below the game folder, its folders made first; only before the first
+    // frame. A path that would leave the folder is refused.
+    Problem write_game_file(const std::string& relative_path, const std::string& text);
+    // Connects the copy and runs its early start; the first frame does it when not done.
+    void start();
+    bool started() const { return started_; }
+
+    // One frame of the game: the keyboard and controller as they are now, one input call.
+    void frame();
+    // Frames until at least `ms` of game time have passed.
+    void run_ms(std::uint64_t ms);
+    // Game time since start, in milliseconds.
+    std::uint64_t elapsed_ms() const { return elapsed_ms_; }
+
+    void set_key(std::uint8_t vk, bool down) { keys_[vk] = down; }
+    bool key_down(std::uint8_t vk) const { return keys_[vk]; }
+    void set_pad_buttons(std::uint32_t game_buttons, bool down);
+
+    // What `mirel_queue_action` answered.
+    QueueAnswer queue(const std::string& action);
+    std::int32_t unload();
+
+    // Game changes behind the mod's back.
+    void load_save();
+    void die();
+    void respawn();
+    bool has_player();
+    // Training: the character's points and the player's rank of the attribute move together.
+    Problem train(std::uint32_t attribute, std::int32_t value);
+    void add_stat(const AddStat& stat);
+
+    Reading read(const GameValue& value);
+    Problem set(const GameValue& value, double number);
+
+    // The game's values as a table, one "name  value" line each: the whole table, or `only`.
+    std::vector<std::string> value_table(const std::vector<GameValue>& only = {});
+    const std::vector<std::string>& notifications() { return game_.model().notifications; }
+    std::vector<std::string> log_lines() const;
+    // The lines of a file below the game folder; none if it is not there or the path would
+    // leave the folder.
+    std::optional<std::vector<std::string>> game_file_lines(const std::string& relative_path) const;
+    game::GameModel& model() { return game_.model(); }
+
+  private:
+    std::string game_path(const std::string& relative_path) const;
+    game::Entity* player();
+    game::StatKey app_key(std::uint32_t field) const;
+    std::string describe(const GameValue& value, const Reading& r) const;
+
+    Host& host_;
+    ModCopy& mod_;
+    game::GameImage& game_;
+    game::GameTableData table_;
+    std::string config_;
+    bool started_ = false;
+    std::uint64_t elapsed_ms_ = 0;
+    std::array<bool, 256> keys_{};
+    std::uint32_t pad_buttons_ = 0;
+    bool pad_used_ = false;
+    // Named stats the scenario added, in order, for the table.
+    std::vector<std::pair<std::string, std::string>> stats_;
+};
+
+// "rank.32 = 100" and the like, for messages.
+std::string compare_text(Compare c);
+bool compare(double held, Compare c, double wanted);
+std::string number_text(double v);
+
+} // namespace sim::scenario

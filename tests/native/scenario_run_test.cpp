@@ -1,0 +1,261 @@
+// Scenarios run against the durvik module linked in: steps reach the mod through the stand-in
+// game's keyboard, queue and player, and every expectation that does not hold is reported by
+// file and line while the run goes on.
+#include "module_fixture.h"
+
+#include "game/image.h"
+#include "scenario/runner.h"
+#include "scenario/script.h"
+#include "scenario/session.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mirel::testing {
+namespace {
+
+using namespace sim::scenario;
+
+class ScenarioRun : public ModuleTest {
+  protected:
+    void TearDown() override {
+        for (const auto& e : image.model().protocol_errors) ADD_FAILURE() << e;
+        mod.set_game_base(0);
+        ModuleTest::TearDown();
+    }
+    // Runs `text` as the file "s.txt"; its failures.
+    std::vector<std::string> run(const std::string& text) {
+        auto parsed = parse_script(text, "s.txt");
+        if (auto* error = std::get_if<ParseError>(&parsed)) {
+            ADD_FAILURE() << error->line << ": " << error->message;
+            return {};
+        }
+        runner.run(std::get<Script>(parsed));
+        return runner.failures();
+    }
+
+    sim::game::GameImage image;
+    Session session{host(), mod, image};
+    std::string output;
+    Runner runner{session, [this](std::string_view s) { output += s; }};
+};
+
+TEST_F(ScenarioRun, FailedExpectationsAreNamedByLineAndTheRunGoesOn) {
+    auto failures = run("queue max_all_fitness_stats\n"
+                        "frames 2\n"
+                        "expect rank.32 = 100\n"
+                        "expect rank.32 = 5\n"
+                        "expect notification \"All Fitness Stats & Focus maxed to 100%!\"\n"
+                        "expect notification \"Maxed!\"\n"
+                        "expect log lacks \"durvik v0.2.10 ready\"\n"
+                        "queue no_such_action\n"
+                        "die\n"
+                        "expect rank.32 >= 0\n"
+                        "expect stamina_drain < 1\n");
+    EXPECT_EQ(
+        failures,
+        (std::vector<std::string>{
+            "s.txt:4: expected rank.32 = 5, the game holds 100",
+            "s.txt:6: the latest notification is \"All Fitness Stats & Focus maxed to 100%!\"",
+            "s.txt:7: the log has 1 line with \"durvik v0.2.10 ready\"",
+            "s.txt:8: action `no_such_action` not queued: no such action",
+            "s.txt:10: rank.32: there is no player",
+            "s.txt:11: stamina_drain: there is no player",
+        }));
+    EXPECT_EQ(runner.expectations(), 7);
+    EXPECT_NE(output.find("FAILED s.txt:4: "), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, KeysReachTheModThroughTheGamesKeyTableAPressOnceAndATapOnce) {
+    auto failures = run("config \"[keys]\"\n"
+                        "config \"max_all_fitness_stats = Ctrl+F7\"\n"
+                        "frames 2\n"
+                        "tap F7\n"
+                        "expect notifications 0\n"
+                        "press Ctrl+F7\n"
+                        "frames 10\n"
+                        "release Ctrl+F7\n"
+                        "wait 100ms\n"
+                        "expect notifications 1\n"
+                        "tap Ctrl+F7 Ctrl+F7\n"
+                        "expect notifications 3\n"
+                        // Down again within 50 ms of a release: taken for the same press.
+                        "press Ctrl+F7\n"
+                        "frames 1\n"
+                        "release Ctrl+F7\n"
+                        "frames 1\n"
+                        "press Ctrl+F7\n"
+                        "frames 2\n"
+                        "expect notifications 4\n");
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(image.model().notifications.back(), "All Fitness Stats & Focus maxed to 100%!");
+}
+
+TEST_F(ScenarioRun, TheMenuIsReadFromTheCallsTheMovieRan) {
+    auto failures = run("frames 2\n"
+                        "expect menu closed\n"
+                        "tap F10\n"
+                        "expect menu open\n"
+                        "expect menu title \"Durvik\"\n"
+                        "expect menu title \"Fitness\"\n"
+                        "tap Down Down Down\n"
+                        "expect menu selected \"Keep Custom Stat Levels Locked\"\n"
+                        "expect menu position \"4/15\"\n"
+                        "tap Enter\n"
+                        "expect menu contains \"[x] Keep Custom Stat Levels Locked\"\n"
+                        "print menu\n"
+                        "tap Escape\n"
+                        "expect menu closed\n"
+                        "print menu\n");
+    EXPECT_EQ(failures, std::vector<std::string>{"s.txt:6: the menu's title is \"Durvik\""});
+    EXPECT_NE(output.find("| > [x] Keep Custom Stat Levels Locked"), std::string::npos) << output;
+    EXPECT_NE(output.find("  (menu closed)\n"), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {
+    auto failures = run("file \"mods/mirel-durvik/store.txt\" "
+                        "\"# Mirel store 1\\ndurvik.strength\\t70\\ndurvik.chosen\\t1\\n\"\n"
+                        "wait 250ms\n"
+                        "expect rank.32 = 70\n"
+                        "train 32 20\n"
+                        "expect rank.32 = 20\n"
+                        "expect points.32 = 20\n"
+                        "load-save\n"
+                        "expect rank.32 = 0\n"
+                        "wait 250ms\n"
+                        "expect rank.32 = 70\n"
+                        "die\n"
+                        "wait 3s\n"
+                        "respawn\n"
+                        "expect rank.32 = 0\n"
+                        "wait 250ms\n"
+                        "expect rank.32 = 70\n"
+                        "wait 3200ms\n" // the put-back sees it held and stops
+                        "set rank.32 3\n"
+                        "wait 3200ms\n"
+                        "expect rank.32 = 3\n"); // the lock is off: only loads are put back
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures) << output;
+    int loads = 0;
+    for (const auto& line : log_messages())
+        loads += line.find("durvik: save loaded: putting your values back (stats 0x001)") !=
+                 std::string::npos;
+    EXPECT_EQ(loads, 3); // the first player, the loaded save, the respawned player
+}
+
+TEST_F(ScenarioRun, FilesOfTheGameFolderAndTheLogAreReadLineByLine) {
+    auto failures =
+        run("queue max_all_fitness_stats\n"
+            "wait 1200ms\n" // the store is written a second after the change
+            "expect file \"mods/mirel-durvik/store.txt\" contains \"durvik.strength\t100\"\n"
+            "expect file \"mods\\\\mirel-durvik\\\\store.txt\" lacks \"durvik.weight\"\n"
+            "expect file \"mods/mirel-durvik/store.txt\" equals \"durvik.chosen\t2047\"\n"
+            "print file \"mods/mirel-durvik/store.txt\"\n"
+            "expect log count 1 \"durvik v0.2.10 ready\"\n"
+            "expect log count 2 \"durvik v0.2.10 ready\"\n"
+            "expect file \"mods/mirel-durvik/store.txt\" count 0 \"durvik.\"\n"
+            "expect file \"nothing.txt\" contains \"x\"\n"
+            "print file \"nothing.txt\"\n");
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{
+                  "s.txt:8: the log has 1 line with \"durvik v0.2.10 ready\", not 2",
+                  "s.txt:9: mods/mirel-durvik/store.txt has 14 lines with \"durvik.\", not 0",
+                  "s.txt:10: there is no file \"nothing.txt\"",
+                  "s.txt:11: there is no file \"nothing.txt\"",
+              }));
+    EXPECT_NE(output.find("  | durvik.infinite_focus\tfalse\n"), std::string::npos) << output;
+    // The session keeps to the game folder also when called directly.
+    EXPECT_EQ(session.game_file_lines("../x"), std::nullopt);
+    EXPECT_EQ(session.write_game_file("../x", "text"), "../x is outside the game folder");
+    EXPECT_FALSE(session.game_file_lines("mods/mirel-durvik/../../x"));
+}
+
+TEST_F(ScenarioRun, TheValuesTableListsWhatTheGameHolds) {
+    auto line = [&](const std::string& start) {
+        for (const std::string& l : session.value_table())
+            if (l.rfind(start, 0) == 0) return l;
+        return std::string("(no line) ") + start;
+    };
+    EXPECT_EQ(line("rank "), "rank              all 0");
+    EXPECT_EQ(line("flags "), "flags on          none");
+    EXPECT_EQ(line("app "), "app               muscle:0 cardio:0 focus:0 weight:0");
+    EXPECT_TRUE(run("set rank.32 5\nset rank.2 1\nset flag.540 on\nset app.cardio 3\n"
+                    "set stamina_drain 0.25\n")
+                    .empty());
+    EXPECT_EQ(line("rank "), "rank              2:1 32:5");
+    EXPECT_EQ(line("points "), "points            all 0");
+    EXPECT_EQ(line("flags "), "flags on          540");
+    EXPECT_EQ(line("app "), "app               muscle:0 cardio:3 focus:0 weight:0");
+    EXPECT_EQ(line("stamina_drain "), "stamina_drain     0.25");
+    session.die();
+    EXPECT_EQ(line("player "), "player            none");
+    EXPECT_EQ(line("rank "), "(no line) rank ");
+}
+
+// Each named value is the game's own field: set through the scenario, seen in the model, and
+// read back the same.
+TEST_F(ScenarioRun, GameValuesByNameAreTheGamesOwnFields) {
+    sim::game::GameModel& m = image.model();
+    auto player = [&]() -> sim::game::Entity& {
+        std::uint64_t p = 0;
+        std::memcpy(&p, image.at(sim::game::layout::player_pointer), 8);
+        return *m.entity_at(p);
+    };
+    auto stat = [&](const char* name, const char* scope) {
+        return m.stat({sim::game::stat_name_hash(name), 0, sim::game::stat_name_hash(scope)});
+    };
+    session.add_stat({"STAMINA", "SP0", true, 1.0});
+    session.add_stat({"DRIVING", "", false, 1.0});
+    struct Case {
+        const char* name;
+        double value;
+        std::function<double()> field;
+    };
+    const Case cases[] = {
+        {"rank.32", 41, [&] { return double(player().rank[32]); }},
+        {"points.14", 42, [&] { return double(m.points[m.player_record()][14]); }},
+        {"app.focus", 3,
+         [&] {
+             return double(m.stat({0x29BF0DEE, 0xE391E9E5, 0xB3634B85})->int_value);
+         }},
+        {"app.weight", 2,
+         [&] {
+             return double(m.stat({0x29BF0DEE, 0x9C0E774C, 0xB3634B85})->int_value);
+         }},
+        {"stat.STAMINA/SP0", 45.5, [&] { return double(stat("STAMINA", "SP0")->float_value); }},
+        {"stat.DRIVING", 7, [&] { return double(stat("DRIVING", "")->int_value); }},
+        {"stamina", 43.5, [&] { return double(player().stamina); }},
+        {"stamina_drain", 0.25, [&] { return double(player().stamina_drain); }},
+        {"stamina_recharge", 4, [&] { return double(player().stamina_recharge); }},
+        {"health", 150, [&] { return double(player().health); }},
+        {"max_health", 300, [&] { return double(player().max_health); }},
+        {"lung", 307, [&] { return double(player().lung_capacity); }},
+        {"shooting", 44, [&] { return double(player().shooting); }},
+        {"meter.1", 25, [&] { return double(player().meters[1].fill) * 100; }},
+        {"meter.0.level", 2, [&] { return double(player().meters[0].level); }},
+        {"meter.1.unlocked", 1, [&] { return player().meters[1].unlocked ? 1.0 : 0.0; }},
+        {"flag.540", 1, [&] { return player().flags[540] ? 1.0 : 0.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed =
+            parse_line(std::string("set ") + c.name + " " + std::to_string(c.value), 1, true);
+        ASSERT_TRUE(std::holds_alternative<Command>(parsed));
+        const auto& set = std::get<SetValue>(std::get<Command>(parsed).action);
+        EXPECT_FALSE(session.set(set.value, set.number));
+        EXPECT_DOUBLE_EQ(c.field(), c.value);
+        EXPECT_EQ(session.read(set.value).value, c.value);
+    }
+    // Values of a player that is gone, and of a stat the game does not have.
+    session.die();
+    auto gone = std::get<SetValue>(std::get<Command>(parse_line("set rank.1 1", 1, true)).action);
+    EXPECT_EQ(session.set(gone.value, 1), "there is no player");
+    EXPECT_EQ(session.read(gone.value).problem, "there is no player");
+    auto unknown =
+        std::get<SetValue>(std::get<Command>(parse_line("set stat.FLYING 1", 1, true)).action);
+    EXPECT_EQ(session.set(unknown.value, 1), "the game has no stat stat.FLYING");
+}
+
+} // namespace
+} // namespace mirel::testing

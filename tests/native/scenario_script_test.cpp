@@ -1,0 +1,208 @@
+// Scenario files: what each kind of line becomes, and every line that is not one named by its
+// number with the problem.
+#include "scenario/input_names.h"
+#include "scenario/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sim::scenario;
+
+Command only_command(const std::string& line) {
+    auto parsed = parse_line(line, 1, false);
+    if (auto* error = std::get_if<ParseError>(&parsed))
+        ADD_FAILURE() << line << ": " << error->message;
+    return std::get_if<Command>(&parsed) ? std::get<Command>(parsed) : Command{};
+}
+
+struct ErrorCase {
+    const char* script;
+    int line;
+    const char* message;
+};
+
+TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
+    const ErrorCase cases[] = {
+        {"frames 2\njump 3\n", 2, "unknown command `jump`"},
+        {"# a comment\n\n  tap F13\n", 3, "unknown key name `F13`"},
+        {"tap Down Ctrl+Shift+Up F5+F6\n", 1, "unknown key name `F5+F6`"},
+        {"press Ctrl-F5\n", 1, "unknown key name `Ctrl-F5`"},
+        {"tap \"F10\"\n", 1, "unknown key name `F10`"},
+        {"frames 1x\n", 1, "bad number `1x`"},
+        {"frames 0\n", 1, "frame count out of range: 0"},
+        {"set stamina lots\n", 1, "bad number `lots`"},
+        {"expect rank.32 = 1e\n", 1, "bad number `1e`"},
+        {"train 32 4.5\n", 1, "bad number `4.5`"},
+        {"train 37 10\n", 1, "no character attribute 37 (0 to 36)"},
+        {"print log 0\n", 1, "bad number `0`"},
+        {"expect log contains \"unfinished\n", 1, "missing closing quote"},
+        {"frames\nprint \"a \\\" b\n", 2, "missing closing quote"},
+        {"wait 3\n", 1, "bad duration `3` (say 250ms or 3s)"},
+        {"wait -1s\n", 1, "bad duration `-1s` (say 250ms or 3s)"},
+        {"expect rank.37 = 1\n", 1, "unknown game value `rank.37`"},
+        {"set meter.2 50\n", 1, "unknown game value `meter.2`"},
+        {"expect app.strength = 1\n", 1, "unknown game value `app.strength`"},
+        {"expect rank.32 =< 1\n", 1, "bad comparison `=<` (=, !=, <, <=, >, >=)"},
+        {"pad tap LT\n", 1, "unknown button `LT`"},
+        {"pad hold A\n", 1, "`pad` takes press, release or tap and a button"},
+        {"queue\n", 1, "`queue` takes one action name"},
+        {"expect log has \"x\"\n", 1,
+         "`expect log` takes contains, equals or lacks and a text, or count, a number and a "
+         "text"},
+        {"expect menu row \"Strength\"\n", 1,
+         "`expect menu row` takes a quoted label and a quoted value"},
+        {"expect log count many \"x\"\n", 1, "bad number `many`"},
+        {"expect file \"../x\" contains \"a\"\n", 1,
+         "the path `../x` is not a relative path inside the game folder"},
+        {"expect file store.txt contains \"a\"\n", 1, "`expect file` takes a quoted path first"},
+        {"print file \"/etc/passwd\"\n", 1,
+         "the path `/etc/passwd` is not a relative path inside the game folder"},
+        {"\"frames\"\n", 1, "a line starts with a command"},
+        {"frames 2\nconfig \"log_file = true\"\n", 2,
+         "`config` comes before the game's first step"},
+        {"queue max_all\nfile \"a.txt\" \"x\"\n", 2, "`file` comes before the game's first step"},
+        {"file \"../mirel.toml\" \"x\"\n", 1,
+         "the path `../mirel.toml` is not a relative path inside the game folder"},
+        {"file \"/etc/passwd\" \"x\"\n", 1,
+         "the path `/etc/passwd` is not a relative path inside the game folder"},
+        {"file \"C:\\\\x.txt\" \"x\"\n", 1,
+         "the path `C:\\x.txt` is not a relative path inside the game folder"},
+        {"file \"mods//x.txt\" \"x\"\n", 1,
+         "the path `mods//x.txt` is not a relative path inside the game folder"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto parsed = parse_script(c.script, "demo.txt");
+        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed));
+        const ParseError& error = std::get<ParseError>(parsed);
+        EXPECT_EQ(where("demo.txt", error.line, error.message),
+                  "demo.txt:" + std::to_string(c.line) + ": " + c.message);
+    }
+}
+
+TEST(ScenarioScript, PrintsAndConfigBeforeTheFirstStepAreFineAndCommentsAreNotCommands) {
+    auto parsed = parse_script("print \"setup\"   # shown first\nconfig \"a = 1\"\n"
+                               "file \"mods/x/settings.toml\" \"k = \\\"#1\\\"\\n\"\n"
+                               "\n# only a comment\nframes 3 # three\n",
+                               "s.txt");
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<ParseError>(parsed).message;
+    const Script& script = std::get<Script>(parsed);
+    ASSERT_EQ(script.commands.size(), 4u);
+    EXPECT_EQ(script.commands[0].source, "print \"setup\"");
+    EXPECT_EQ(std::get<Config>(script.commands[1].action).text, "a = 1");
+    const auto& file = std::get<WriteFile>(script.commands[2].action);
+    EXPECT_EQ(file.path, "mods/x/settings.toml");
+    EXPECT_EQ(file.text, "k = \"#1\"\n");
+    EXPECT_EQ(script.commands[3].line, 6);
+    EXPECT_EQ(script.commands[3].source, "frames 3");
+    EXPECT_EQ(std::get<Frames>(script.commands[3].action).count, 3);
+}
+
+TEST(ScenarioScript, AFileFromAWindowsEditorReadsTheSame) {
+    auto parsed = parse_script("\xEF\xBB\xBF"
+                               "frames 2\r\nexpect log contains \"a b\"\r\n",
+                               "w.txt");
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<ParseError>(parsed).message;
+    const Script& script = std::get<Script>(parsed);
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(std::get<Frames>(script.commands[0].action).count, 2);
+    EXPECT_EQ(std::get<ExpectLog>(script.commands[1].action).text, "a b");
+    EXPECT_EQ(script.commands[1].source, "expect log contains \"a b\"");
+}
+
+TEST(ScenarioScript, KeysTakeTheRuntimesNamesAndAliasesInAnyCase) {
+    struct Case {
+        const char* text;
+        std::vector<std::uint8_t> vks;
+    };
+    const Case cases[] = {
+        {"F10", {0x79}},
+        {"esc", {0x1B}},
+        {"Return", {0x0D}},
+        {"backspace", {0x08}},
+        {"PgDn", {0x22}},
+        {"Num5", {0x65}},
+        {"numpad0", {0x60}},
+        {"NumpadStar", {0x6A}},
+        {"a", {0x41}},
+        {"7", {0x37}},
+        {"Period", {0xBE}},
+        {"F1", {0x70}},
+        {"f12", {0x7B}},
+        {"Ctrl+F5", {0x11, 0x74}},
+        {"F5 + control", {0x11, 0x74}},
+        {"Shift+Alt+Up", {0x10, 0x12, 0x26}},
+        {"Ctrl", {0x11}},
+        {"F13", {}},
+        {"F0", {}},
+        {"F01", {}},
+        {"Numpad10", {}},
+        {"F5+F6", {}},
+        {"Ctrl+", {}},
+        {"", {}},
+        {"Enterr", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(key_combination(c.text), c.vks) << c.text;
+}
+
+TEST(ScenarioScript, PadButtonsBecomeTheGamesOwnButtonBits) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> bits;
+    };
+    const Case cases[] = {
+        {"A", 1u << 6},
+        {"cross", 1u << 6},
+        {"View+DPadDown", (1u << 8) | (1u << 14)},
+        {"left thumb", 1u << 9},
+        {"RIGHT_STICK", 1u << 10},
+        {"Start", 1u << 11},
+        {"Up + Left", (1u << 12) | (1u << 15)},
+        {"LB+RB", (1u << 2) | (1u << 3)},
+        {"Triangle", 1u << 4},
+        {"LT", std::nullopt},
+        {"A+", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pad_buttons(c.text), c.bits) << c.text;
+}
+
+TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
+    auto taps = std::get<Key>(only_command("tap Down Ctrl+Up Enter").action);
+    EXPECT_EQ(taps.how, Key::How::tap);
+    EXPECT_EQ(taps.combinations,
+              (std::vector<std::vector<std::uint8_t>>{{0x28}, {0x11, 0x26}, {0x0D}}));
+    auto typed = std::get<Key>(only_command("type \"ab 1.\"").action);
+    EXPECT_EQ(typed.combinations,
+              (std::vector<std::vector<std::uint8_t>>{{'A'}, {'B'}, {' '}, {'1'}, {0xBE}}));
+    EXPECT_EQ(std::get<Wait>(only_command("wait 1.5s").action).ms, 1500u);
+    EXPECT_EQ(std::get<Wait>(only_command("wait 250ms").action).ms, 250u);
+
+    auto value = std::get<ExpectValue>(only_command("expect stat.STAMINA/SP0 >= 40.5").action);
+    EXPECT_EQ(value.value.kind, GameValue::Kind::stat);
+    EXPECT_EQ(value.value.name, "STAMINA");
+    EXPECT_EQ(value.value.scope, "SP0");
+    EXPECT_EQ(value.compare, Compare::greater_equal);
+    EXPECT_EQ(value.number, 40.5);
+    auto flag = std::get<ExpectValue>(only_command("expect flag.540 = on").action);
+    EXPECT_EQ(flag.value.kind, GameValue::Kind::flag);
+    EXPECT_EQ(flag.value.index, 540u);
+    EXPECT_EQ(flag.number, 1.0);
+    auto level = std::get<SetValue>(only_command("set meter.1.level 2").action);
+    EXPECT_EQ(level.value.kind, GameValue::Kind::meter_level);
+    EXPECT_EQ(level.value.index, 1u);
+
+    auto row = std::get<ExpectMenu>(only_command("expect menu row \"Strength\" \"80%\"").action);
+    EXPECT_EQ(row.what, ExpectMenu::What::row);
+    EXPECT_EQ(row.text, "Strength");
+    EXPECT_EQ(row.value, "80%");
+    auto stat = std::get<AddStat>(only_command("add-stat CARDIO/SP1 float 45.5").action);
+    EXPECT_EQ(stat.name, "CARDIO");
+    EXPECT_EQ(stat.scope, "SP1");
+    EXPECT_TRUE(stat.floating);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+# The scenario runs of mirel-sim, for both builds: the demo passes, a failed expectation and a
+# bad line end the run the way they should. `mirel_scenario_tests(<prefix> [runner...])`.
+function(mirel_scenario_tests prefix)
+  set(runner ${ARGN})
+  set(dir ${CMAKE_SOURCE_DIR}/tests/scenarios)
+  add_test(NAME ${prefix}_scenario_demo
+           COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --script
+                   ${CMAKE_SOURCE_DIR}/scenarios/durvik_demo.txt
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  string(REPLACE ";" " " runner_word "${runner}")
+  add_test(NAME ${prefix}_scenario_failed_expectation
+           COMMAND ${CMAKE_COMMAND} -DRUNNER=${runner_word} -DSIM=$<TARGET_FILE:mirel-sim>
+                   -DSCENARIO=${dir}/failing_expectation.txt -DSTATUS=1
+                   "-DERROR_TEXT=failing_expectation.txt:4: expected rank.32 = 5, the game holds 100"
+                   "-DOUTPUT_TEXT=FAILED ${dir}/failing_expectation.txt:6: the latest notification is"
+                   -P ${dir}/check_run.cmake
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_test(NAME ${prefix}_scenario_parse_error
+           COMMAND ${CMAKE_COMMAND} -DRUNNER=${runner_word} -DSIM=$<TARGET_FILE:mirel-sim>
+                   -DSCENARIO=${dir}/parse_error.txt -DSTATUS=2
+                   "-DERROR_TEXT=parse_error.txt:3: unknown key name `F13`"
+                   -P ${dir}/check_run.cmake
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
