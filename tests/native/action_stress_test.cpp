@@ -4,6 +4,7 @@
 #include "action_test_mod.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace mirel::testing {
@@ -38,7 +39,8 @@ TEST_F(ActionStressTest, QueuedNamesSurviveCallsFromEightThreadsAndAnUnload) {
             sim::Host::set_thread_id_for_this_thread(1);
             std::string name = "t" + std::to_string(t);
             started.fetch_add(1);
-            for (int i = 0; i < 20000 && !stop.load(); ++i) {
+            // Calls go on until the unload is done, however slowly a loaded machine runs them.
+            while (!stop.load()) {
                 mod.input_call();
                 // One name of each thread waits at a time: a tick runs a name queued twice
                 // once, which would hide a lost one.
@@ -48,9 +50,11 @@ TEST_F(ActionStressTest, QueuedNamesSurviveCallsFromEightThreadsAndAnUnload) {
         });
     }
     while (started.load() < threads) std::this_thread::yield();
-    // Unload while the calls go on; bounded, so that a stuck queue fails instead of hanging.
+    // Unload while the calls go on, once 400 names have run; bounded by a generous deadline,
+    // so that a stuck queue fails instead of hanging.
     int total = 0;
-    for (long spins = 0; total < 400 && spins < 50'000'000; ++spins) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (total < 400 && std::chrono::steady_clock::now() < deadline) {
         total = 0;
         for (auto& runs : g_runs) total += runs.load();
         std::this_thread::yield();
