@@ -89,25 +89,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-const char* queue_status(int status) {
-    switch (status) {
-    case 0:
-        return "queued";
-    case -1:
-        return "no such action";
-    case -2:
-        return "runtime stopped";
-    case -3:
-        return "not started";
-    case -4:
-        return "not UTF-8";
-    case -5:
-        return "the queue is full";
-    default:
-        return "?";
-    }
-}
-
 sim::ModuleImage load_module(const Options& options) {
 #if defined(_WIN32)
     return sim::map_by_hand(options.dll);
@@ -135,7 +116,7 @@ int run_frames(const Options& options) {
         if (frame == 2)
             for (const auto& name : options.queued)
                 std::printf("== queue `%s`: %s\n", name.c_str(),
-                            queue_status(mod.queue_action(name)));
+                            sim::ModCopy::queue_status_text(mod.queue_action(name)));
         mod.frame(std::uint64_t(options.frame_ms));
     }
     std::printf("== %d frames of %d ms\n== unload: %d\n", options.frames, options.frame_ms,

@@ -16,4 +16,23 @@ std::uint64_t ModCopy::frame(std::uint64_t ms) {
     return input_call();
 }
 
+const char* ModCopy::queue_status_text(std::int32_t status) {
+    switch (status) {
+    case 0:
+        return "queued";
+    case -1:
+        return "no such action";
+    case -2:
+        return "runtime stopped";
+    case -3:
+        return "not started";
+    case -4:
+        return "not UTF-8";
+    case -5:
+        return "the queue is full";
+    default:
+        return "unknown status";
+    }
+}
+
 } // namespace sim

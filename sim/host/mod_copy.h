@@ -35,6 +35,8 @@ class ModCopy {
     std::int32_t queue_action(std::string_view name) {
         return image_.queue_action(name.data(), name.size());
     }
+    // What a status of `queue_action` means, in a few words.
+    static const char* queue_status_text(std::int32_t status);
     std::int32_t unload() { return image_.unload(); }
 
     const ModuleImage& image() const { return image_; }

@@ -24,25 +24,6 @@ constexpr std::uint32_t other_scope = 0x25350E5C;     // everyone else's
 // table names them so that files work with the table published.
 constexpr std::uint32_t folder_import_slots[4] = {0x6793950, 0x67938F8, 0x6793908, 0x6793D88};
 
-const char* queue_status(std::int32_t status) {
-    switch (status) {
-    case 0:
-        return "queued";
-    case -1:
-        return "no such action";
-    case -2:
-        return "runtime stopped";
-    case -3:
-        return "not started";
-    case -4:
-        return "not UTF-8";
-    case -5:
-        return "the queue is full";
-    default:
-        return "unknown status";
-    }
-}
-
 game::StatKey named_stat(const std::string& name, const std::string& scope) {
     return {game::stat_name_hash(name), 0, game::stat_name_hash(scope)};
 }
@@ -187,7 +168,7 @@ void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {
 QueueAnswer Session::queue(const std::string& action) {
     start();
     std::int32_t status = mod_.queue_action(action);
-    return {status == 0, queue_status(status)};
+    return {status == 0, sim::ModCopy::queue_status_text(status)};
 }
 
 std::int32_t Session::unload() {

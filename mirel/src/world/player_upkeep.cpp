@@ -12,10 +12,6 @@ using engine::damage_type_count;
 using engine::WorldEntry;
 using namespace world_limits;
 
-u64 elapsed(u64 now, u64 since) {
-    return now > since ? now - since : 0;
-}
-
 bool all_zero(const float (&values)[damage_type_count]) {
     for (float v : values)
         if (v != 0) return false;

@@ -12,10 +12,6 @@ namespace {
 using engine::WorldEntry;
 using namespace world_limits;
 
-u64 elapsed(u64 now, u64 since) {
-    return now > since ? now - since : 0;
-}
-
 bool finite(float v) {
     return __builtin_isfinite(v);
 }

@@ -9,10 +9,6 @@ namespace {
 using engine::WorldEntry;
 using namespace world_limits;
 
-u64 elapsed(u64 now, u64 since) {
-    return now > since ? now - since : 0;
-}
-
 u64 later(u64 now, u64 delay_ms) {
     return delay_ms > ~u64{0} - now ? ~u64{0} : now + delay_ms;
 }

@@ -10,6 +10,11 @@
 
 namespace mirel {
 
+// Tick time since `since`; 0 when the clock went back.
+inline u64 elapsed(u64 now, u64 since) {
+    return now > since ? now - since : 0;
+}
+
 // Limits of the requests, in tick milliseconds.
 namespace world_limits {
 inline constexpr u64 seat_wait_ms = 5000;
