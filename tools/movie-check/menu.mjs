@@ -26,22 +26,27 @@ function page(title, rows, selected, { search, help = '', scroll } = {}) {
   };
 }
 
-const GAME_NOW = 'Game now: stat 1000, attribute 42.';
-const ATTRIBUTES = ['Body: Muscle', 'Body: Weight', 'Strength (melee)', 'Stamina', 'Health', 'Focus / Special Ability',
-  'Lung Capacity', 'Shooting', 'Stealth', 'Flying', 'Driving'];
+// durvik's own rows, as its pages write them.
+const GAME_NOW = 'Game now: character attribute #32 rank 80/100.';
+const ATTRIBUTES = ['Body: Muscle', 'Body: Weight', 'Strength (melee)', 'Cardio / Stamina', 'Health / Vitality',
+  'Focus / Special Ability', 'Lung Capacity', 'Shooting', 'Stealth', 'Flying', 'Driving'];
+const APP = new Set([0, 1, 3, 5]);
 
 const ROOT = page('Durvik', [
   row('a', 'Max All Fitness Stats (1-Click)', '100%'),
   row('1', 'Infinite Focus / Special Ability', '100% ACT'),
   row('0', 'Infinite Stamina (Zero Depletion)'),
   row('1', 'Keep Custom Stat Levels Locked'),
-  ...ATTRIBUTES.map((a, i) => row('s', a, i === 1 ? 'game | 72.5 kg' : i === 3 ? `80% applying${ELLIPSIS} | 80` : '100% | 100')),
+  ...ATTRIBUTES.map((a, i) => row('s', a, [
+    i === 1 ? 'game' : i === 2 ? `80% applying${ELLIPSIS}` : '100%',
+    APP.has(i) ? `app 4/4 100/100` : i === 2 ? '80/100' : '100/100',
+  ].join(' | '))),
 ], 1, { help: 'Continuously fills and unlocks Special Ability / Focus meter' });
 
 const bar = (c) => `[${'|'.repeat(c / 10)}${'.'.repeat(10 - c / 10)}]`;
-const PICKER = page('Strength (melee) (80% | Rank 3 | Pts 1200)',
+const PICKER = page('Strength (melee) (80% | Rank 80 | Pts 80)',
   [...Array(11).keys()].map((i) => row('a', `${i * 10}%  ${bar(i * 10)} ${i * 10}%`, i === 8 ? 'selected' : '')), 8,
-  { help: `Melee damage and how hard you hit. ${GAME_NOW}` });
+  { help: `Melee stamina and strength: how long you can fight and how hard you hit. Does not change the body; use Body: Muscle for that. ${GAME_NOW}` });
 
 const LONG = 'L'.repeat(40) + ' ' + 'long label '.repeat(7) + 'end'.padEnd(3);
 
@@ -50,7 +55,7 @@ function views(en) {
     { name: 'root page', view: ROOT, picture: 'menu-root.png' },
     { name: 'value picker', view: PICKER, picture: 'menu-picker.png' },
     { name: 'empty search page', view: page('Find a stat', [], 0, { search: 'zzz' }), empty: true },
-    { name: 'search page with a match', view: page('Find a stat', [row('s', 'Stamina', '100% | 100')], 0, { search: 'sta' }) },
+    { name: 'search page with a match', view: page('Find a stat', [row('s', 'Cardio / Stamina', '100% | app 4/4 100/100')], 0, { search: 'sta' }) },
     { name: 'one row', view: page('Durvik', [row('a', 'Only row')], 0, { help: 'Help of the only row.' }) },
     { name: 'tab replaced in a label', view: page('Tabs', [row('a', 'Name  with  tab', 'value'), row('0', 'Other')], 0) },
     { name: '120-character label', view: page('Long', [row('a', LONG.slice(0, 120), '100% | 100'), row('a', 'Short')], 0), long: 0 },
