@@ -7,6 +7,7 @@ namespace durvik {
 namespace {
 
 using mirel::format;
+using mirel::format_into;
 using mirel::Native;
 using mirel::NativeArgs;
 using mirel::Row;
@@ -47,17 +48,21 @@ RowKind switch_kind(bool on) {
 }
 
 // "100% | app 4/4 100/100"; "game | ..." while the game decides the weight.
-String attribute_value(const ModState& state, Attribute a, Str game_now_row) {
-    if (a == Attribute::weight && !state.weight_set) return format("game | {}", game_now_row);
-    if (state.pending & bit(a)) return format("{}% applying… | {}", state.slider(a), game_now_row);
-    return format("{}% | {}", state.slider(a), game_now_row);
+void append_attribute_value(String& out, const ModState& state, Attribute a) {
+    if (a == Attribute::weight && !state.weight_set)
+        out.append("game | ");
+    else if (state.pending & bit(a))
+        format_into(out, "{}% applying… | ", state.slider(a));
+    else
+        format_into(out, "{}% | ", state.slider(a));
 }
 
 Row attribute_row(ModState& state, Attribute a) {
-    GameNowTexts now = game_now(state.natives, state.probe, a);
     Row row = Row::make(label(a), RowKind::submenu);
-    row.value = attribute_value(state, a, now.row);
-    row.help = format("{} {}", info(a).help, now.help);
+    append_attribute_value(row.value, state, a);
+    row.help.append(info(a).help);
+    row.help.push(' ');
+    append_game_now(state.natives, state.probe, a, row.value, row.help);
     return row;
 }
 
