@@ -30,6 +30,12 @@ class Joined {
         format_into(text_, tmpl, args...);
         ++count_;
     }
+    // A fixed entry, copied as it is rather than read as a template.
+    void add_text(Str entry) {
+        if (count_ > 0) text_.append(separator_);
+        text_.append(entry);
+        ++count_;
+    }
     usize count() const { return count_; }
 
   private:
@@ -89,7 +95,7 @@ void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, String
         }
     }
     if (a == Attribute::lung)
-        parts.add("sets how long you can stay under water (10 s at 0%, 1000 s at 100%)");
+        parts.add_text("sets how long you can stay under water (10 s at 0%, 1000 s at 100%)");
 
     if (row.count() == 0) {
         row_text.append("no game stat");
