@@ -5,7 +5,7 @@
 namespace durvik {
 namespace {
 
-using mirel::format;
+using mirel::format_into;
 using mirel::Native;
 using mirel::NativeArgs;
 using mirel::String;
@@ -19,40 +19,50 @@ constexpr Str nothing_to_check =
     "Game now: this game has no stat for it that the mod can read or set, so this slider "
     "changes nothing you can check.";
 
-// Entries joined by `separator`, counted as they are added.
+// Entries appended to a text and joined by `separator`, counted as they are added; each is
+// formatted straight into the text.
 class Joined {
   public:
-    explicit Joined(Str separator) : separator_(separator) {}
-    void add(Str entry) {
+    Joined(String& text, Str separator) : text_(text), separator_(separator) {}
+    template <typename... Args>
+    void add(Str tmpl, const Args&... args) {
+        if (count_ > 0) text_.append(separator_);
+        format_into(text_, tmpl, args...);
+        ++count_;
+    }
+    // A fixed entry, copied as it is rather than read as a template.
+    void add_text(Str entry) {
         if (count_ > 0) text_.append(separator_);
         text_.append(entry);
         ++count_;
     }
     usize count() const { return count_; }
-    String& text() { return text_; }
 
   private:
+    String& text_;
     Str separator_;
-    String text_;
     usize count_ = 0;
 };
 
 } // namespace
 
-GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a) {
+void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, String& row_text,
+                     String& help_text) {
     engine::build_native_table(natives);
     probe.run();
     const AttributeInfo& attribute = info(a);
     const Optional<CharacterChain> chain = engine::character_chain(natives);
-    Joined row(" ");
-    Joined parts(", ");
+    const usize help_start = help_text.size();
+    help_text.append("Game now: ");
+    Joined row(row_text, " ");
+    Joined parts(help_text, ", ");
 
     if (attribute.app_field != 0) {
         // Read without asking whether the stat is registered: a read of a missing stat
         // simply fails.
         if (Optional<i32> app = engine::stat_read_int(app_key(attribute.app_field, chain))) {
-            row.add(format("app {}/4", app.value()));
-            parts.add(format("fitness app level {}/4", app.value()));
+            row.add("app {}/4", app.value());
+            parts.add("fitness app level {}/4", app.value());
         }
     }
     if (attribute.pair_count > 0) {
@@ -62,32 +72,44 @@ GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a) {
                 command::get_int(natives[Native::attribute_rank_get],
                                  NativeArgs(player.value().handle, i32(first.index)));
             if (rank) {
-                row.add(format("{}/{}", rank.value(), first.weight));
-                parts.add(format("character attribute #{} rank {}/{}", first.index, rank.value(),
-                                 first.weight));
+                row.add("{}/{}", rank.value(), first.weight);
+                parts.add("character attribute #{} rank {}/{}", first.index, rank.value(),
+                          first.weight);
             }
         }
     }
     for (const ProbeRecord& record : probe.records()) {
         if (record.attribute != a) continue;
-        String value;
+        // Each reading is formatted where it is shown, so no text is made for it in between.
         if (record.is_float) {
             Optional<float> read = engine::stat_read_float(record.key);
             if (!read) continue;
-            value = format("{:.0}", read.value());
+            if (row.count() < row_entries) row.add("stat {:.0}", read.value());
+            parts.add("stat {:08X}/{:08X} = {:.0}", record.key.base, record.key.scope,
+                      read.value());
         } else {
             Optional<i32> read = engine::stat_read_int(record.key);
             if (!read) continue;
-            value = format("{}", read.value());
+            if (row.count() < row_entries) row.add("stat {}", read.value());
+            parts.add("stat {:08X}/{:08X} = {}", record.key.base, record.key.scope, read.value());
         }
-        if (row.count() < row_entries) row.add(format("stat {}", value));
-        parts.add(format("stat {:08X}/{:08X} = {}", record.key.base, record.key.scope, value));
     }
     if (a == Attribute::lung)
-        parts.add("sets how long you can stay under water (10 s at 0%, 1000 s at 100%)");
+        parts.add_text("sets how long you can stay under water (10 s at 0%, 1000 s at 100%)");
 
-    if (row.count() == 0) return GameNowTexts{String("no game stat"), String(nothing_to_check)};
-    return GameNowTexts{std::move(row.text()), format("Game now: {}.", parts.text())};
+    if (row.count() == 0) {
+        row_text.append("no game stat");
+        help_text.truncate(help_start);
+        help_text.append(nothing_to_check);
+        return;
+    }
+    help_text.push('.');
+}
+
+GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a) {
+    GameNowTexts texts;
+    append_game_now(natives, probe, a, texts.row, texts.help);
+    return texts;
 }
 
 } // namespace durvik

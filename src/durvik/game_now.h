@@ -15,5 +15,9 @@ struct GameNowTexts {
 
 // Builds the native table and runs the probe first when they have not run yet.
 GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a);
+// The same two texts appended to `row_text` and `help_text`, so that a caller rebuilding its
+// rows reuses their room.
+void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, mirel::String& row_text,
+                     mirel::String& help_text);
 
 } // namespace durvik

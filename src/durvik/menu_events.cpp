@@ -36,7 +36,11 @@ void show_in_place(PageStack& pages, Page page) {
 // Back from a picker tells the mod nothing, so the root page under it is brought up to date
 // with every pick.
 void refresh_root_below(ModState& state, PageStack& pages) {
-    if (pages.size() >= 2 && pages.at(0).id == root_page_id) refresh(pages.at(0), root_page(state));
+    if (pages.size() >= 2 && pages.at(0).id == root_page_id) refresh_root_page(state, pages.at(0));
+}
+
+void show_root_in_place(ModState& state, PageStack& pages) {
+    if (!pages.empty()) refresh_root_page(state, pages.top());
 }
 
 void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
@@ -92,7 +96,7 @@ void root_toggled(ModState& state, ModContext& ctx, PageStack& pages, u32 row, b
     default:
         return;
     }
-    show_in_place(pages, root_page(state));
+    show_root_in_place(state, pages);
 }
 
 void root_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row) {
@@ -100,7 +104,7 @@ void root_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row)
         max_all(state);
         save_choices(state, ctx);
         ctx.notify(max_all_done);
-        show_in_place(pages, root_page(state));
+        show_root_in_place(state, pages);
         return;
     }
     if (row < root_row::first_attribute || row >= root_row::first_attribute + attribute_count)

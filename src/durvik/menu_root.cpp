@@ -6,7 +6,7 @@
 namespace durvik {
 namespace {
 
-using mirel::format;
+using mirel::format_into;
 using mirel::Native;
 using mirel::NativeArgs;
 using mirel::Row;
@@ -35,11 +35,17 @@ constexpr FixedRow lock_row = {
     "missions). Off: the values you picked are still put back after every load, but the game "
     "may change them while you play."};
 
-Row fixed_row(const FixedRow& fixed, RowKind kind, Str value) {
-    Row row = Row::make(fixed.label, kind);
-    row.set_value(value);
-    row.set_help(fixed.help);
-    return row;
+// Texts are rewritten rather than replaced, so a row rebuilt in place keeps their room.
+void set_text(String& text, Str value) {
+    text.clear();
+    text.append(value);
+}
+
+void write_fixed_row(Row& row, const FixedRow& fixed, RowKind kind, Str value) {
+    set_text(row.label, fixed.label);
+    row.kind = kind;
+    set_text(row.value, value);
+    set_text(row.help, fixed.help);
 }
 
 RowKind switch_kind(bool on) {
@@ -47,51 +53,81 @@ RowKind switch_kind(bool on) {
 }
 
 // "100% | app 4/4 100/100"; "game | ..." while the game decides the weight.
-String attribute_value(const ModState& state, Attribute a, Str game_now_row) {
-    if (a == Attribute::weight && !state.weight_set) return format("game | {}", game_now_row);
-    if (state.pending & bit(a)) return format("{}% applying… | {}", state.slider(a), game_now_row);
-    return format("{}% | {}", state.slider(a), game_now_row);
+void append_attribute_value(String& out, const ModState& state, Attribute a) {
+    if (a == Attribute::weight && !state.weight_set)
+        out.append("game | ");
+    else if (state.pending & bit(a))
+        format_into(out, "{}% applying… | ", state.slider(a));
+    else
+        format_into(out, "{}% | ", state.slider(a));
 }
 
-Row attribute_row(ModState& state, Attribute a) {
-    GameNowTexts now = game_now(state.natives, state.probe, a);
-    Row row = Row::make(label(a), RowKind::submenu);
-    row.value = attribute_value(state, a, now.row);
-    row.help = format("{} {}", info(a).help, now.help);
-    return row;
+void write_attribute_row(Row& row, ModState& state, Attribute a) {
+    set_text(row.label, label(a));
+    row.kind = RowKind::submenu;
+    row.value.clear();
+    append_attribute_value(row.value, state, a);
+    set_text(row.help, info(a).help);
+    row.help.push(' ');
+    append_game_now(state.natives, state.probe, a, row.value, row.help);
 }
 
-String focus_meter_text(NativeTable& natives) {
+void write_focus_meter(String& out, NativeTable& natives) {
+    out.clear();
     engine::build_native_table(natives);
     Optional<PlayerEntity> player = player_entity();
-    if (!player) return String("--");
+    if (!player) {
+        out.append("--");
+        return;
+    }
     const ScriptHandle entity = player.value().handle;
     Optional<float> meter =
         command::get_float(natives[Native::ability_meter], NativeArgs(entity, 0));
-    if (!meter) return String("--");
+    if (!meter) {
+        out.append("--");
+        return;
+    }
     float percent = meter.value() * 100.0f;
     // Compared this way round, a reading that is not a number shows as 0%, not as "NaN%".
     if (!(percent > 0.0f)) percent = 0.0f;
     if (percent > 100.0f) percent = 100.0f;
     bool active =
         command::get_bool(natives[Native::ability_active], NativeArgs(entity, 0)).value_or(false);
-    return format("{:.0}%{}", percent, active ? Str(" ACT") : Str(""));
+    format_into(out, "{:.0}%{}", percent, active ? Str(" ACT") : Str(""));
+}
+
+constexpr usize root_row_count = root_row::first_attribute + attribute_count;
+
+void write_root_rows(ModState& state, mirel::Vec<Row>& rows) {
+    rows.truncate(root_row_count);
+    rows.reserve(root_row_count);
+    while (rows.size() < root_row_count) rows.push(Row{});
+    write_fixed_row(rows[root_row::max_all], max_all_row, RowKind::button, "100%");
+    Row& focus = rows[root_row::infinite_focus];
+    write_fixed_row(focus, focus_row, switch_kind(state.infinite_focus), "");
+    write_focus_meter(focus.value, state.natives);
+    write_fixed_row(rows[root_row::infinite_stamina], stamina_row,
+                    switch_kind(state.infinite_stamina), "");
+    write_fixed_row(rows[root_row::lock], lock_row, switch_kind(state.lock), "");
+    for (usize i = 0; i < attribute_count; ++i)
+        write_attribute_row(rows[root_row::first_attribute + i], state, fixed_order[i]);
 }
 
 } // namespace
 
 mirel::Page root_page(ModState& state) {
     mirel::Vec<Row> rows;
-    rows.reserve(root_row::first_attribute + attribute_count);
-    rows.push(fixed_row(max_all_row, RowKind::button, "100%"));
-    rows.push(
-        fixed_row(focus_row, switch_kind(state.infinite_focus), focus_meter_text(state.natives)));
-    rows.push(fixed_row(stamina_row, switch_kind(state.infinite_stamina), ""));
-    rows.push(fixed_row(lock_row, switch_kind(state.lock), ""));
-    for (Attribute a : fixed_order) rows.push(attribute_row(state, a));
+    write_root_rows(state, rows);
     mirel::Page page = mirel::Page::make(title, std::move(rows));
     page.id = root_page_id;
     return page;
+}
+
+void refresh_root_page(ModState& state, mirel::Page& page) {
+    set_text(page.title, title);
+    mirel::Vec<Row> rows = std::move(page.rows);
+    write_root_rows(state, rows);
+    page.replace_rows(std::move(rows));
 }
 
 } // namespace durvik

@@ -197,6 +197,54 @@ TEST_F(DurvikMenuPagesTest, RootRowsFollowTheStateAndTheGame) {
     }
 }
 
+// The root page written over a shown page keeps nothing of what that page held: longer texts,
+// other kinds, more or fewer rows; only the selection stays, within the rows.
+TEST_F(DurvikMenuPagesTest, TheRootPageRewrittenOverAShownOneIsTheFreshPage) {
+    state->infinite_focus = true;
+    state->pending = durvik::bit(Attribute::cardio);
+    ped_state().rank[32] = 70;
+    const Page fresh = durvik::root_page(*state);
+    ASSERT_EQ(fresh.rows.size(), 15u);
+
+    struct Case {
+        const char* what;
+        usize rows;
+        u32 selected;
+        u32 selected_after;
+        u32 scroll_after;
+    };
+    const Case cases[] = {
+        {"no rows", 0, 0, 0, 0},
+        {"fewer rows", 3, 2, 2, 0},
+        {"as many rows, scrolled", 15, 12, 12, 3},
+        {"more rows, selection past the root page's", 22, 20, 14, 5},
+    };
+    const std::string stale(300, 'x');
+    for (const Case& c : cases) {
+        Page shown = Page::make(Str(stale.data(), stale.size()), {});
+        for (usize i = 0; i < c.rows; ++i) {
+            Row row = Row::make(Str(stale.data(), stale.size()), RowKind::switch_on);
+            row.set_value(Str(stale.data(), stale.size()));
+            row.set_help(Str(stale.data(), stale.size()));
+            shown.rows.push(std::move(row));
+        }
+        shown.selected = c.selected;
+        shown.follow_selection();
+
+        durvik::refresh_root_page(*state, shown);
+        EXPECT_EQ(text(shown.title), "Durvik") << c.what;
+        EXPECT_EQ(shown.selected, c.selected_after) << c.what;
+        EXPECT_EQ(shown.scroll, c.scroll_after) << c.what;
+        ASSERT_EQ(shown.rows.size(), fresh.rows.size()) << c.what;
+        for (usize r = 0; r < fresh.rows.size(); ++r) {
+            EXPECT_EQ(text(shown.rows[r].label), text(fresh.rows[r].label)) << c.what << r;
+            EXPECT_EQ(text(shown.rows[r].value), text(fresh.rows[r].value)) << c.what << r;
+            EXPECT_EQ(text(shown.rows[r].help), text(fresh.rows[r].help)) << c.what << r;
+            EXPECT_EQ(shown.rows[r].kind, fresh.rows[r].kind) << c.what << r;
+        }
+    }
+}
+
 TEST_F(DurvikMenuPagesTest, ThePickerTitleShowsTheLevelAndWhatTheGameReads) {
     struct Case {
         const char* what;

@@ -73,15 +73,19 @@ void LogFile::abandon_file() {
 }
 
 void LogFile::write_line(Str message) {
-    String line;
-    line.reserve(message.size() + 24);
+    // The debugger's copy is the file's line behind a prefix, so both are one text.
+    constexpr Str debug_prefix = "mirel: ";
+    String debug;
+    debug.reserve(debug_prefix.size() + message.size() + 24);
+    debug.append(debug_prefix);
     {
         HeldLock guard(*this);
         u64 now = clock::now_ms();
-        format_file_line(line, now > start_ms_ ? now - start_ms_ : 0, message);
+        format_file_line(debug, now > start_ms_ ? now - start_ms_ : 0, message);
         if (open_) {
+            Str line = debug.view().drop(debug_prefix.size());
             u32 written = 0;
-            bool ok = link::write_file(handle_, line.c_str(), u32(line.size()), &written);
+            bool ok = link::write_file(handle_, line.data(), u32(line.size()), &written);
             // A failed or short write abandons the file for the rest of the run.
             if (ok && written == line.size())
                 link::flush_file(handle_);
@@ -89,8 +93,6 @@ void LogFile::write_line(Str message) {
                 abandon_file();
         }
     }
-    String debug("mirel: ");
-    debug.append(line.view());
     link::debug_output(debug.c_str());
 }
 

@@ -52,7 +52,10 @@ void write(Str tmpl, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
         write_line(tmpl);
     } else {
-        String message = format(tmpl, args...);
+        // Room for most lines at once, rather than grown a few bytes at a time.
+        String message;
+        message.reserve(tmpl.size() + 32);
+        format_into(message, tmpl, args...);
         write_line(message);
     }
 }

@@ -89,8 +89,28 @@ void append_padded_text(String& out, const Spec& spec, Str text) {
     if (spec.align != '>') out.append_repeated(spec.fill, pad);
 }
 
+// Sign, at most 20 whole digits, the point and at most `max_format_precision` decimals.
+constexpr usize float_text_room = 32;
+
+// The number is put together on the stack, as it is padded only once it is complete.
+class FloatText {
+  public:
+    void append(Str part) {
+        for (char c : part) push(c);
+    }
+    void push(char c) {
+        MIREL_CHECK(size_ < float_text_room, "number text too long");
+        bytes_[size_++] = c;
+    }
+    Str view() const { return Str(bytes_, size_); }
+
+  private:
+    char bytes_[float_text_room];
+    usize size_ = 0;
+};
+
 void append_float(String& out, const Spec& spec, double v) {
-    String text;
+    FloatText text;
     if (v != v) {
         text.append("NaN");
     } else if (v > 1.7e308 || v < -1.7e308) {
@@ -106,7 +126,8 @@ void append_float(String& out, const Spec& spec, double v) {
         u64 whole = scaled >= 9.2e18 ? ~u64{0} : static_cast<u64>(scaled);
         u64 unit = static_cast<u64>(scale);
         if (negative && whole) text.push('-');
-        append_uint(text, whole / unit);
+        char buf[24];
+        for (usize i = digits(whole / unit, 10, false, buf); i > 0; --i) text.push(buf[i - 1]);
         if (precision > 0) {
             text.push('.');
             char frac[max_format_precision];
@@ -120,7 +141,7 @@ void append_float(String& out, const Spec& spec, double v) {
     }
     Spec right = spec;
     if (!right.align) right.align = '>';
-    append_padded_text(out, right, text);
+    append_padded_text(out, right, text.view());
 }
 
 void append_arg(String& out, const Spec& spec, const FormatArg& arg) {

@@ -78,9 +78,9 @@ Status Store::set_bool(Str key, bool value, u64 now) {
 }
 
 Status Store::set_uint(Str key, u64 value, u64 now) {
-    String text;
-    append_uint(text, value);
-    return set(key, text, now);
+    number_text_.clear();
+    append_uint(number_text_, value);
+    return set(key, number_text_, now);
 }
 
 void Store::remove(Str key, u64 now) {
@@ -166,10 +166,14 @@ bool Store::find_removed(Str key) const {
 Status Store::set(Str key, Str value, u64 now) {
     if (!loaded_) load();
     if (!storable_key(key)) return unstorable_key;
-    if (Optional<usize> at = find_entry(entries_, key))
-        entries_[at.value()].value = String(value);
-    else
+    if (Optional<usize> at = find_entry(entries_, key)) {
+        // Rewritten in its own room: a value stored again and again makes no new text.
+        String& stored = entries_[at.value()].value;
+        stored.clear();
+        stored.append(value);
+    } else {
         entries_.push(StoreEntry{String(key), String(value)});
+    }
     dirty_ = true;
     dirty_since_ = now;
     return {};

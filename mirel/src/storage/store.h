@@ -64,6 +64,8 @@ class Store {
     Vec<StoreEntry> entries_;
     bool dirty_ = false;
     u64 dirty_since_ = 0;
+    // A number's digits on their way into `set`, kept so that storing one makes no text.
+    String number_text_;
 
     // Set while store.txt exists but could not be read; then the keys removed this run are
     // kept, so that the file's copies of them stay removed when it is merged in.
