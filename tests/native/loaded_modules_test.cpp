@@ -121,6 +121,20 @@ TEST(ExportLookup, RejectsImagesItCannotRead) {
     EXPECT_EQ(find_export(nullptr, "Sleep"), nullptr);
 }
 
+// The image's size comes from the same header checks as the export lookup's.
+TEST(ImageSize, IsTheHeadersSizeOfImageOrZeroForHeadersItCannotRead) {
+    FakeImage image(std::vector<FakeImage::Export>{{"Sleep", ""}});
+    const std::uint32_t size = 0x123000;
+    image.put32(FakeImage::optional_magic + 56, size);
+    EXPECT_EQ(win32::image_size(image.base()), size);
+    image.put16(FakeImage::optional_magic, 0x10B);
+    EXPECT_EQ(win32::image_size(image.base()), 0u) << "32-bit optional header";
+    FakeImage no_pe(std::vector<FakeImage::Export>{});
+    no_pe.put32(FakeImage::nt_header, 0x4551);
+    EXPECT_EQ(win32::image_size(no_pe.base()), 0u);
+    EXPECT_EQ(win32::image_size(nullptr), 0u);
+}
+
 // A set of loaded modules for forwarding cases.
 class Forwarders : public ::testing::Test {
   protected:

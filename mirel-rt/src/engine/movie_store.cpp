@@ -5,6 +5,7 @@
 #include "sys/format.h"
 #include "sys/link.h"
 #include "sys/optional.h"
+#include "win32/loaded_modules.h"
 #include "win32/memory_query.h"
 
 namespace mirel::engine {
@@ -73,17 +74,6 @@ T load(u64 address) {
     return value;
 }
 
-// How far the game's image reaches, from its own headers; 0 when they are not a 64-bit
-// image's.
-u64 game_image_size() {
-    u64 base = link::game_base();
-    if (base == 0 || load<u16>(base) != 0x5A4D) return 0;
-    u64 nt = load<u32>(base + 0x3C);
-    if (nt > 0x10000 || load<u32>(base + nt) != 0x4550) return 0;
-    if (load<u16>(base + nt + 24) != 0x20B) return 0;
-    return load<u32>(base + nt + 24 + 56);
-}
-
 constexpr u32 readable_protections = 0x02 | 0x04 | 0x08 | 0x20 | 0x40 | 0x80;
 constexpr u32 guard_or_no_cache = 0x100 | 0x200;
 
@@ -92,7 +82,7 @@ constexpr u32 guard_or_no_cache = 0x100 | 0x200;
 Optional<u64> read_word(u64 address) {
     if (address == 0) return {};
     u64 base = link::game_base();
-    u64 size = game_image_size();
+    u64 size = win32::image_size(reinterpret_cast<const void*>(base));
     if (base && address >= base && address - base <= size && size - (address - base) >= 8)
         return load<u64>(address);
     Optional<win32::MemoryRegion> region = win32::query_memory(address);
