@@ -43,18 +43,6 @@ class FitnessApplyingTest : public GameTest {
         for (int i = 0; i < n; ++i) durvik::mod_tick(state);
     }
 
-    // The mod's lines since the last clear, from "durvik:" on.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (std::string line : host().debug_output()) {
-            auto at = line.find("durvik:");
-            if (at == std::string::npos) continue;
-            line = line.substr(at);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-            out.push_back(line);
-        }
-        return out;
-    }
     int count(const std::string& text) const {
         int n = 0;
         for (const auto& line : lines()) n += line.find(text) != std::string::npos;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mirel::testing {
 
@@ -47,6 +48,19 @@ class GameTest : public ::testing::Test {
     void publish(const sim::game::GameTableData& table) {
         MIREL_GAME_TABLE = reinterpret_cast<u64>(&table);
         link::check_game_table(MIREL_GAME_TABLE);
+    }
+
+    // The mod's lines in the debugger output since the last clear, from "durvik:" on.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (std::string line : host().debug_output()) {
+            auto at = line.find("durvik:");
+            if (at == std::string::npos) continue;
+            line = line.substr(at);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            out.push_back(line);
+        }
+        return out;
     }
 
     int debug_lines_containing(const std::string& text) const {

@@ -104,19 +104,6 @@ class FitnessStatsTest : public GameTest {
         return {game::stat_name_hash(base), 0, game::stat_name_hash(scope)};
     }
 
-    // The mod's lines in the debugger output since the last clear, from "durvik:" on.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (std::string line : host().debug_output()) {
-            auto at = line.find("durvik:");
-            if (at == std::string::npos) continue;
-            line = line.substr(at);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-            out.push_back(line);
-        }
-        return out;
-    }
-
     u64 ped = 0;
     NativeTable natives;
     durvik::PlayerEntity player;
