@@ -24,6 +24,7 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "")
 add_library(xinput1_4 SHARED sim/windows/xinput1_4.cpp)
 set_target_properties(xinput1_4 PROPERTIES PREFIX "" OUTPUT_NAME xinput1_4)
 target_compile_options(xinput1_4 PRIVATE ${MIREL_WARNINGS})
+target_include_directories(xinput1_4 PRIVATE ${CMAKE_SOURCE_DIR}/sim)
 target_link_options(xinput1_4 PRIVATE -static)
 target_link_libraries(xinput1_4 PRIVATE kernel32)
 

@@ -1,22 +1,15 @@
 // A stand-in xinput1_4.dll for the end-to-end tests: XInputGetState answers for four pads
 // that the test sets through stand_in_set_pad. The test host loads it before the module
 // looks, so the module finds it among the loaded modules.
+#include "windows/xinput_state.h"
+
 #include <cstdint>
 
 namespace {
 
-constexpr std::uint32_t not_connected = 1167; // ERROR_DEVICE_NOT_CONNECTED
-
-struct Gamepad {
-    std::uint16_t buttons;
-    std::uint8_t left_trigger;
-    std::uint8_t right_trigger;
-    std::int16_t thumb_lx, thumb_ly, thumb_rx, thumb_ry;
-};
-struct State {
-    std::uint32_t packet;
-    Gamepad gamepad;
-};
+using sim::xinput::Gamepad;
+using sim::xinput::not_connected;
+using sim::xinput::State;
 
 // Set and read on the test's ticking thread only.
 bool g_connected[4];

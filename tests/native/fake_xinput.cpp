@@ -1,23 +1,16 @@
 #include "fake_xinput.h"
 
+#include "windows/xinput_state.h"
+
 #include <atomic>
 #include <mutex>
 
 namespace mirel::testing {
 namespace {
 
-constexpr std::uint32_t not_connected = 1167; // ERROR_DEVICE_NOT_CONNECTED
-
-struct Gamepad {
-    std::uint16_t buttons;
-    std::uint8_t left_trigger;
-    std::uint8_t right_trigger;
-    std::int16_t thumb_lx, thumb_ly, thumb_rx, thumb_ry;
-};
-struct State {
-    std::uint32_t packet;
-    Gamepad gamepad;
-};
+using sim::xinput::Gamepad;
+using sim::xinput::not_connected;
+using sim::xinput::State;
 
 std::mutex g_lock;
 bool g_connected[4];
