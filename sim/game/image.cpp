@@ -92,10 +92,9 @@ void GameImage::write_world_exports() {
 // CreateDirectoryW, DeleteFileW, MoveFileExW); the stand-in's own implementations stand
 // behind them, so a mod's log folder and store work against this image as against the game.
 void GameImage::write_folder_imports() {
-    constexpr std::uint32_t slots[4] = {0x6793950, 0x67938F8, 0x6793908, 0x6793D88};
     for (int i = 0; i < 4; ++i) {
         std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
-        std::memcpy(at(slots[i]), &function, 8);
+        std::memcpy(at(layout::folder_import_slots[i]), &function, 8);
     }
 }
 

@@ -38,6 +38,10 @@ inline constexpr std::uint32_t key_table_index = 0x09AB1AE8;
 inline constexpr std::uint32_t pad_records = 0x09AB1CE0; // four of 0x4B0 bytes
 inline constexpr std::uint32_t pad_record_size = 0x4B0;
 inline constexpr std::uint32_t pad_record_class = 0x065F1CC0; // a live record's first 8 bytes
+// The measured build's import slots of GetFileAttributesW, CreateDirectoryW, DeleteFileW and
+// MoveFileExW, in that order.
+inline constexpr std::uint32_t folder_import_slots[4] = {0x6793950, 0x67938F8, 0x6793908,
+                                                         0x6793D88};
 inline constexpr std::uint32_t pool_records = 256;
 inline constexpr std::uint32_t record_sizes[entity_kind_count] = {0x1E0, 0x300, 0x180, 0x100, 0x80};
 inline constexpr std::uint32_t in_use_mask = 0x40000000;

@@ -20,10 +20,6 @@ constexpr std::uint32_t story_scope = 0xB3634B85;     // its fitness data
 constexpr std::uint32_t other_scope = 0x25350E5C;     // everyone else's
 } // namespace fitness_app
 
-// The game's folder functions sit in these import slots of the measured build; the game
-// table names them so that files work with the table published.
-constexpr std::uint32_t folder_import_slots[4] = {0x6793950, 0x67938F8, 0x6793908, 0x6793D88};
-
 game::StatKey named_stat(const std::string& name, const std::string& scope) {
     return {game::stat_name_hash(name), 0, game::stat_name_hash(scope)};
 }
@@ -79,7 +75,8 @@ bool compare(double held, Compare c, double wanted) {
 
 Session::Session(Host& host, ModCopy& mod, game::GameImage& game)
     : host_(host), mod_(mod), game_(game), table_(game.game_table()) {
-    for (int i = 0; i < 4; ++i) table_.import_slots[i] = folder_import_slots[i];
+    // The game table names the folder functions' slots, so that files still work with it.
+    for (int i = 0; i < 4; ++i) table_.import_slots[i] = game::layout::folder_import_slots[i];
     for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
         for (std::uint32_t field : fitness_app::fields)
             game_.model().add_int_stat({fitness_app::base, field, scope}, 0);
