@@ -1,5 +1,7 @@
 #include "config/float_text.h"
 
+#include "config/big_unsigned.h"
+
 #include "sys/fatal.h"
 
 #include <bit>
@@ -9,72 +11,32 @@ namespace {
 
 // Exact arithmetic on a float's value: its significand times a power of 2, 5 or 10 fits in
 // 384 bits.
-class Digits {
-  public:
-    static constexpr usize limb_count = 12;
+using Digits = BigUnsigned<12>;
 
-    explicit Digits(u32 value) : limbs_{value}, used_(value ? 1 : 0) {}
+void multiply_by_power_of_2(Digits& d, int n) {
+    for (; n > 0; n -= 31) d.multiply(1u << (n < 31 ? n : 31));
+}
+void multiply_by_power_of_10(Digits& d, int n) {
+    for (; n >= 9; n -= 9) d.multiply(1000000000);
+    for (; n > 0; --n) d.multiply(10);
+}
 
-    void multiply(u32 factor) {
-        u64 carry = 0;
-        for (usize i = 0; i < used_; ++i) {
-            u64 t = u64(limbs_[i]) * factor + carry;
-            limbs_[i] = u32(t);
-            carry = t >> 32;
+// The decimal digits of `value`, most significant first; returns their count.
+usize write_digits(Digits value, char* out, usize room) {
+    char reversed[Digits::limb_count * 10];
+    usize n = 0;
+    while (!value.zero()) {
+        u32 remainder = value.divide(1000000000);
+        for (int i = 0; i < 9; ++i) {
+            reversed[n++] = char('0' + remainder % 10);
+            remainder /= 10;
         }
-        if (carry) {
-            MIREL_CHECK(used_ < limb_count, "float digits operand too large");
-            limbs_[used_++] = u32(carry);
-        }
     }
-
-    void multiply_by_power_of_2(int n) {
-        for (; n > 0; n -= 31) multiply(1u << (n < 31 ? n : 31));
-    }
-    void multiply_by_power_of_10(int n) {
-        for (; n >= 9; n -= 9) multiply(1000000000);
-        for (; n > 0; --n) multiply(10);
-    }
-    // -1, 0 or 1 as `a` is less than, equal to or greater than `b`.
-    static int compare(const Digits& a, const Digits& b) {
-        if (a.used_ != b.used_) return a.used_ < b.used_ ? -1 : 1;
-        for (usize i = a.used_; i-- > 0;)
-            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-        return 0;
-    }
-
-    // The decimal digits, most significant first; returns their count.
-    usize write(char* out, usize room) {
-        char reversed[limb_count * 10];
-        usize n = 0;
-        while (used_) {
-            u32 remainder = divide(1000000000);
-            for (int i = 0; i < 9; ++i) {
-                reversed[n++] = char('0' + remainder % 10);
-                remainder /= 10;
-            }
-        }
-        while (n > 1 && reversed[n - 1] == '0') --n;
-        MIREL_CHECK(n <= room, "float digits buffer");
-        for (usize i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-        return n;
-    }
-
-  private:
-    u32 divide(u32 divisor) {
-        u64 remainder = 0;
-        for (usize i = used_; i-- > 0;) {
-            u64 t = (remainder << 32) | limbs_[i];
-            limbs_[i] = u32(t / divisor);
-            remainder = t % divisor;
-        }
-        while (used_ && limbs_[used_ - 1] == 0) --used_;
-        return u32(remainder);
-    }
-
-    u32 limbs_[limb_count];
-    usize used_;
-};
+    while (n > 1 && reversed[n - 1] == '0') --n;
+    MIREL_CHECK(n <= room, "float digits buffer");
+    for (usize i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+    return n;
+}
 
 constexpr usize max_exact_digits = 120;
 constexpr usize max_shortest_digits = 9; // always enough for a float
@@ -169,11 +131,11 @@ int compare_with(const Decimal& d, u32 bound, int power) {
     u32 digits = 0;
     for (usize i = 0; i < d.n; ++i) digits = digits * 10 + u32(d.digits[i] - '0');
     Digits left(digits), right(bound);
-    if (d.exponent > 0) left.multiply_by_power_of_10(d.exponent);
-    if (d.exponent < 0) right.multiply_by_power_of_10(-d.exponent);
-    if (power < 0) left.multiply_by_power_of_2(-power);
-    if (power > 0) right.multiply_by_power_of_2(power);
-    return Digits::compare(left, right);
+    if (d.exponent > 0) multiply_by_power_of_10(left, d.exponent);
+    if (d.exponent < 0) multiply_by_power_of_10(right, -d.exponent);
+    if (power < 0) multiply_by_power_of_2(left, -power);
+    if (power > 0) multiply_by_power_of_2(right, power);
+    return left.compare(right);
 }
 
 bool reads_back(const Decimal& d, const ReadBackRange& range) {
@@ -227,7 +189,7 @@ void append_shortest(String& out, float value) {
     Digits exact_value(significand);
     Decimal exact;
     if (power >= 0) {
-        exact_value.multiply_by_power_of_2(power);
+        multiply_by_power_of_2(exact_value, power);
     } else {
         // significand * 2^power = significand * 5^-power * 10^power
         constexpr u32 five_to_13 = 1220703125;
@@ -236,7 +198,7 @@ void append_shortest(String& out, float value) {
         for (; left > 0; --left) exact_value.multiply(5);
         exact.exponent = power;
     }
-    exact.n = exact_value.write(exact.digits, max_exact_digits);
+    exact.n = write_digits(exact_value, exact.digits, max_exact_digits);
     ReadBackRange range = read_back_range(significand, power, field > 1 && fraction == 0);
 
     for (usize p = 1; p <= max_shortest_digits; ++p) {
