@@ -145,8 +145,8 @@ void mod_tick(ModState& state) {
             // it, and then counts as held.
             if (!readable(a)) apply(state, a, false);
             state.pending &= AttributeMask(~bit(a));
-            mirel::log::write("durvik: {} {}% held by the game (try {})", label(a),
-                              state.slider(a), state.tries);
+            mirel::log::write("durvik: {} {}% held by the game (try {})", label(a), state.slider(a),
+                              state.tries);
         }
         if (state.pending && state.tries >= put_back_tries) {
             mirel::log::write("durvik: the game still refuses stats 0x{:03X} after {} tries; "
