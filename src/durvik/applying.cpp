@@ -36,6 +36,12 @@ mirel::String active_attributes(const NativeTable& natives, ScriptHandle entity,
     return list;
 }
 
+// Whether the game can be asked what it holds for `a`: its character attributes or its app
+// field. Lung Capacity has only a setter; Stealth, Flying and Driving only the probe's stats.
+bool readable(Attribute a) {
+    return info(a).pair_count > 0 || info(a).app_field != 0;
+}
+
 mirel::String chain_text(Optional<CharacterChain> chain) {
     if (!chain) return mirel::String("None");
     // The identity is a name hash; the record is an index the game treats as signed.
@@ -131,13 +137,16 @@ void mod_tick(ModState& state) {
         ++state.tries;
         for (Attribute a : fixed_order) {
             if (!(state.pending & bit(a))) continue;
-            if (holds(state, a)) {
-                state.pending &= AttributeMask(~bit(a));
-                mirel::log::write("durvik: {} {}% held by the game (try {})", label(a),
-                                  state.slider(a), state.tries);
-            } else {
+            if (readable(a) && !holds(state, a)) {
                 apply(state, a, false);
+                continue;
             }
+            // What the game can't be asked about is written once by each pass that includes
+            // it, and then counts as held.
+            if (!readable(a)) apply(state, a, false);
+            state.pending &= AttributeMask(~bit(a));
+            mirel::log::write("durvik: {} {}% held by the game (try {})", label(a), state.slider(a),
+                              state.tries);
         }
         if (state.pending && state.tries >= put_back_tries) {
             mirel::log::write("durvik: the game still refuses stats 0x{:03X} after {} tries; "

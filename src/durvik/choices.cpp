@@ -36,6 +36,11 @@ void load_choices(ModState& state, ModContext& ctx) {
         state.chosen = AttributeMask(chosen.value() & all_attributes);
     else
         state.chosen = state.lock ? all_attributes : 0;
+    state.choices_read = true;
+}
+
+void read_choices_once(ModState& state, ModContext& ctx) {
+    if (!state.choices_read) load_choices(state, ctx);
 }
 
 void save_choices(const ModState& state, ModContext& ctx) {

@@ -1,4 +1,5 @@
-// The player's choices in the mod's store: read once at start, written after every change.
+// The player's choices in the mod's store: read once, before anything can change them, and
+// written after every change.
 #pragma once
 
 #include "durvik/state.h"
@@ -8,6 +9,9 @@ namespace durvik {
 
 // Absent or unreadable keys keep the start values; Body: Muscle then follows Strength.
 void load_choices(ModState& state, mirel::ModContext& ctx);
+// The load, the first time only. Every handler calls it first: the menu and the actions work
+// before the first player, when the start hook has not run yet.
+void read_choices_once(ModState& state, mirel::ModContext& ctx);
 // The weight's key is removed while the game decides the weight.
 void save_choices(const ModState& state, mirel::ModContext& ctx);
 

@@ -23,14 +23,10 @@ constexpr Str stamina_off = "Infinite Stamina: OFF";
 constexpr Str weight_to_game = "Body: Weight: the game decides again";
 constexpr Str lock_reason = "Lock on";
 
-// The page shows the new state; its selection stays where the player is.
-void refresh(Page& shown, Page fresh) {
-    shown.title = std::move(fresh.title);
-    shown.replace_rows(std::move(fresh.rows));
-}
-
-void show_in_place(PageStack& pages, Page page) {
-    if (!pages.empty()) refresh(pages.top(), std::move(page));
+// A rebuilt picker is the fresh one, selection and scroll too: after a pick the player is on
+// the picked row, and the old scroll would show the page out of place.
+void replace_top(PageStack& pages, Page page) {
+    if (!pages.empty()) pages.top() = std::move(page);
 }
 
 // Back from a picker tells the mod nothing, so the root page under it is brought up to date
@@ -126,7 +122,7 @@ void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a,
     }
     save_choices(state, ctx);
     ctx.notify(mirel::format("{}: {}%", label(a), level));
-    show_in_place(pages, picker_page(state, a));
+    replace_top(pages, picker_page(state, a));
     refresh_root_below(state, pages);
 }
 
@@ -136,7 +132,7 @@ void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
     state.pending &= AttributeMask(~bit(Attribute::weight));
     save_choices(state, ctx);
     ctx.notify(weight_to_game);
-    show_in_place(pages, picker_page(state, Attribute::weight));
+    replace_top(pages, picker_page(state, Attribute::weight));
     refresh_root_below(state, pages);
 }
 

@@ -1,5 +1,6 @@
 #include "durvik/menu_source.h"
 
+#include "durvik/choices.h"
 #include "durvik/menu_events.h"
 #include "durvik/menu_root.h"
 
@@ -16,11 +17,16 @@ class FitnessMenu final : public mirel::MenuSource {
   public:
     explicit FitnessMenu(SharedState state) : state_(std::move(state)) {}
 
-    Result<Page> build_root_page(ModContext&) override { return root_page(*state_); }
+    // The menu may open before the first player: it shows, and changes, the stored choices.
+    Result<Page> build_root_page(ModContext& ctx) override {
+        read_choices_once(*state_, ctx);
+        return root_page(*state_);
+    }
 
     // Every event reports success: what goes wrong in the game shows on the page and in the
     // log lines of the writes.
     Status handle_event(ModContext& ctx, PageStack& pages, const mirel::MenuEvent& event) override {
+        read_choices_once(*state_, ctx);
         handle_menu_event(*state_, ctx, pages, event);
         return {};
     }

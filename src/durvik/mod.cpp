@@ -19,7 +19,7 @@ void set_up(mirel::ModDefinition& mod) {
     SharedState state = SharedState::make();
 
     mod.on_start([state](ModContext& ctx) -> Status {
-        load_choices(*state, ctx);
+        read_choices_once(*state, ctx);
         mirel::engine::build_native_table(state->natives);
         ctx.log("durvik v0.2.10 ready");
         ctx.every(mod_tick_ms, [state](ModContext&) { mod_tick(*state); });
@@ -31,6 +31,7 @@ void set_up(mirel::ModDefinition& mod) {
     });
 
     mod.add_action("max_all_fitness_stats", [state](ModContext& ctx) -> Status {
+        read_choices_once(*state, ctx);
         max_all(*state);
         save_choices(*state, ctx);
         ctx.notify(max_all_done);
@@ -38,6 +39,7 @@ void set_up(mirel::ModDefinition& mod) {
     });
     // The next mod tick starts the upkeep.
     mod.add_action("toggle_infinite_focus", [state](ModContext& ctx) -> Status {
+        read_choices_once(*state, ctx);
         state->infinite_focus = !state->infinite_focus;
         save_choices(*state, ctx);
         ctx.notify(focus_switched(state->infinite_focus));

@@ -25,6 +25,9 @@ struct ModState {
     u8 sliders[attribute_count] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 50};
     u8 lock_ticks = 0;
     u8 retry_ticks = 0;
+    // The stored choices are in the fields above. Every save writes all keys, so nothing may
+    // save before this is set.
+    bool choices_read = false;
 
     u8 slider(Attribute a) const { return sliders[u8(a)]; }
     // The weight is the game's own unless the player chose one.

@@ -259,6 +259,37 @@ TEST_F(DurvikMenuEventsTest, AChosenWeightGoesBackToTheGame) {
     EXPECT_EQ(value(0, weight_row), "game | 30/100");
 }
 
+// After a pick the picker is built again; the player sees it as a freshly opened one, not
+// scrolled where the way to the picked row left it.
+TEST_F(DurvikMenuEventsTest, ThePickerRebuiltAfterAPickTakesAFreshSelectionAndScroll) {
+    struct Case {
+        const char* way;
+        u32 root_row;
+        u32 scroll_on_opening;
+        u32 picked;
+    };
+    const Case cases[] = {
+        {"weight: from \"Don't change\" at the bottom up to 30%", weight_row, 2, 3},
+        {"strength: from 100% up to 10%", strength_row, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        open();
+        send(activated(0, c.root_row));
+        ASSERT_EQ(pages.size(), 2u);
+        ASSERT_EQ(pages.top().scroll, c.scroll_on_opening);
+        // The player moves up to the row; the window stays put as long as the row is in it.
+        pages.top().selected = c.picked;
+        pages.top().follow_selection();
+        ASSERT_EQ(pages.top().scroll, c.scroll_on_opening);
+        send(activated(1, c.picked));
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages.top().selected, c.picked);
+        EXPECT_EQ(pages.top().scroll, 0u);
+        EXPECT_EQ(value(1, c.picked), "selected");
+    }
+}
+
 TEST_F(DurvikMenuEventsTest, InfiniteFocusSetsTheMetersUpWhenSwitchedOn) {
     open();
     pages.top().selected = 1;

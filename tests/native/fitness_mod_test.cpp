@@ -79,6 +79,36 @@ TEST_F(FitnessModTest, StoredChoicesArePutBackOnTheFirstTickWithAPlayerAndAfterA
     EXPECT_EQ(player().lung_capacity, 30.0f);
 }
 
+// The game can't be asked for the time under water, so nothing tells the put-back whether a
+// chosen Lung Capacity is there: each pass writes it once.
+class ChosenLungCapacityTest : public FitnessModTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChosenLungCapacityTest, IsWhatTheGameHoldsAfterTheStartAndAfterALoad) {
+    const bool lock = GetParam();
+    write_store(std::string("durvik.lung\t50\ndurvik.chosen\t16\ndurvik.lock_stats\t") +
+                (lock ? "true" : "false") + "\n");
+    image.add_player();
+    mod.input_call();
+    run_ms(300);
+    EXPECT_EQ(player().lung_capacity, 160.0f); // 10 s and 3 s for each percent
+    EXPECT_EQ(logged("durvik: Lung Capacity 50% held by the game (try 1)"), 1);
+    // Once by the pass, not again on every tick.
+    const int writes = image.model().calls("lung_capacity_set");
+    run_ms(2000);
+    EXPECT_EQ(image.model().calls("lung_capacity_set"), writes);
+
+    image.load_save();
+    ASSERT_EQ(player().lung_capacity, 30.0f);
+    run_ms(250);
+    EXPECT_EQ(player().lung_capacity, 160.0f);
+    EXPECT_EQ(logged("durvik: Lung Capacity 50% held by the game (try 1)"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheLock, ChosenLungCapacityTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "LockOn" : "LockOff");
+                         });
+
 TEST_F(FitnessModTest, TheActionsChangeTheGameAndNotify) {
     write_store("");
     image.add_player();

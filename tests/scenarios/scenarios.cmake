@@ -1,5 +1,10 @@
-# The scenario runs of mirel-sim, for both builds: the demo passes, a failed expectation and a
-# bad line end the run the way they should. `mirel_scenario_tests(<prefix> [runner...])`.
+# durvik's scenarios in this folder, each run as `<prefix>_scenario_<name>`.
+set(mirel_durvik_scenarios choices_before_player_menu choices_before_player_action
+    lung_capacity_put_back)
+
+# The scenario runs of mirel-sim, for both builds: the demo and durvik's own scenarios pass, a
+# failed expectation and a bad line end the run the way they should.
+# `mirel_scenario_tests(<prefix> [runner...])`.
 function(mirel_scenario_tests prefix)
   set(runner ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/tests/scenarios)
@@ -7,6 +12,11 @@ function(mirel_scenario_tests prefix)
            COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --script
                    ${CMAKE_SOURCE_DIR}/scenarios/durvik_demo.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  foreach(name ${mirel_durvik_scenarios})
+    add_test(NAME ${prefix}_scenario_${name}
+             COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --script ${dir}/${name}.txt
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endforeach()
   string(REPLACE ";" " " runner_word "${runner}")
   add_test(NAME ${prefix}_scenario_failed_expectation
            COMMAND ${CMAKE_COMMAND} -DRUNNER=${runner_word} -DSIM=$<TARGET_FILE:mirel-sim>

@@ -131,8 +131,10 @@ TEST_P(DurvikMenu, F10TheRootPageAPickOfStrengthAndAFreshCopyKeepsIt) {
     picker = game::draw_menu(latest_set());
     ASSERT_GE(picker.size(), 11u);
     EXPECT_EQ(picker[0], "Strength (melee) (80% | Rank 80 | Pts 80)");
-    EXPECT_EQ(picker[8], "> 80%  [||||||||..] 80%  selected");
-    EXPECT_EQ(picker[10], "  100%  [||||||||||] 100%");
+    // Shown as a freshly opened picker on 80% is: from the top, not where the way up left it.
+    EXPECT_EQ(picker[1], "  0%  [..........] 0%");
+    EXPECT_EQ(picker[9], "> 80%  [||||||||..] 80%  selected");
+    EXPECT_EQ(picker[10], "  90%  [|||||||||.] 90%");
 
     run(*mod, 1100); // a quiet second: the choices reach the store
     EXPECT_NE(store_text().find("durvik.strength\t80\n"), std::string::npos) << store_text();
