@@ -117,6 +117,12 @@ SIM_MSABI void remove(std::uint64_t object, std::uint64_t movie) {
     if (MovieStore* s = store_for(object, "remove")) s->remove(movie);
 }
 
+SIM_MSABI void free_slot(std::uint64_t object, std::int32_t slot) {
+    if (MovieStore* s = store_for(object, "free_slot"))
+        if (!s->free_slot(slot))
+            complain("free_slot: slot " + std::to_string(slot) + " is not a bare slot");
+}
+
 template <typename F>
 void* address_of(F* f) {
     return reinterpret_cast<void*>(f);
@@ -137,6 +143,7 @@ const std::vector<MovieExportFunction>& movie_export_functions() {
         {"mirel_movie_reach_root", address_of(&reach_root)},
         {"mirel_movie_call", address_of(&call)},
         {"mirel_movie_remove", address_of(&remove)},
+        {"mirel_movie_free_slot", address_of(&free_slot)},
     };
     return list;
 }

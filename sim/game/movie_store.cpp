@@ -225,6 +225,19 @@ void MovieStore::remove(std::uint64_t handle) {
     movies_.erase(movie->id);
 }
 
+bool MovieStore::free_slot(std::int32_t slot) {
+    entry_calls.push_back("free_slot");
+    for (auto& [id, movie] : movies_)
+        if (movie.slot == slot) {
+            if (movie.handle != 0) return false;
+            slots_.erase(slot);
+            ++room;
+            movies_.erase(id);
+            return true;
+        }
+    return false;
+}
+
 bool is_movie_file(const void* bytes, std::uint64_t size) {
     if (!bytes || size < 8) return false;
     const auto* b = static_cast<const unsigned char*>(bytes);

@@ -109,6 +109,8 @@ class MovieStore {
     CallAnswer call(std::uint64_t movie, const char* function, const void* args,
                     std::uint32_t count);
     void remove(std::uint64_t movie);
+    // False when the slot is not taken or a movie view was made for it (that one is removed).
+    bool free_slot(std::int32_t slot);
 
     // Where the image keeps the store's globals and objects; set once by the image.
     struct Places {

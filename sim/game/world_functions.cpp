@@ -145,6 +145,8 @@ SIM_MSABI std::uint32_t shape_test_result(std::uint32_t test, void* out) {
         return 0;
     }
     if (!tests.ready) return 0;
+    ShapeTests::Started& s = tests.started[test - 1];
+    if (s.held) tests.give_back(s);
     TestRecord r{};
     r.hit = tests.hit ? 1 : 0;
     std::memcpy(r.position, tests.position.data(), 12);

@@ -48,7 +48,9 @@ struct PedWorld {
 
 // What a probe finds; ready with a hit by default.
 struct ShapeTests {
-    int free = 4; // tests the game can start in this frame
+    // Tests the game can start now. A started test holds one until its result is read ready
+    // or, never read, until the frame ends.
+    int free = 4;
     bool ready = true;
     bool hit = true;
     std::array<float, 3> position{1, 2, 3};
@@ -59,8 +61,19 @@ struct ShapeTests {
         std::array<float, 3> from, to;
         std::uint32_t flags;
         std::array<std::uint64_t, 2> ignore; // zero: nothing ignored
+        bool held = true;                    // still holds one of the free tests
     };
     std::vector<Started> started;
+
+    // The game drops the results nobody read at the end of a frame.
+    void end_frame() {
+        for (Started& s : started)
+            if (s.held) give_back(s);
+    }
+    void give_back(Started& s) {
+        s.held = false;
+        ++free;
+    }
 };
 
 struct GroundModel {

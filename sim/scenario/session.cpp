@@ -150,6 +150,7 @@ void Session::frame() {
         game_.set_game_pad(0, pad);
     }
     mod_.frame(frame_ms);
+    game_.model().world.shape_tests.end_frame();
     elapsed_ms_ += frame_ms;
 }
 

@@ -374,6 +374,51 @@ TEST_F(MenuMovieLoadFailure, EachStepFailsWithItsTextAndTheMenuIsGivenUp) {
     }
 }
 
+// A step after the store gave a slot fails: the half-made movie is on no shelf, so unload
+// would never remove it, and it would hold its slot and id for good.
+TEST_F(MenuMovieLoadFailure, WhatALateStepLeftIsRemovedAtOnce) {
+    using sim::game::GameImage;
+    using sim::game::SceneAnswer;
+    const LoadFailure cases[] = {
+        {"view out of memory",
+         [](GameImage& g) { g.model().movie_store.view_out_of_memory = true; }, "out of memory"},
+        {"scene exists",
+         [](GameImage& g) { g.model().movie_store.scene_answer = SceneAnswer::exists; },
+         "the movie's scene already exists"},
+        {"scene out of memory",
+         [](GameImage& g) { g.model().movie_store.scene_answer = SceneAnswer::out_of_memory; },
+         "out of memory"},
+        {"scene refused",
+         [](GameImage& g) { g.model().movie_store.scene_answer = SceneAnswer::refused; },
+         "the game refused the scene"},
+    };
+    for (const LoadFailure& c : cases) {
+        SCOPED_TRACE(c.what);
+        attach();
+        store().loading_polls = 0;
+        int room = store().room;
+        c.knob(*image);
+        new_lines();
+        menu::MenuMovie failing{shelf, 0};
+        menu::MenuView page = strength_page();
+        ASSERT_EQ(failing.update(&page, 1), menu::MovieVerdict::unable_to_show);
+        EXPECT_EQ(new_lines().back(), std::string("menu: can't be shown: ") + c.line);
+        EXPECT_TRUE(store().movies().empty());
+        EXPECT_EQ(store().room, room);
+        EXPECT_EQ(shelf.size(), 0u);
+
+        // Once the game can make it, the same menu movie loads under its own id and name.
+        store().view_out_of_memory = false;
+        store().scene_answer = SceneAnswer::created;
+        menu::MenuMovie next{shelf, 0};
+        ASSERT_EQ(next.update(&page, 2), menu::MovieVerdict::fine);
+        const sim::game::Movie* loaded = store().movie_named("mirel_menu");
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->id, 0x4D49524Cu);
+        shelf.remove_all();
+    }
+}
+
 TEST_F(MenuMovieTest, UnloadRemovesEveryMovieOnTheShelf) {
     menu::MenuMovie second{shelf, 1};
     menu::MenuView page = strength_page();

@@ -115,6 +115,23 @@ TEST_F(Probes, TheGamesRefusalsAreReportedAsSuch) {
     }
 }
 
+// The stand-in game has four shape tests: a long session only keeps probing if each comes
+// back.
+TEST_F(Probes, AShapeTestComesBackWhenItsResultIsReadOrTheFrameEnds) {
+    game::ShapeTests& tests = model().world.shape_tests;
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(probe({0, 0, 0}, {1, 0, 0}), "ok") << "probe " << i;
+    EXPECT_EQ(tests.free, 4);
+
+    // Results that never came hold their tests until the game's frame ends.
+    tests.ready = false;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(probe({0, 0, 0}, {1, 0, 0}), "the game refused: the probe gave no result");
+    EXPECT_EQ(probe({0, 0, 0}, {1, 0, 0}), "the game refused: the game has no free shape test");
+    tests.end_frame();
+    tests.ready = true;
+    EXPECT_EQ(probe({0, 0, 0}, {1, 0, 0}), "ok");
+}
+
 TEST_F(Probes, AnIgnoredEntityThatIsGoneFailsBeforeTheGameIsAsked) {
     std::uint64_t ped = game().add_entity(game::EntityKind::ped);
     EntityRef gone = ref(ped, EntityKind::ped);

@@ -79,6 +79,34 @@ TEST_F(Upkeep, ThePedFlagIsSetAndPutBackWhenTheGameClearsIt) {
               "the entity no longer exists");
 }
 
+// The measured build has the flag's setter but no reader: a new ped (a load, a respawn) still
+// gets the flag, once, as it does where the game's reader says it is off.
+class PedFlagOnANewPed : public WorldTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PedFlagOnANewPed, IsSetOnceOnEveryNewPlayerPed) {
+    game::ImageOptions options;
+    if (!GetParam()) options.world_exports_left_out = {"mirel_world_ped_flag"};
+    use_image(options);
+    start();
+    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_ped_flag(player_ref(), true); }), "ok");
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        game().load_save();
+        ASSERT_FALSE(player().flags[540]);
+        mod.frame(16);
+        EXPECT_TRUE(player().flags[540]);
+        // Set on that ped once, not again at every check.
+        int sets = model().calls("set_ped_flag");
+        run_ms(3000);
+        EXPECT_EQ(model().calls("set_ped_flag"), sets);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(World, PedFlagOnANewPed, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithTheReader" : "SetterOnly";
+                         });
+
 TEST_F(Upkeep, TheWeaponSlotLimitIsLiftedOnEveryRecordThatLacksIt) {
     player().world.slot_unlimited = {false, true, false};
     ASSERT_EQ(run([](WorldOps& w) { return w.lift_weapon_slot_limit(true); }), "ok");
@@ -119,6 +147,49 @@ TEST_F(Upkeep, TheStreamingFocusIsGivenBackUnlessSomethingElseMovedIt) {
     run_ms(3000);
     EXPECT_EQ(model().world.streaming_focus, 0x99u);
     EXPECT_EQ(new_lines(), Lines{});
+}
+
+// No tick comes after unload: what the world holds in the game goes back at once.
+TEST_F(Upkeep, UnloadGivesBackTheStreamingFocusAndTheInvincibleValues) {
+    std::uint64_t car = game().add_entity(game::EntityKind::vehicle);
+    model().world.streaming_focus = 0x77;
+    for (int i = 0; i < game::damage_types; ++i) player().world.damage[i] = 1.0f + i;
+    auto before = player().world.damage;
+    ASSERT_EQ(run([&](WorldOps& w) {
+                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 60000);
+              }),
+              "ok");
+    ASSERT_EQ(run([](WorldOps& w) { return w.set_invincible(true); }), "ok");
+    mod.frame(16);
+    ASSERT_TRUE(all_zero(player()));
+    new_lines();
+
+    EXPECT_EQ(mod.unload(), 0);
+    EXPECT_EQ(model().world.streaming_focus, 0x77u);
+    EXPECT_EQ(player().world.damage, before);
+    EXPECT_EQ(logged("streaming focus given back"), 1);
+}
+
+TEST_F(Upkeep, UnloadLeavesAFocusThatSomethingElseMovedAndANewPedsValues) {
+    std::uint64_t car = game().add_entity(game::EntityKind::vehicle);
+    ASSERT_EQ(run([&](WorldOps& w) {
+                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 60000);
+              }),
+              "ok");
+    for (int i = 0; i < game::damage_types; ++i) player().world.damage[i] = 1.0f + i;
+    ASSERT_EQ(run([](WorldOps& w) { return w.set_invincible(true); }), "ok");
+    mod.frame(16);
+    model().world.streaming_focus = 0x99; // the game's own move
+    // A load gave the player a new ped that no tick has seen: the old ped's values are not
+    // its own.
+    game().load_save();
+    player().world.damage[4] = 3.0f;
+    auto fresh = player().world.damage;
+
+    EXPECT_EQ(mod.unload(), 0);
+    EXPECT_EQ(model().world.streaming_focus, 0x99u);
+    EXPECT_EQ(player().world.damage, fresh);
+    EXPECT_EQ(logged("streaming focus given back"), 0);
 }
 
 constexpr std::uint64_t bus_model = 0xD577C962ull, car_model = 0x2B26F456ull;

@@ -17,7 +17,7 @@ class World : public DllTest {
         world_ = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-world"));
         world_->connect();
         world_->set_game_base(image.base());
-        image.add_player();
+        player_ = image.add_player();
         host().set_time_ms(20000);
         world_->input_call(); // start-up
         world_->frame(16);
@@ -35,6 +35,7 @@ class World : public DllTest {
     // Destroyed after the mod has unloaded.
     std::unique_ptr<game::GameImage> image_;
     std::unique_ptr<sim::ModCopy> world_;
+    std::uint64_t player_ = 0;
 };
 
 TEST_P(World, AProbeAndATeleportThroughTheGamesExports) {
@@ -51,6 +52,35 @@ TEST_P(World, AProbeAndATeleportThroughTheGamesExports) {
     world_->frame(16);
     EXPECT_TRUE(contains(log_messages(), "teleport: on the ground at (100.0, 200.0, 13.5)"));
     for (const auto& e : image.model().protocol_errors) ADD_FAILURE() << e;
+}
+
+TEST_P(World, ALongSessionKeepsProbing) {
+    start();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(world_->queue_action("probe"), 0);
+        world_->frame(16);
+    }
+    int hits = 0;
+    for (const std::string& line : log_messages())
+        hits += line == "world: probe hit at (1.0, 2.0, 3.0)";
+    EXPECT_EQ(hits, 10);
+}
+
+TEST_P(World, UnloadGivesBackTheStreamingFocusAndTheInvincibleValues) {
+    game::GameImage& image = start();
+    game::Entity& player = *image.model().entity_at(player_);
+    for (int i = 0; i < game::damage_types; ++i) player.world.damage[i] = 2.0f + i;
+    auto own = player.world.damage;
+    ASSERT_EQ(world_->queue_action("hold"), 0);
+    run_ms(200);
+    ASSERT_EQ(image.model().world.streaming_focus, player.address);
+    ASSERT_EQ(player.world.damage[5], 0.0f);
+
+    EXPECT_EQ(world_->unload(), 0);
+    world_.reset();
+    EXPECT_EQ(image.model().world.streaming_focus, 0u);
+    EXPECT_EQ(player.world.damage, own);
+    EXPECT_TRUE(contains(log_messages(), "streaming focus given back"));
 }
 
 TEST_P(World, WithoutTheExportsTheOperationsSayWhatIsMissing) {

@@ -39,6 +39,8 @@ constexpr MovieEntryRow rows[] = {
     {MovieEntry::call_root, "mirel_movie_call",
      "(movie, function, args, count) -> 0 taken, 1 refused, 2 not reachable"},
     {MovieEntry::remove, "mirel_movie_remove", "(store, movie): the movie leaves the store"},
+    {MovieEntry::free_slot, "mirel_movie_free_slot",
+     "(store, slot): a slot no movie view was made for goes back to the store"},
 };
 static_assert(sizeof(rows) / sizeof(rows[0]) == movie_entry_count);
 
@@ -53,6 +55,7 @@ using IsLoadingFn = u32(MIREL_MSABI*)(u64 movie);
 using ReachRootFn = u32(MIREL_MSABI*)(u64 movie);
 using CallFn = u32(MIREL_MSABI*)(u64 movie, const char* function, const MovieArg* args, u32 count);
 using RemoveFn = void(MIREL_MSABI*)(u64 store, u64 movie);
+using FreeSlotFn = void(MIREL_MSABI*)(u64 store, i32 slot);
 
 constexpr u32 scene_exists_answer = 1, scene_out_of_memory_answer = 2;
 constexpr u32 root_not_ready_answer = 1;
@@ -137,14 +140,16 @@ Result<GameMovie> load_movie(const MovieLoad& load) {
     auto take_slot = function<TakeSlotFn>(MovieEntry::take_slot);
     auto create_view = function<CreateViewFn>(MovieEntry::create_view);
     auto create_scene = function<CreateSceneFn>(MovieEntry::create_scene);
+    auto remove = function<RemoveFn>(MovieEntry::remove);
+    auto free_slot = function<FreeSlotFn>(MovieEntry::free_slot);
     GameMovie movie;
     movie.is_loading = entry(MovieEntry::is_loading);
     movie.reach_root = entry(MovieEntry::reach_root);
     movie.call_root = entry(MovieEntry::call_root);
     // A store without its functions is not the store this module knows how to use.
     if (!find || !has_room || !ui_size || !load_file || !take_slot || !create_view ||
-        !create_scene || !movie.is_loading || !movie.reach_root || !movie.call_root ||
-        !entry(MovieEntry::remove))
+        !create_scene || !movie.is_loading || !movie.reach_root || !movie.call_root || !remove ||
+        !free_slot)
         return failure(movie_text::store_misplaced);
 
     u32 tries = load.next_id_on_clash ? movie_id_tries : 1;
@@ -173,11 +178,16 @@ Result<GameMovie> load_movie(const MovieLoad& load) {
     if (file == 0) return failure(movie_text::load_refused);
     i32 slot = take_slot(store, id, movie.name.c_str(), file);
     if (slot < 0) return failure(movie_text::no_free_slot);
+    // From here on a failure is on no shelf, so unload would never take it out of the game.
     movie.movie = create_view(store, slot, width, height);
-    if (movie.movie == 0) return failure(movie_text::out_of_memory);
-    switch (create_scene(movie.movie, movie.name.c_str(), load.depth)) {
-    case 0:
-        return movie;
+    if (movie.movie == 0) {
+        free_slot(store, slot);
+        return failure(movie_text::out_of_memory);
+    }
+    u32 scene = create_scene(movie.movie, movie.name.c_str(), load.depth);
+    if (scene == 0) return movie;
+    remove(store, movie.movie);
+    switch (scene) {
     case scene_exists_answer:
         return failure(movie_text::scene_exists);
     case scene_out_of_memory_answer:

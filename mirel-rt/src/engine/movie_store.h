@@ -27,8 +27,9 @@ enum class MovieEntry : u8 {
     reach_root,
     call_root,
     remove,
+    free_slot,
 };
-inline constexpr usize movie_entry_count = 16;
+inline constexpr usize movie_entry_count = 17;
 
 struct MovieEntryRow {
     MovieEntry entry;
@@ -79,7 +80,7 @@ inline constexpr u32 movie_id_tries = 64;
 inline constexpr u32 movie_id_step = 0x10000;
 
 // Runs the load steps in order; the error's `what()` is the failure text of the first step
-// that failed.
+// that failed. A failure after the store gave a slot takes out again what was made.
 Result<GameMovie> load_movie(const MovieLoad& load);
 
 enum class Readiness : u8 { loading, ready };

@@ -54,16 +54,17 @@ class WorldOps {
     // loaded it, 1 m above it; after 5 s without ground it stays at the fallback height.
     Status teleport(const EntityRef& ped, float x, float y, float fallback_height);
 
-    // Keeps every player ped invincible while on; switching off gives the ped the values it
-    // had.
+    // Keeps every player ped invincible while on; switching off, or unloading, gives the ped
+    // the values it had.
     Status set_invincible(bool on);
-    // The game's ped configuration flag 540 (no tiring) on the player's ped; an "on" is put
-    // back whenever the game clears it.
+    // The game's ped configuration flag 540 (no tiring) on the player's ped; an "on" is set on
+    // every new player ped and put back whenever the game clears it.
     Status set_player_ped_flag(const EntityRef& player, bool on);
     // While on, every weapon slot record of the player carries the game's unlimited flag.
     Status lift_weapon_slot_limit(bool on);
-    // The game streams the world around `focus` for `give_back_after_ms`, then around what it
-    // streamed around before (unless something else moved the focus meanwhile).
+    // The game streams the world around `focus` for `give_back_after_ms` (or until unload),
+    // then around what it streamed around before (unless something else moved the focus
+    // meanwhile).
     Status set_streaming_focus(const EntityRef& focus, u64 give_back_after_ms);
 
     // Asks the game to stream the model in: success once it is loaded, `ModelStreaming` while

@@ -30,7 +30,13 @@ Status World::set_invincible(bool on) {
         note_upkeep();
         return {};
     }
-    // The ped it was applied to gets back what it had, when it is still the player's.
+    end_invincibility();
+    note_upkeep();
+    return {};
+}
+
+void World::end_invincibility() {
+    // A ped the game gave the player since is not ours to change.
     if (invincibility_.applied && invincibility_.saved && still_there(invincibility_.ped)) {
         Optional<EntityRef> player = engine::player_ref();
         if (player && player.value().address == invincibility_.ped.entity.address)
@@ -39,8 +45,6 @@ Status World::set_invincible(bool on) {
                     set(invincibility_.ped.entity.address, type, invincibility_.values[type]);
     }
     invincibility_ = Invincibility{};
-    note_upkeep();
-    return {};
 }
 
 void World::zero_damage_values(u64 ped) {
@@ -118,15 +122,19 @@ void World::keep_player_settings(u64 now) {
     upkeep_.at = now;
     u64 address = ped.entity.address;
 
-    // Without the reader there is no telling that the game cleared it.
+    // A new ped comes without the flag, so it is set whether or not the game can tell; on the
+    // same ped only a reader shows that the game cleared it.
     if (ped_flag_.on)
-        if (auto is_on = game_.get<WorldEntry::ped_flag>())
-            if (auto set = game_.get<WorldEntry::set_ped_flag>())
-                if (!is_on(address, stamina_ped_flag)) {
-                    set(address, stamina_ped_flag, 1);
-                    ped_flag_.ped = ped;
-                    ped_flag_.at = now;
-                }
+        if (auto set = game_.get<WorldEntry::set_ped_flag>()) {
+            bool new_ped =
+                ped_flag_.ped.entity.address != address || !(ped_flag_.ped.handle == ped.handle);
+            auto is_on = game_.get<WorldEntry::ped_flag>();
+            if (new_ped || (is_on && !is_on(address, stamina_ped_flag))) {
+                set(address, stamina_ped_flag, 1);
+                ped_flag_.ped = ped;
+                ped_flag_.at = now;
+            }
+        }
 
     if (upkeep_.slots_lifted) {
         auto count = game_.get<WorldEntry::weapon_slot_count>();

@@ -31,8 +31,7 @@ Status World::set_streaming_focus(u64 now, const EntityRef& focus, u64 give_back
     return {};
 }
 
-void World::give_back_focus(u64 now) {
-    if (now < focus_.give_back_at) return;
+void World::give_back_focus() {
     focus_.held = false;
     auto current = game_.get<WorldEntry::streaming_focus>();
     auto set = game_.get<WorldEntry::set_streaming_focus>();

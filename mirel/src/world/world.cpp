@@ -10,7 +10,7 @@ void World::run_upkeep(u64 now) {
     if (invincibility_.on) keep_invincible(now);
     if (ped_flag_.on || upkeep_.slots_lifted) keep_player_settings(now);
     if (teleporting_ && teleport_step(teleport_, now) == Step::done) teleporting_ = false;
-    if (focus_.held) give_back_focus(now);
+    if (focus_.held && now >= focus_.give_back_at) give_back_focus();
     if (!models_.empty()) release_unused_models(now);
     note_upkeep();
 }
@@ -29,6 +29,8 @@ void World::note_upkeep() {
 }
 
 void World::release_at_unload() {
+    if (focus_.held) give_back_focus();
+    if (invincibility_.on) end_invincibility();
     for (const ModelRequest& request : models_) release(request);
     models_.clear();
     note_upkeep();

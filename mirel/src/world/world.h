@@ -42,7 +42,8 @@ class World {
     void tick_requests(u64 now) {
         if (requests_pending_) run_requests(now);
     }
-    // Every model request still held goes back to the game.
+    // What the world still holds in the game goes back at once, as no tick will come to do
+    // it: the streaming focus, the invincible ped's own values, every model request.
     void release_at_unload();
 
     // The operations behind `WorldOps`.
@@ -125,7 +126,8 @@ class World {
     Step teleport_step(TeleportRequest& request, u64 now);
     void keep_invincible(u64 now);
     void keep_player_settings(u64 now);
-    void give_back_focus(u64 now);
+    // Restores the saved focus unless something else moved it since.
+    void give_back_focus();
     void release_unused_models(u64 now);
     void run_upkeep(u64 now);
     void run_requests(u64 now);
@@ -136,6 +138,9 @@ class World {
     // Whether `handled` still names the same entity with the same script handle.
     static bool still_there(const Handled& handled);
     void zero_damage_values(u64 ped);
+    // Gives the ped invincibility was applied to its own values, while it is still the
+    // player's; invincibility is off afterwards.
+    void end_invincibility();
     void release(const ModelRequest& request);
 
     engine::WorldFunctions game_;

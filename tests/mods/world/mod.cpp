@@ -1,6 +1,7 @@
 // A mod that uses the world operations: `probe` looks straight down from 10 m above the
 // origin and logs what it hit, `teleport` sends the player to (100, 200) with 300 m as the
-// fallback height.
+// fallback height, `hold` moves the streaming focus onto the player's ped for a minute and
+// makes the player invincible.
 #include "mirel/mod.h"
 
 namespace {
@@ -18,6 +19,13 @@ void set_up(mirel::ModDefinition& mod) {
         mirel::Optional<mirel::EntityRef> player = ctx.world().player();
         if (!player) return mirel::Error::not_in_game();
         return ctx.world().teleport(player.value(), 100, 200, 300);
+    });
+    mod.add_action("hold", [](mirel::ModContext& ctx) -> mirel::Status {
+        mirel::Optional<mirel::EntityRef> player = ctx.world().player();
+        if (!player) return mirel::Error::not_in_game();
+        mirel::Status focus = ctx.world().set_streaming_focus(player.value(), 60000);
+        if (!focus) return focus;
+        return ctx.world().set_invincible(true);
     });
 }
 
