@@ -260,7 +260,8 @@ TEST(FunctionKeys, OnlyTheTwelveOfTheTable) {
         Str name = keys::key_name(keys::function_key(n));
         EXPECT_EQ(std::string(name.data(), name.size()), "F" + std::to_string(n));
     }
-    for (u32 n : {0u, 13u, 20u, 255u, 0xFFFFFFFFu}) EXPECT_EQ(keys::function_key(n), keys::no_key);
+    for (u32 n : {0u, 13u, 20u, 255u, 0xFFFFFFFFu})
+        EXPECT_EQ(int(keys::function_key(n)), int(keys::no_key)) << n;
 }
 
 } // namespace
