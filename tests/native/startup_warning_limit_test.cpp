@@ -72,44 +72,32 @@ TEST_F(StartupWarningLimitTest, EachSourceListsAHundredAndCountsTheRest) {
         std::vector<std::string> warnings; // after the summary line
     };
     const Case cases[] = {
-        {"a hundred bad lines are all listed",
-         "",
-         bad_lines(100),
-         "",
+        {"a hundred bad lines are all listed", "", bad_lines(100), "",
          bad_line_warnings("mirel.toml", 1, 100)},
-        {"the hundred and first is counted",
-         "",
-         bad_lines(101),
-         "",
+        {"the hundred and first is counted", "", bad_lines(101), "",
          bad_line_warnings("mirel.toml", 1, 100) +
              std::vector<std::string>{"config: 1 more problem(s) in mirel.toml not listed"}},
-        {"each source has a hundred of its own",
-         bad_lines(120),
-         "enabled = yes\n" + bad_lines(3),
+        {"each source has a hundred of its own", bad_lines(120), "enabled = yes\n" + bad_lines(3),
          bad_lines(40000),
          bad_line_warnings("embedded config", 1, 100) +
              std::vector<std::string>{"config: 20 more problem(s) in embedded config not listed"} +
              bad_line_warnings("mirel.toml", 2, 4) + bad_line_warnings("settings.toml", 1, 100) +
-             std::vector<std::string>{
-                 "config: 39900 more problem(s) in settings.toml not listed"}},
-        {"settings.toml's bad lines and ignored sections share its hundred",
-         "",
-         "",
+             std::vector<std::string>{"config: 39900 more problem(s) in settings.toml not listed"}},
+        {"settings.toml's bad lines and ignored sections share its hundred", "", "",
          bad_lines(90) + numbered("[s#]\nx = 1\n", 20),
          bad_line_warnings("settings.toml", 1, 90) +
              numbered_warnings("settings.toml: section `[s#]` ignored (only [mod...] and [keys] "
                                "are read there)",
                                10) +
              std::vector<std::string>{"config: 10 more problem(s) in settings.toml not listed"}},
-        {"[mirel], the section names and [keys] have a hundred each",
-         "",
+        {"[mirel], the section names and [keys] have a hundred each", "",
          numbered("s# = 1\n", 105) + numbered("[u#]\nx = 1\n", 102) + "[keys]\n" +
              numbered("g# = F1\n", 101),
          "",
          numbered_warnings("unknown setting `mirel.s#`", 100) +
              std::vector<std::string>{"config: 5 more problem(s) in [mirel] not listed"} +
-             numbered_warnings(
-                 "unknown section `[u#]` (known: [mirel], [keys], [mod], [speech])", 100) +
+             numbered_warnings("unknown section `[u#]` (known: [mirel], [keys], [mod], [speech])",
+                               100) +
              std::vector<std::string>{"config: 2 more problem(s) in section names not listed"} +
              numbered_warnings("`keys.g#`: no action has that name", 100) +
              std::vector<std::string>{"config: 1 more problem(s) in [keys] not listed"}},

@@ -128,15 +128,17 @@ Str read_value(Str text, char* out, usize& size) {
     return {};
 }
 
-// At least the number of entries a text can give: its lines holding an `=` that do not
-// begin, after ASCII white space, with `#` or `[`. Reserving it spares a large file's list
-// the copies and the slack of growing by doubling.
+// About the number of entries a text can give: its lines holding an `=` that begin, after
+// ASCII white space, with a character a key may hold. Reserving it spares a large file's list
+// the copies and the slack of growing by doubling; a file of bad lines (`=`, `= x`) reserves
+// nothing for them. The rare entry behind a byte-order mark or wider white space is not
+// counted and only makes the list grow.
 usize entry_bound(Str text) {
     usize count = 0;
     for (usize pos = 0; pos < text.size();) {
         while (pos < text.size() && ascii_space(text[pos])) ++pos;
         if (pos == text.size()) break;
-        bool can_be_entry = text[pos] != '#' && text[pos] != '[';
+        bool can_be_entry = name_chars.allowed[text.byte(pos)];
         bool has_equals = false;
         for (; pos < text.size() && text[pos] != '\n'; ++pos) has_equals |= text[pos] == '=';
         count += can_be_entry && has_equals;
