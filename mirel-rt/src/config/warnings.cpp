@@ -29,6 +29,13 @@ bool Warnings::note_one() {
     return ++source_problems_ <= listed_per_source;
 }
 
+void Warnings::add_formatted(Str tmpl, const FormatArg* args, usize count) {
+    if (!note_one()) return;
+    String line;
+    format_args(line, tmpl, args, count);
+    lines_.push(std::move(line));
+}
+
 void Warnings::count_unlisted(usize count) {
     MIREL_CHECK(in_source_, "unlisted warnings without a source");
     problems_ += count;

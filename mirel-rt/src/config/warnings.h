@@ -26,8 +26,9 @@ class Warnings {
     // Formatted only when it will be listed.
     template <typename... Args>
     void add(Str tmpl, const Args&... args) {
-        if (!note_one()) return;
-        lines_.push(format(tmpl, args...));
+        static_assert(sizeof...(Args) > 0, "a warning without arguments: push it");
+        const FormatArg list[] = {FormatArg(args)...};
+        add_formatted(tmpl, list, sizeof...(Args));
     }
     void push(String warning) {
         if (note_one()) lines_.push(std::move(warning));
@@ -46,6 +47,7 @@ class Warnings {
     void end();
     // Counts a problem; whether it is listed.
     bool note_one();
+    void add_formatted(Str tmpl, const FormatArg* args, usize count);
 
     Vec<String> lines_;
     usize problems_ = 0;
