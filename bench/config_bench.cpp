@@ -153,6 +153,43 @@ void BM_StartupWithLargeSettings(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupWithLargeSettings)->Unit(benchmark::kMillisecond);
 
+// Start-up over a file of nothing but bad lines (`=`), as settings.toml (arg 0) or mirel.toml
+// (arg 1): the parse, a hundred warnings written to the log and one line for the rest. The
+// mod's settings may be 16 MiB of them; mirel.toml stops at 64 KiB.
+void BM_StartupWithBadLines(benchmark::State& state) {
+    bench::BenchModule mod;
+    bool saved = state.range(0) == 0;
+    auto lines = std::size_t(state.range(1));
+    if (bench::small_inputs()) lines /= 100;
+    std::string text;
+    text.reserve(2 * lines);
+    for (std::size_t i = 0; i < lines; ++i) text += "=\n";
+    std::string file = host().game_dir() + (saved ? "mods/bench-mod/settings.toml" : "mirel.toml");
+    sim::make_directory(host().game_dir() + "mods");
+    sim::make_directory(host().game_dir() + "mods/bench-mod");
+    sim::write_text_file(file, text);
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        module::recreate_state_for_tests(&bench_mod);
+        count_allocations();
+        state.ResumeTiming();
+        PeakScope scope;
+        mod->input_call();
+        peak = scope.peak();
+        state.PauseTiming();
+        (void)mod->unload();
+        state.ResumeTiming();
+    }
+    state.counters["bad_lines"] = double(lines);
+    state.counters["peak_MB"] = peak / 1e6;
+}
+BENCHMARK(BM_StartupWithBadLines)
+    ->Args({0, 40000})
+    ->Args({0, 8u << 20})
+    ->Args({1, 32768})
+    ->Unit(benchmark::kMillisecond);
+
 // A mod reading its whole section back from the merged entries.
 void BM_SectionOfLargeSettings(benchmark::State& state) {
     bench::BenchModule mod;

@@ -2,6 +2,7 @@
 // settings readers must neither crash nor break their own promises.
 #include "config/decimal_float.h"
 #include "config/parse.h"
+#include "config/warnings.h"
 #include "fuzz_host.h"
 #include "settings/runtime_settings.h"
 #include "sys/utf8.h"
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 found |= pair.key == key.drop(dot + 1);
             require(found);
         }
-        Vec<String> warnings;
+        config::Warnings warnings;
         RuntimeSettings runtime = settings::read_runtime_settings(result.entries, warnings);
         require(runtime.model_wait_ms <= 60000 && runtime.pad_menu_hold_ms <= 5000);
         SpeechSettings speech = settings::read_speech_settings(result.entries, warnings);

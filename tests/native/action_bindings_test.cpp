@@ -103,6 +103,26 @@ std::vector<Case> cases() {
          1,
          {"config: `menu` and `menu_2` share a hotkey; both will run", "action `menu` on F10",
           "action `menu_2` on F10"}},
+        // Matching takes a modifier alone as its own flag set; so do the share check and the
+        // duplicates, whichever way the mod wrote it.
+        {"a modifier alone shares a hotkey with the same written with its flag",
+         {{"a", {keys::plain(keys::key_ctrl)}}, {"b", {key(keys::key_ctrl, true)}}},
+         "",
+         1,
+         {"config: `a` and `b` share a hotkey; both will run", "action `a` on Ctrl",
+          "action `b` on Ctrl"}},
+        {"a modifier alone shares a hotkey with the same key in [keys]",
+         {{"a", {keys::plain(keys::key_shift)}}, menu},
+         "[keys]\nmenu = Shift\n",
+         1,
+         {"config: `a` and `menu` share a hotkey; both will run", "action `a` on Shift",
+          "action `menu` on Shift"}},
+        {"a modifier alone written both ways is one binding",
+         {{"a",
+           {keys::plain(keys::key_alt), key(f(5)), Hotkey{false, false, true, keys::key_alt}}}},
+         "",
+         1,
+         {"action `a` on Alt, F5"}},
         {"configuration, then registration, then key warnings",
          {{"Bad", {}}, menu},
          "[mirel]\nmodel_wait_ms = nope\n[keys]\nmenu = Ctrl+\n",
@@ -178,6 +198,70 @@ TEST_F(ActionBindingsTest, TheFirstRegistrationKeepsItsHandlerAndTheSecondIsDest
     EXPECT_EQ(mod.queue_action("x"), module::queued);
     mod.frame();
     EXPECT_EQ(runs(), std::vector<std::string>{"first"});
+}
+
+// A default hotkey whose key the table does not have is dropped with a warning; the action
+// keeps the rest and the mod runs.
+TEST_F(ActionBindingsTest, ABadDefaultHotkeyIsAWarningAndTheModRuns) {
+    constexpr std::uint8_t vk_f5 = 0x74;
+    struct BadDefault {
+        const char* what;
+        std::vector<Hotkey> defaults;
+        std::vector<std::string> lines;
+        bool f5_fires;
+    };
+    const BadDefault cases[] = {
+        {"key id 99 before a good one",
+         {key(99), key(f(5))},
+         {"config: action `x`: default hotkey with key id 99 is not a key; dropped",
+          "action `x` on F5"},
+         true},
+        {"key id 86, one past the table, with Ctrl",
+         {key(f(5)), key(86, true)},
+         {"config: action `x`: default hotkey with key id 86 is not a key; dropped",
+          "action `x` on F5"},
+         true},
+        {"F20",
+         {key(f(20))},
+         {"config: action `x`: default hotkey with key id 255 is not a key; dropped",
+          "action `x` (unbound)"},
+         false},
+        {"F0 is not Numpad Divide and F13 not Comma",
+         {key(f(0)), key(f(13))},
+         {"config: action `x`: default hotkey with key id 255 is not a key; dropped",
+          "config: action `x`: default hotkey with key id 255 is not a key; dropped",
+          "action `x` (unbound)"},
+         false},
+    };
+    for (const BadDefault& c : cases) {
+        SCOPED_TRACE(c.what);
+        module::recreate_state_for_tests(mod_under_test());
+        runs().clear();
+        set_up_with([&c](ModDefinition& def) {
+            if (c.defaults.size() == 1)
+                def.add_action("x", {c.defaults[0]}, recorder("x"));
+            else
+                def.add_action("x", {c.defaults[0], c.defaults[1]}, recorder("x"));
+        });
+        mod.input_call();
+        EXPECT_EQ(binding_lines(), c.lines);
+        frame_with_keys({vk_f5});
+        frame_with_keys({});
+        EXPECT_EQ(runs().size(), c.f5_fires ? 1u : 0u);
+        EXPECT_EQ(mod.queue_action("x"), module::queued);
+        mod.frame();
+        EXPECT_EQ(runs().size(), c.f5_fires ? 2u : 1u);
+    }
+}
+
+TEST(FunctionKeys, OnlyTheTwelveOfTheTable) {
+    for (u32 n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        Str name = keys::key_name(keys::function_key(n));
+        EXPECT_EQ(std::string(name.data(), name.size()), "F" + std::to_string(n));
+    }
+    for (u32 n : {0u, 13u, 20u, 255u, 0xFFFFFFFFu})
+        EXPECT_EQ(int(keys::function_key(n)), int(keys::no_key)) << n;
 }
 
 } // namespace

@@ -27,9 +27,9 @@ Vec<ConfigEntry> merge(const std::vector<std::string>& texts) {
     return merged;
 }
 
-std::vector<std::string> strings(const Vec<String>& list) {
+std::vector<std::string> strings(const config::Warnings& list) {
     std::vector<std::string> out;
-    for (const String& s : list) out.push_back(str(s));
+    for (const String& s : list.lines()) out.push_back(str(s));
     return out;
 }
 
@@ -38,13 +38,13 @@ class ConfigSettingsTest : public ::testing::Test {
     void SetUp() override { use_host_services(); }
 
     RuntimeSettings runtime(const std::vector<std::string>& texts) {
-        Vec<String> list;
+        config::Warnings list;
         RuntimeSettings settings = settings::read_runtime_settings(merge(texts), list);
         warnings = strings(list);
         return settings;
     }
     SpeechSettings speech(const std::vector<std::string>& texts) {
-        Vec<String> list;
+        config::Warnings list;
         SpeechSettings settings = settings::read_speech_settings(merge(texts), list);
         warnings = strings(list);
         return settings;

@@ -19,6 +19,12 @@ constexpr ModEntry quiet_mod = {"quiet", "1.0", &quiet_setup};
 // Two warnings: a setting no one knows and a line that is not one.
 constexpr const char* two_bad_lines = "colour = red\nthis is no setting\n";
 
+std::string bad_lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "=\n";
+    return text;
+}
+
 class StartWarningsNoticeTest : public ModuleTest {
   protected:
     const ModEntry* mod_under_test() const override { return &quiet_mod; }
@@ -56,6 +62,7 @@ TEST_F(StartWarningsNoticeTest, ShownOnceOnTheFirstTickWithAPlayer) {
         std::uint16_t index, count;
         std::string log_file; // where the warnings went, "" for nowhere
         std::vector<std::string> shown;
+        int logged = 0; // warning lines in the log file
     };
     const Case cases[] = {
         {"two bad lines",
@@ -63,26 +70,38 @@ TEST_F(StartWarningsNoticeTest, ShownOnceOnTheFirstTickWithAPlayer) {
          0,
          1,
          "mirel.log",
-         {"Mirel: configuration warnings: 2, details in mirel.log"}},
-        {"no warnings", "log_file = true\n", 0, 1, "mirel.log", {}},
+         {"Mirel: configuration warnings: 2, details in mirel.log"},
+         2},
+        {"no warnings", "log_file = true\n", 0, 1, "mirel.log", {}, 0},
+        // A hundred listed and one line for the rest; the player hears of all of them.
+        {"a flood of bad lines",
+         bad_lines(150),
+         0,
+         1,
+         "mirel.log",
+         {"Mirel: configuration warnings: 150, details in mirel.log"},
+         101},
         {"the second of two mods",
          two_bad_lines,
          1,
          2,
          "mods/quiet.log",
-         {"Mirel: configuration warnings: 2, details in mods\\quiet.log"}},
+         {"Mirel: configuration warnings: 2, details in mods\\quiet.log"},
+         2},
         {"in German",
          std::string("language = de\n") + two_bad_lines,
          0,
          1,
          "mirel.log",
-         {"Mirel: Konfigurationswarnungen: 2, Details in mirel.log"}},
+         {"Mirel: Konfigurationswarnungen: 2, Details in mirel.log"},
+         2},
         {"in French",
          std::string("language = fr_FR.UTF-8\n") + two_bad_lines,
          0,
          1,
          "mirel.log",
-         {"Mirel : avertissements de configuration : 2, détails dans mirel.log"}},
+         {"Mirel : avertissements de configuration : 2, détails dans mirel.log"},
+         2},
         {"with no log file",
          std::string("log_file = false\n") + two_bad_lines,
          0,
@@ -94,7 +113,7 @@ TEST_F(StartWarningsNoticeTest, ShownOnceOnTheFirstTickWithAPlayer) {
         SCOPED_TRACE(c.what);
         start(c.mirel_toml, c.index, c.count);
         if (!c.log_file.empty()) {
-            ASSERT_EQ(warning_lines(c.log_file), int(c.shown.size()) * 2);
+            ASSERT_EQ(warning_lines(c.log_file), c.logged);
         }
         for (int i = 0; i < 5; ++i) mod.frame(); // loading: no player yet
         EXPECT_TRUE(shown().empty());

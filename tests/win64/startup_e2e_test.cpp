@@ -107,6 +107,22 @@ TEST_P(Startup, HostTextOfExactly4096BytesWithoutNulIsReadWhole) {
     EXPECT_TRUE(contains(lines, "config: unknown setting `mirel.last_key`"));
 }
 
+// A mirel.toml of 30,000 bad lines: a hundred are written, each flushed, and one line counts
+// the rest; the player's notice counts them all.
+TEST_P(Startup, AFloodOfBadLinesListsAHundred) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "=\n";
+    write_game_file("mirel.toml", text);
+    mod->input_call();
+    std::vector<std::string> expected = {"config: embedded 0 bytes, mirel.toml read"};
+    for (int n = 1; n <= 100; ++n)
+        expected.push_back("config: mirel.toml line " + std::to_string(n) +
+                           ": bad key (use letters, digits, `_`, `-` and `.`)");
+    expected.push_back("config: 29900 more problem(s) in mirel.toml not listed");
+    EXPECT_EQ(config_lines(log_messages()), expected);
+    EXPECT_EQ(mod->queue_action("ghost"), -1); // running
+}
+
 TEST_P(Startup, SavedSettingsTakeOnlyModAndKeysSections) {
     sim::make_directory(host().game_dir() + "mods\\mirel-durvik");
     write_game_file("mods\\mirel-durvik\\settings.toml",

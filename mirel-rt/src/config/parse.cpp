@@ -128,15 +128,17 @@ Str read_value(Str text, char* out, usize& size) {
     return {};
 }
 
-// At least the number of entries a text can give: its lines holding an `=` that do not
-// begin, after ASCII white space, with `#` or `[`. Reserving it spares a large file's list
-// the copies and the slack of growing by doubling.
+// About the number of entries a text can give: its lines holding an `=` that begin, after
+// ASCII white space, with a character a key may hold. Reserving it spares a large file's list
+// the copies and the slack of growing by doubling; a file of bad lines (`=`, `= x`) reserves
+// nothing for them. The rare entry behind a byte-order mark or wider white space is not
+// counted and only makes the list grow.
 usize entry_bound(Str text) {
     usize count = 0;
     for (usize pos = 0; pos < text.size();) {
         while (pos < text.size() && ascii_space(text[pos])) ++pos;
         if (pos == text.size()) break;
-        bool can_be_entry = text[pos] != '#' && text[pos] != '[';
+        bool can_be_entry = name_chars.allowed[text.byte(pos)];
         bool has_equals = false;
         for (; pos < text.size() && text[pos] != '\n'; ++pos) has_equals |= text[pos] == '=';
         count += can_be_entry && has_equals;
@@ -146,8 +148,10 @@ usize entry_bound(Str text) {
 
 class LineParser {
   public:
-    LineParser(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors)
-        : text_(text), entries_(entries), errors_(errors) {}
+    LineParser(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors, usize error_limit)
+        : text_(text), entries_(entries), errors_(errors), error_limit_(error_limit) {}
+
+    usize errors_not_kept() const { return errors_not_kept_; }
 
     void run() {
         u32 number = 0;
@@ -173,7 +177,13 @@ class LineParser {
         }
         if (text.empty() || text[0] == '#') return;
         Str error = text[0] == '[' ? header(text) : key_value(text);
-        if (!error.empty()) errors_.push(ParseError{number, error});
+        if (error.empty()) return;
+        if (errors_kept_ < error_limit_) {
+            errors_.push(ParseError{number, error});
+            ++errors_kept_;
+        } else {
+            ++errors_not_kept_;
+        }
     }
 
     Str header(Str text) {
@@ -229,6 +239,9 @@ class LineParser {
     Str text_;
     Vec<ConfigEntry>& entries_;
     Vec<ParseError>& errors_;
+    usize error_limit_;
+    usize errors_kept_ = 0; // of this text
+    usize errors_not_kept_ = 0;
     usize remaining_ = 0;  // bytes from the current line's start to the end of the text
     usize block_size_ = 0; // of the last block
     String section_;       // lower-cased, with its trailing dot
@@ -294,8 +307,16 @@ bool valid_name(Str name) {
 }
 
 void parse_onto(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors) {
+    usize not_kept = 0;
+    parse_onto(text, entries, errors, ~usize{0}, not_kept);
+}
+
+void parse_onto(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors, usize error_limit,
+                usize& errors_not_kept) {
     entries.reserve(entries.size() + entry_bound(text));
-    LineParser(text, entries, errors).run();
+    LineParser parser(text, entries, errors, error_limit);
+    parser.run();
+    errors_not_kept = parser.errors_not_kept();
 }
 
 ParseResult parse(Str text) {

@@ -24,6 +24,10 @@ ParseResult parse(Str text);
 // The same, appended to lists that already hold earlier sources: merging this way builds no
 // second list of entries.
 void parse_onto(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors);
+// Keeping only the first `error_limit` errors; `errors_not_kept` counts the others. A text of
+// millions of bad lines then holds no record of each.
+void parse_onto(Str text, Vec<ConfigEntry>& entries, Vec<ParseError>& errors, usize error_limit,
+                usize& errors_not_kept);
 
 // "line {line}: {message}"
 String describe(const ParseError& error);

@@ -27,9 +27,12 @@ namespace keys {
 inline constexpr KeyId key_shift = 3;
 inline constexpr KeyId key_ctrl = 4;
 inline constexpr KeyId key_alt = 5;
-// F1 to F12.
+// An id outside the key table: what asking for a key the table does not have gives, so that
+// registering it is a warning instead of another key.
+inline constexpr KeyId no_key = 0xFF;
+// F1 to F12; no_key for any other number.
 constexpr KeyId function_key(u32 n) {
-    return KeyId(70 + n);
+    return n >= 1 && n <= 12 ? KeyId(70 + n) : no_key;
 }
 // The same key alone, without modifiers.
 constexpr Hotkey plain(KeyId key) {
@@ -39,6 +42,15 @@ constexpr Hotkey plain(KeyId key) {
 inline constexpr u8 shift_codes[3] = {0x10, 0xA0, 0xA1};
 inline constexpr u8 ctrl_codes[3] = {0x11, 0xA2, 0xA3};
 inline constexpr u8 alt_codes[3] = {0x12, 0xA4, 0xA5};
+
+// The hotkey with its key's own flag set when the key is a modifier: "Ctrl" alone is held
+// as ctrl + Ctrl however it was written, so that equal presses compare equal.
+constexpr Hotkey with_own_modifier(Hotkey hotkey) {
+    if (hotkey.key == key_ctrl) hotkey.ctrl = true;
+    if (hotkey.key == key_shift) hotkey.shift = true;
+    if (hotkey.key == key_alt) hotkey.alt = true;
+    return hotkey;
+}
 
 Str key_name(KeyId key);
 // The one further accepted name ("Return" for Enter), or empty.

@@ -70,7 +70,18 @@ Optional<u32> register_action(Vec<Action>& actions, Vec<String>& warnings, Str n
             return {};
         }
     }
-    actions.push(Action{String(name), std::move(default_hotkeys), std::move(handler)});
+    // A key id outside the table would reach the key table's bounds check on the first
+    // lookup; the action keeps its other hotkeys.
+    Vec<Hotkey> defaults;
+    for (const Hotkey& hotkey : default_hotkeys) {
+        if (hotkey.key >= key_count) {
+            warnings.push(format("action `{}`: default hotkey with key id {} is not a key; dropped",
+                                 name, hotkey.key));
+            continue;
+        }
+        defaults.push(keys::with_own_modifier(hotkey));
+    }
+    actions.push(Action{String(name), std::move(defaults), std::move(handler)});
     return u32(actions.size() - 1);
 }
 
@@ -116,8 +127,8 @@ Optional<u32> ActionRegistry::find(Str action_name) const {
     return {};
 }
 
-void ActionRegistry::resolve_bindings(const Vec<config::SectionPair>& keys, bool only_mod,
-                                      Vec<String>& warnings) {
+void ActionRegistry::bind_from(const Vec<config::SectionPair>& keys, bool only_mod,
+                               config::Warnings& warnings) {
     for (usize i = 0; i < actions_.size(); ++i) {
         const Action& action = actions_[i];
         for (const config::SectionPair& entry : keys) {
@@ -126,21 +137,25 @@ void ActionRegistry::resolve_bindings(const Vec<config::SectionPair>& keys, bool
             if (parsed)
                 bindings_[i] = without_duplicates(parsed.value());
             else
-                warnings.push(format("`keys.{}` = {}: {}; keeping the default", action.name,
-                                     entry.value, binding_error_text(parsed.error())));
+                warnings.add("`keys.{}` = {}: {}; keeping the default", action.name, entry.value,
+                             binding_error_text(parsed.error()));
             break;
         }
     }
     if (only_mod) {
         for (const config::SectionPair& entry : keys)
-            if (!find(entry.key))
-                warnings.push(format("`keys.{}`: no action has that name", entry.key));
+            if (!find(entry.key)) warnings.add("`keys.{}`: no action has that name", entry.key);
     }
     for (usize i = 0; i < actions_.size(); ++i)
         for (usize j = i + 1; j < actions_.size(); ++j)
             if (share_a_hotkey(bindings_[i], bindings_[j]))
-                warnings.push(format("`{}` and `{}` share a hotkey; both will run",
-                                     actions_[i].name, actions_[j].name));
+                warnings.add("`{}` and `{}` share a hotkey; both will run", actions_[i].name,
+                             actions_[j].name);
+}
+
+void ActionRegistry::resolve_bindings(const Vec<config::SectionPair>& keys, bool only_mod,
+                                      config::Warnings& warnings) {
+    warnings.about("[keys]", [&] { bind_from(keys, only_mod, warnings); });
     watched_keys_.clear();
     for (const Vec<Hotkey>& hotkeys : bindings_)
         for (const Hotkey& hotkey : hotkeys) watch(watched_keys_, hotkey.key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/parse.h"
+#include "config/warnings.h"
 #include "mirel/mod.h"
 
 namespace mirel {
@@ -33,11 +34,11 @@ class ActionRegistry {
     Optional<u32> find(Str action_name) const;
 
     // Once, at the end of start-up: each action's hotkeys from its `[keys]` entry, or its
-    // defaults. Problems are appended to `warnings` in the order they are found. Unknown
-    // names are reported only when this is the one mod of the game: otherwise the section
-    // also holds other mods' actions.
+    // defaults. Problems are appended to `warnings` in the order they are found, counted
+    // against "[keys]". Unknown names are reported only when this is the one mod of the
+    // game: otherwise the section also holds other mods' actions.
     void resolve_bindings(const Vec<config::SectionPair>& keys, bool only_mod,
-                          Vec<String>& warnings);
+                          config::Warnings& warnings);
     // One line per action: "action `{}` on F5, Ctrl+F6" or "action `{}` (unbound)".
     void log_bindings() const;
     const Vec<Hotkey>& bindings(u32 index) const { return bindings_[index]; }
@@ -58,6 +59,8 @@ class ActionRegistry {
         bool released = false; // `last_release` holds a time
         u64 last_release = 0;
     };
+
+    void bind_from(const Vec<config::SectionPair>& keys, bool only_mod, config::Warnings& warnings);
 
     Vec<Action> actions_;
     Vec<Vec<Hotkey>> bindings_;

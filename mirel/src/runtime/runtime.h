@@ -41,7 +41,7 @@ class Runtime {
     // `config_warnings` first, then the registrations', then the hotkeys') and one line per
     // action. With any warning, the player is told on the first tick with a player that
     // `log_file` (empty: no log file) holds them.
-    void report_start(Vec<String>& config_warnings, String log_file);
+    void report_start(config::Warnings& config_warnings, String log_file);
 
     Optional<u32> find_action(Str name) const { return actions_.find(name); }
     const RuntimeSettings& settings() const { return settings_; }

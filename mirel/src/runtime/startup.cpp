@@ -1,6 +1,7 @@
 #include "runtime/startup.h"
 
 #include "config/parse.h"
+#include "config/warnings.h"
 #include "i18n/languages.h"
 #include "log/log.h"
 #include "settings/runtime_settings.h"
@@ -19,11 +20,6 @@ constexpr usize saved_settings_limit = 16u << 20;
 
 enum class FileState { NotFound, NotRead, Read };
 
-struct ConfigText {
-    Vec<config::ParseError> errors;
-    FileState state = FileState::NotFound;
-};
-
 Str state_word(FileState state) {
     switch (state) {
     case FileState::NotFound:
@@ -36,40 +32,42 @@ Str state_word(FileState state) {
     return "read";
 }
 
-void add_parse_warnings(Vec<String>& warnings, Str source, const Vec<config::ParseError>& errors) {
+// Parses `text` onto the entries of the sources before it. Only the errors that will be
+// listed are kept; the others are counted.
+void parse_source(Str text, Str source, Vec<ConfigEntry>& merged, config::Warnings& warnings) {
+    Vec<config::ParseError> errors;
+    usize not_kept = 0;
+    config::parse_onto(text, merged, errors, config::Warnings::listed_per_source, not_kept);
     for (const config::ParseError& error : errors)
-        warnings.push(format("{} line {}: {}", source, error.line, error.message));
+        warnings.add("{} line {}: {}", source, error.line, error.message);
+    warnings.count_unlisted(not_kept);
 }
 
 // Parses the file onto the entries of the sources before it. A file that can't be read whole
 // is not used at all: its lost part may hold the line that corrects one read before it. The
-// warning names the file and why.
-ConfigText read_config_file(const files::WidePath& path, Str name, usize limit,
-                            Vec<ConfigEntry>& merged, Vec<String>& warnings) {
-    ConfigText text;
+// warning names the file and why; the caller counts the file's warnings as its own.
+FileState read_config_file(const files::WidePath& path, Str name, usize limit,
+                           Vec<ConfigEntry>& merged, config::Warnings& warnings) {
     Result<Vec<u8>> bytes = files::read_file(path.data(), limit);
     if (!bytes) {
         Error error = bytes.error();
-        if (error == Error::not_found()) return text;
-        text.state = FileState::NotRead;
+        if (error == Error::not_found()) return FileState::NotFound;
         if (error == files::too_large)
-            warnings.push(format("{} is larger than {} bytes; not read", name, limit));
+            warnings.add("{} is larger than {} bytes; not read", name, limit);
         else
-            warnings.push(format("{}: {}; not read", name, error.text()));
-        return text;
+            warnings.add("{}: {}; not read", name, error.text());
+        return FileState::NotRead;
     }
-    text.state = FileState::Read;
     const Vec<u8>& data = bytes.value();
     Str raw(reinterpret_cast<const char*>(data.data()), data.size());
     // Only broken text is repaired: a copy would double what a large file costs.
     if (utf8::valid(raw)) {
-        config::parse_onto(raw, merged, text.errors);
+        parse_source(raw, name, merged, warnings);
     } else {
         String decoded = utf8::decode_lossy(raw);
-        config::parse_onto(decoded, merged, text.errors);
+        parse_source(decoded.view(), name, merged, warnings);
     }
-    add_parse_warnings(warnings, name, text.errors);
-    return text;
+    return FileState::Read;
 }
 
 u32 mod_count() {
@@ -110,13 +108,13 @@ bool saved_section_allowed(Str section) {
 }
 
 // settings.toml may only hold the mod's own sections and key bindings.
-void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str name,
+void read_saved_settings(Vec<ConfigEntry>& merged, config::Warnings& warnings, Str name,
                          const files::WidePath& dir) {
     files::WidePath path = files::join(dir, format("mods\\{}\\{}", name, saved_settings_name));
     usize first = merged.size();
-    ConfigText text =
+    FileState state =
         read_config_file(path, saved_settings_name, saved_settings_limit, merged, warnings);
-    if (text.state != FileState::Read) return;
+    if (state != FileState::Read) return;
     // Named while the entries (and the text the names point into) are still there; a run
     // of one section is named once, as the warning is.
     Vec<Str> ignored;
@@ -126,8 +124,8 @@ void read_saved_settings(Vec<ConfigEntry>& merged, Vec<String>& warnings, Str na
             ignored.push(section);
     }
     for (usize at : config::first_occurrences(ignored))
-        warnings.push(format("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
-                             saved_settings_name, ignored[at]));
+        warnings.add("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
+                     saved_settings_name, ignored[at]);
     usize kept = first;
     for (usize i = first; i < merged.size(); ++i) {
         if (!saved_section_allowed(section_of(merged[i].key()))) continue;
@@ -154,15 +152,20 @@ void write_mod_line(const ModDefinition& mod) {
 Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64 now) {
     if (!link::ok()) return nullptr;
 
-    Vec<String> warnings;
+    config::Warnings warnings;
     Str host_text = link::host_config();
-    config::ParseResult host = config::parse(utf8::valid(host_text) ? host_text : Str());
-    add_parse_warnings(warnings, "embedded config", host.errors);
+    Vec<ConfigEntry> merged;
+    warnings.about("embedded config", [&] {
+        parse_source(utf8::valid(host_text) ? host_text : Str(), "embedded config", merged,
+                     warnings);
+    });
 
     files::WidePath dir = files::exe_dir();
-    Vec<ConfigEntry> merged = std::move(host.entries);
-    ConfigText file = read_config_file(files::join(dir, config_file_name), config_file_name,
-                                       config_file_limit, merged, warnings);
+    FileState file = FileState::NotFound;
+    warnings.about(config_file_name, [&] {
+        file = read_config_file(files::join(dir, config_file_name), config_file_name,
+                                config_file_limit, merged, warnings);
+    });
 
     RuntimeSettings settings = settings::read_runtime_settings(merged, warnings);
     SpeechSettings speech = settings::read_speech_settings(merged, warnings);
@@ -171,7 +174,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
     log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,
                entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
     log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
-               state_word(file.state));
+               state_word(file));
     i18n::choose_language_at_startup(merged);
 
     if (!settings.enabled) {
@@ -179,7 +182,8 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
         return nullptr;
     }
 
-    read_saved_settings(merged, warnings, entry.name, dir);
+    warnings.about(saved_settings_name,
+                   [&] { read_saved_settings(merged, warnings, entry.name, dir); });
 
     ModDefinition mod(entry.name, entry.version, std::move(merged));
     entry.setup(mod);

@@ -123,7 +123,7 @@ constexpr Row<S> speech_rows[] = {
 // the setting keeps its default.
 template <typename Settings, usize N>
 Settings read_section(const Vec<ConfigEntry>& merged, Str name, const Row<Settings> (&rows)[N],
-                      Vec<String>& warnings) {
+                      config::Warnings& warnings) {
     Settings settings;
     for (const config::SectionPair& pair : config::section(merged, name)) {
         const Row<Settings>* row = nullptr;
@@ -133,16 +133,16 @@ Settings read_section(const Vec<ConfigEntry>& merged, Str name, const Row<Settin
                 break;
             }
         if (!row) {
-            warnings.push(format("unknown setting `{}.{}`", name, pair.key));
+            warnings.add("unknown setting `{}.{}`", name, pair.key);
             continue;
         }
         ReadResult read = row->read(settings, pair.value, row->range);
         if (read) continue;
         if (read.error().empty())
-            warnings.push(format("bad value for `{}.{}`: {}", name, pair.key, pair.value));
+            warnings.add("bad value for `{}.{}`: {}", name, pair.key, pair.value);
         else
-            warnings.push(
-                format("bad value for `{}.{}`: {} ({})", name, pair.key, pair.value, read.error()));
+            warnings.add("bad value for `{}.{}`: {} ({})", name, pair.key, pair.value,
+                         read.error());
     }
     return settings;
 }
@@ -159,8 +159,10 @@ bool is_known_section(Str name) {
 
 } // namespace
 
-RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings) {
-    RuntimeSettings settings = read_section(merged, "mirel", mirel_rows, warnings);
+RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, config::Warnings& warnings) {
+    RuntimeSettings settings;
+    warnings.about("[mirel]",
+                   [&] { settings = read_section(merged, "mirel", mirel_rows, warnings); });
 
     // Unknown sections, each once, in order of first appearance.
     Vec<Str> unknown;
@@ -168,14 +170,19 @@ RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, Vec<String
         Str name = first_component(entry.key());
         if (!is_known_section(name)) unknown.push(name);
     }
-    for (usize i : config::first_occurrences(unknown))
-        warnings.push(
-            format("unknown section `[{}]` (known: [mirel], [keys], [mod], [speech])", unknown[i]));
+    warnings.about("section names", [&] {
+        for (usize i : config::first_occurrences(unknown))
+            warnings.add("unknown section `[{}]` (known: [mirel], [keys], [mod], [speech])",
+                         unknown[i]);
+    });
     return settings;
 }
 
-SpeechSettings read_speech_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings) {
-    return read_section(merged, "speech", speech_rows, warnings);
+SpeechSettings read_speech_settings(const Vec<ConfigEntry>& merged, config::Warnings& warnings) {
+    SpeechSettings settings;
+    warnings.about("[speech]",
+                   [&] { settings = read_section(merged, "speech", speech_rows, warnings); });
+    return settings;
 }
 
 } // namespace mirel::settings

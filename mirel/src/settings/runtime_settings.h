@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/entry.h"
+#include "config/warnings.h"
 
 namespace mirel {
 
@@ -33,9 +34,10 @@ struct SpeechSettings {
 namespace settings {
 
 // Reads [mirel] from the merged entries, then reports every unknown section once; warnings
-// are appended in the order they arise.
-RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings);
-SpeechSettings read_speech_settings(const Vec<ConfigEntry>& merged, Vec<String>& warnings);
+// are appended in the order they arise, counted against "[mirel]", "section names" and
+// "[speech]".
+RuntimeSettings read_runtime_settings(const Vec<ConfigEntry>& merged, config::Warnings& warnings);
+SpeechSettings read_speech_settings(const Vec<ConfigEntry>& merged, config::Warnings& warnings);
 
 } // namespace settings
 } // namespace mirel
