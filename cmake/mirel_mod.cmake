@@ -21,8 +21,10 @@ function(mirel_add_mod name)
     add_library(${name} SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_framework>
                 $<TARGET_OBJECTS:${name}_code> ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/forward_stubs.cpp
                 ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/dll_entry.cpp
+                ${CMAKE_SOURCE_DIR}/mirel/src/runtime/standard_library.cpp
                 ${CMAKE_SOURCE_DIR}/cmake/mirel-mod.def)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src
+                               ${CMAKE_SOURCE_DIR}/mirel/include)
     target_compile_options(${name} PRIVATE ${MIREL_MODULE_FLAGS})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc

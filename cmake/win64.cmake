@@ -17,6 +17,8 @@ mirel_add_mod(mirel-world SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/world/mod.cpp)
 mirel_add_mod(mirel-images SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/images/mod.cpp)
 # One with a menu, for menus opened and driven through the game's key table.
 mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
+# One written with the standard library's containers, strings and algorithms.
+mirel_add_mod(mirel-stdlib SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/stdlib/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
@@ -45,7 +47,7 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-images mirel-menus xinput1_4 stand-in-other-program)
+                 mirel-world mirel-images mirel-menus mirel-stdlib xinput1_4 stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 # The tests of which window is in front need real windows, so Wine needs a display: a virtual
