@@ -8,6 +8,11 @@ function(mirel_add_mod name)
   add_library(${name}_code OBJECT ${MOD_SOURCES})
   target_link_libraries(${name}_code PUBLIC mirel_framework)
   target_compile_options(${name}_code PRIVATE ${MIREL_MODULE_FLAGS})
+  if(MIREL_WIN64)
+    # A throw or a typeid in a mod gets a line that says why it is refused.
+    set_target_properties(${name}_code PROPERTIES CXX_COMPILER_LAUNCHER
+                          ${CMAKE_SOURCE_DIR}/cmake/mirel_mod_compile.sh)
+  endif()
 
   add_library(${name}_linked INTERFACE)
   target_sources(${name}_linked INTERFACE $<TARGET_OBJECTS:mirel_rt>
@@ -31,5 +36,9 @@ function(mirel_add_mod name)
                         -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
                         -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
     target_link_libraries(${name} PRIVATE gcc)
+    # A mod using what its image lacks (iostreams, threads, the C runtime) gets one message
+    # naming it, not the linker's page of undefined references.
+    set_target_properties(${name} PROPERTIES CXX_LINKER_LAUNCHER
+      "${CMAKE_SOURCE_DIR}/cmake/mirel_mod_link.sh;${name};${CMAKE_CURRENT_BINARY_DIR}/${name}.link.txt")
   endif()
 endfunction()

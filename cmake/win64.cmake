@@ -96,3 +96,16 @@ foreach(name demo failed_expectation parse_error pads)
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()
+
+# Mods that use what a mod's DLL doesn't have, built only by the test that expects each build
+# to fail with one message naming what the mod used.
+foreach(broken iostream thread global_string throw)
+  mirel_add_mod(mirel-broken-${broken} SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/broken/${broken}.cpp)
+  set_target_properties(mirel-broken-${broken} mirel-broken-${broken}_code PROPERTIES
+                        EXCLUDE_FROM_ALL ON)
+endforeach()
+add_test(NAME mod_build_messages
+         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -P ${CMAKE_SOURCE_DIR}/tests/mods/broken/check_messages.cmake)
+# It builds in this build tree: not beside another build.
+set_tests_properties(mod_build_messages PROPERTIES RESOURCE_LOCK build_tree)
