@@ -31,7 +31,7 @@ TEST_P(StandardLibrary, ContainersStringsAndAlgorithmsWorkInActionsTimersAndHook
                   "stdlib: sorted 1 2 3 5 8",
                   "stdlib: joined `alpha-beta-gamma`, beta at 6, delta absent",
                   "stdlib: sum 19, longest 100 bytes, last `v`",
-                  "stdlib: 3 wide values, aligned true",
+                  "stdlib: 8 wide values, aligned true",
                   "stdlib: wide text of 9, `t` at 5",
                   "stdlib: timer ran",
                   "stdlib: strings with unloaded ",

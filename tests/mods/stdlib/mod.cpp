@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -54,9 +55,11 @@ mirel::Status work(mirel::ModContext& ctx) {
     std::string long_text;
     for (int i = 0; i < 100; ++i) long_text += char('a' + i % 26);
 
-    std::vector<Wide> wide(3);
-    bool aligned = std::all_of(wide.begin(), wide.end(), [](const Wide& w) {
-        return reinterpret_cast<std::uintptr_t>(&w) % alignof(Wide) == 0;
+    // Blocks of their own: one aligned by chance would hide nothing.
+    std::vector<std::unique_ptr<Wide>> wide;
+    for (int i = 0; i < 8; ++i) wide.push_back(std::make_unique<Wide>(Wide{i}));
+    bool aligned = std::all_of(wide.begin(), wide.end(), [](const std::unique_ptr<Wide>& w) {
+        return reinterpret_cast<std::uintptr_t>(w.get()) % alignof(Wide) == 0;
     });
 
     ctx.log("stdlib: sorted {}", view(sorted));
