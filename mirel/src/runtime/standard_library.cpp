@@ -203,11 +203,34 @@ void* memchr(const void* bytes, int value, usize count) {
         if (p[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p + i);
     return nullptr;
 }
-// The wide forms of the other traits functions are inline in the Windows headers.
 usize wcslen(const wchar_t* text) {
     usize n = 0;
     while (text[n]) ++n;
     return n;
+}
+// The Windows headers have these inline, but code built without optimisation calls them; so
+// this file must not include those headers (their bodies would be defined twice).
+wchar_t* wmemchr(const wchar_t* text, wchar_t value, usize count) {
+    for (usize i = 0; i < count; ++i)
+        if (text[i] == value) return const_cast<wchar_t*>(text + i);
+    return nullptr;
+}
+int wmemcmp(const wchar_t* a, const wchar_t* b, usize count) {
+    for (usize i = 0; i < count; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+wchar_t* wmemcpy(wchar_t* to, const wchar_t* from, usize count) {
+    mirel::sys::copy_bytes(to, from, count * sizeof(wchar_t));
+    return to;
+}
+wchar_t* wmemmove(wchar_t* to, const wchar_t* from, usize count) {
+    mirel::sys::move_bytes(to, from, count * sizeof(wchar_t));
+    return to;
+}
+wchar_t* wmemset(wchar_t* to, wchar_t value, usize count) {
+    for (usize i = 0; i < count; ++i) to[i] = value;
+    return to;
 }
 }
 
