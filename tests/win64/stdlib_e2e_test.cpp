@@ -26,16 +26,15 @@ TEST_P(StandardLibrary, ContainersStringsAndAlgorithmsWorkInActionsTimersAndHook
     stdlib.frame(16);
     stdlib.frame(16); // the timer's tick
     EXPECT_EQ(stdlib.unload(), unloaded);
-    EXPECT_EQ(stdlib_lines(),
-              (std::vector<std::string>{
-                  "stdlib: sorted 1 2 3 5 8",
-                  "stdlib: joined `alpha-beta-gamma`, beta at 6, delta absent",
-                  "stdlib: sum 19, longest 100 bytes, last `v`",
-                  "stdlib: 8 wide values, aligned true",
-                  "stdlib: wide text of 9, `t` at 5",
-                  "stdlib: timer ran",
-                  "stdlib: strings with unloaded ",
-              }));
+    EXPECT_EQ(stdlib_lines(), (std::vector<std::string>{
+                                  "stdlib: sorted 1 2 3 5 8",
+                                  "stdlib: joined `alpha-beta-gamma`, beta at 6, delta absent",
+                                  "stdlib: sum 19, longest 100 bytes, last `v`",
+                                  "stdlib: 8 wide values, aligned true",
+                                  "stdlib: wide text of 9, `t` at 5",
+                                  "stdlib: timer ran",
+                                  "stdlib: strings with unloaded ",
+                              }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dll, StandardLibrary,

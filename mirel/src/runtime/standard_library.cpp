@@ -11,8 +11,8 @@
 #include "sys/fatal.h"
 #include "sys/memory.h"
 
-#include <bits/functexcept.h>
 #include <bits/allocator.h>
+#include <bits/functexcept.h>
 
 using mirel::Str;
 using mirel::usize;
@@ -138,9 +138,13 @@ void operator delete[](void* ptr, std::align_val_t alignment, const std::nothrow
 namespace std {
 
 #define MIREL_THROW_WITH_TEXT(helper, exception)                                                   \
-    void helper(const char* what) { library_failure(exception, Str::from_cstr(what)); }
+    void helper(const char* what) {                                                                \
+        library_failure(exception, Str::from_cstr(what));                                          \
+    }
 #define MIREL_THROW_PLAIN(helper, exception)                                                       \
-    void helper() { library_failure(exception); }
+    void helper() {                                                                                \
+        library_failure(exception);                                                                \
+    }
 
 MIREL_THROW_WITH_TEXT(__throw_logic_error, "std::logic_error")
 MIREL_THROW_WITH_TEXT(__throw_domain_error, "std::domain_error")
@@ -156,7 +160,8 @@ MIREL_THROW_PLAIN(__throw_bad_alloc, "std::bad_alloc: more memory than an alloca
 MIREL_THROW_PLAIN(__throw_bad_array_new_length, "std::bad_array_new_length")
 MIREL_THROW_PLAIN(__throw_bad_cast, "std::bad_cast")
 MIREL_THROW_PLAIN(__throw_bad_typeid, "std::bad_typeid")
-MIREL_THROW_PLAIN(__throw_bad_function_call, "std::bad_function_call: an empty std::function called")
+MIREL_THROW_PLAIN(__throw_bad_function_call,
+                  "std::bad_function_call: an empty std::function called")
 
 #undef MIREL_THROW_WITH_TEXT
 #undef MIREL_THROW_PLAIN

@@ -17,5 +17,4 @@ void set_up(mirel::ModDefinition& mod) {
 
 } // namespace
 
-constinit const mirel::ModEntry mirel::linked_mod = {"mirel-broken-global_string", "1.0",
-                                                     &set_up};
+constinit const mirel::ModEntry mirel::linked_mod = {"mirel-broken-global_string", "1.0", &set_up};
