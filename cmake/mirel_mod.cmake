@@ -8,6 +8,11 @@ function(mirel_add_mod name)
   add_library(${name}_code OBJECT ${MOD_SOURCES})
   target_link_libraries(${name}_code PUBLIC mirel_framework)
   target_compile_options(${name}_code PRIVATE ${MIREL_MODULE_FLAGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports an overlap inside the library's own std::string code (`"" + to_string(n)`
+    # at -O3) that cannot happen; with warnings as errors, ordinary string code would not build.
+    target_compile_options(${name}_code PRIVATE -Wno-restrict)
+  endif()
   if(MIREL_WIN64)
     # A throw or a typeid in a mod gets a line that says why it is refused.
     set_target_properties(${name}_code PROPERTIES CXX_COMPILER_LAUNCHER

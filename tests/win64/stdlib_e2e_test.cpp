@@ -31,6 +31,7 @@ TEST_P(StandardLibrary, ContainersStringsAndAlgorithmsWorkInActionsTimersAndHook
                                   "stdlib: joined `alpha-beta-gamma`, beta at 6, delta absent",
                                   "stdlib: sum 19, longest 100 bytes, last `v`",
                                   "stdlib: 8 wide values, aligned true",
+                                  "stdlib: by length adbbeeccc",
                                   "stdlib: wide text of 9, `t` at 5",
                                   "stdlib: timer ran",
                                   "stdlib: strings with unloaded ",

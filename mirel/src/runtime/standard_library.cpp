@@ -80,6 +80,9 @@ void* operator new(usize size, std::align_val_t alignment) {
 void* operator new[](usize size, std::align_val_t alignment) {
     return allocate_or_fail(size, usize(alignment));
 }
+// The tag of the nothrow forms is an object of the library.
+constinit const std::nothrow_t std::nothrow{};
+
 // The nothrow forms answer null, as they promise (a temporary buffer of std::stable_sort
 // falls back to sorting in place).
 void* operator new(usize size, const std::nothrow_t&) noexcept {

@@ -39,10 +39,7 @@ mirel::Status work(mirel::ModContext& ctx) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::string sorted;
-    for (int n : numbers) {
-        if (!sorted.empty()) sorted += ' ';
-        sorted += std::to_string(n);
-    }
+    for (int n : numbers) sorted += (sorted.empty() ? "" : " ") + std::to_string(n);
 
     std::array<std::string_view, 3> words = {"alpha", "beta", "gamma"};
     std::string joined;
@@ -68,6 +65,15 @@ mirel::Status work(mirel::ModContext& ctx) {
     ctx.log("stdlib: sum {}, longest {} bytes, last `{}`", sum(numbers), long_text.size(),
             long_text.back());
     ctx.log("stdlib: {} wide values, aligned {}", wide.size(), aligned);
+
+    // Asks for a temporary buffer through the nothrow operator new.
+    std::vector<std::string> by_length = {"ccc", "a", "bb", "d", "ee"};
+    std::stable_sort(
+        by_length.begin(), by_length.end(),
+        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    std::string stable;
+    for (const std::string& w : by_length) stable += w;
+    ctx.log("stdlib: by length {}", view(stable));
 
     std::wstring greeting = L"wide ";
     greeting += greeting.size() > 3 ? L"text" : L"";
