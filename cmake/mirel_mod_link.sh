@@ -26,7 +26,7 @@ report=$(
         return s
     }
     function add(kind, what) {
-        if (!(kind in seen)) { order[++kinds] = kind; seen[kind] = 0 }
+        if (!(kind in seen)) { ++kinds; seen[kind] = 0 }
         if (seen[kind] < 3 && !((kind, what) in named)) {
             named[kind, what] = 1
             examples[kind] = examples[kind] (seen[kind]++ ? ", " : "") (kind == "static" ? what : short(what))
@@ -53,6 +53,8 @@ report=$(
             add("library", s)
         else if (s ~ /^[A-Za-z_][A-Za-z0-9_@]*$/)
             add("crt", s)
+        else
+            add("other", s)
     }
     END {
         if (terminate && !kinds) add("library", "std::terminate()")
@@ -67,8 +69,14 @@ report=$(
         advice["locale"] = "locales (std::locale and its facets)"
         advice["static"] = "a global or static object that needs code at start or exit (a std::string or std::vector at namespace scope, a function-local static one): make globals constinit and trivially destructible, and keep such objects in what the set-up captures"
         advice["library"] = "a compiled part of the standard library (std::map and std::set, std::unordered_map, std::make_shared, std::chrono clocks, std::filesystem, ...): use the header-only part, for example a sorted std::vector with std::lower_bound, or ctx.now() for the time"
-        advice["crt"] = "the C runtime or a Windows function (printf, malloc, fopen, ...): a mod'"'"'s DLL has neither and no import table; use ctx.log, the library'"'"'s containers and the framework'"'"'s services"
-        for (i = 1; i <= kinds; ++i)
+        advice["other"] = "what the mod names but nothing defines"
+        advice["crt"] = "a function of the C runtime or of Windows (printf, malloc, fopen, ...): a mod'"'"'s DLL has neither and no import table; use ctx.log, the library'"'"'s containers and the framework'"'"'s services"
+        # Nothing known: the linker says it best.
+        known = 0
+        for (kind in seen) if (kind != "other") known = 1
+        if (!known) exit
+        n = split("exceptions iostreams threads locale library static crt other", order, " ")
+        for (i = 1; i <= n; ++i)
             if (order[i] in seen)
                 printf "  - %s\n    (%s)\n", advice[order[i]], examples[order[i]]
     }'
