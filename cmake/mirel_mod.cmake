@@ -1,3 +1,14 @@
+# What the standard library's headers ask of a mod's image (operator new, the throw helpers),
+# as an archive: the linker takes a member only for a mod whose code names it.
+if(MIREL_WIN64)
+  file(GLOB MIREL_STD_SUPPORT_SOURCES CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/mirel/src/std_support/*.cpp)
+  add_library(mirel_std_support STATIC ${MIREL_STD_SUPPORT_SOURCES})
+  target_include_directories(mirel_std_support PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src
+                             ${CMAKE_SOURCE_DIR}/mirel/include ${CMAKE_SOURCE_DIR}/mirel/src)
+  target_compile_options(mirel_std_support PRIVATE ${MIREL_MODULE_FLAGS})
+endif()
+
 # mirel_add_mod(<name> SOURCES <files>...) builds a mod on the mirel runtime:
 #   - on the Windows build, <name>.dll: the importless module with the runtime's exports;
 #   - on every build, <name>_linked: an interface library carrying the whole module's objects
@@ -31,16 +42,14 @@ function(mirel_add_mod name)
     add_library(${name} SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_framework>
                 $<TARGET_OBJECTS:${name}_code> ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/forward_stubs.cpp
                 ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/dll_entry.cpp
-                ${CMAKE_SOURCE_DIR}/mirel/src/runtime/standard_library.cpp
                 ${CMAKE_SOURCE_DIR}/cmake/mirel-mod.def)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src
-                               ${CMAKE_SOURCE_DIR}/mirel/include)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src)
     target_compile_options(${name} PRIVATE ${MIREL_MODULE_FLAGS})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc
                         -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
                         -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
-    target_link_libraries(${name} PRIVATE gcc)
+    target_link_libraries(${name} PRIVATE mirel_std_support gcc)
     # A mod using what its image lacks (iostreams, threads, the C runtime) gets one message
     # naming it, not the linker's page of undefined references.
     set_target_properties(${name} PROPERTIES CXX_LINKER_LAUNCHER
