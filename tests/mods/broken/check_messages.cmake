@@ -5,7 +5,8 @@ set(cases
   "iostream|  - iostreams and string or file streams (std::cout, std::ostringstream, std::ofstream)"
   "thread|  - threads and locks (std::thread, std::mutex, std::async)"
   "global_string|  - a global or static object that needs code at start or exit"
-  "throw|mirel: a mod is built without exceptions: return an Error from the handler or hook")
+  "throw|mirel: a mod is built without exceptions: return an Error from the handler or hook"
+  "typeid|mirel: a mod is built without RTTI (typeid, dynamic_cast)")
 set(failures "")
 foreach(case IN LISTS cases)
   string(FIND "${case}" "|" bar)
