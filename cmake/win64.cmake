@@ -99,7 +99,7 @@ endforeach()
 
 # Mods that use what a mod's DLL doesn't have, built only by the test that expects each build
 # to fail with one message naming what the mod used.
-foreach(broken iostream thread global_string throw typeid)
+foreach(broken iostream thread global_string map printf throw typeid)
   mirel_add_mod(mirel-broken-${broken} SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/broken/${broken}.cpp)
   set_target_properties(mirel-broken-${broken} mirel-broken-${broken}_code PROPERTIES
                         EXCLUDE_FROM_ALL ON)

@@ -5,6 +5,8 @@ set(cases
   "iostream|  - iostreams and string or file streams (std::cout, std::ostringstream, std::ofstream)"
   "thread|  - threads and locks (std::thread, std::mutex, std::async)"
   "global_string|  - a global or static object that needs code at start or exit"
+  "map|  - a compiled part of the standard library (std::map and std::set"
+  "printf|  - a function of the C runtime or of Windows (printf, malloc, fopen, ...)"
   "throw|mirel: a mod is built without exceptions: return an Error from the handler or hook"
   "typeid|mirel: a mod is built without RTTI (typeid, dynamic_cast)")
 set(failures "")
