@@ -1,3 +1,14 @@
+# What the standard library's headers ask of a mod's image (operator new, the throw helpers),
+# as an archive: the linker takes a member only for a mod whose code names it.
+if(MIREL_WIN64)
+  file(GLOB MIREL_STD_SUPPORT_SOURCES CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/mirel/src/std_support/*.cpp)
+  add_library(mirel_std_support STATIC ${MIREL_STD_SUPPORT_SOURCES})
+  target_include_directories(mirel_std_support PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src
+                             ${CMAKE_SOURCE_DIR}/mirel/include ${CMAKE_SOURCE_DIR}/mirel/src)
+  target_compile_options(mirel_std_support PRIVATE ${MIREL_MODULE_FLAGS})
+endif()
+
 # mirel_add_mod(<name> SOURCES <files>...) builds a mod on the mirel runtime:
 #   - on the Windows build, <name>.dll: the importless module with the runtime's exports;
 #   - on every build, <name>_linked: an interface library carrying the whole module's objects
@@ -8,6 +19,16 @@ function(mirel_add_mod name)
   add_library(${name}_code OBJECT ${MOD_SOURCES})
   target_link_libraries(${name}_code PUBLIC mirel_framework)
   target_compile_options(${name}_code PRIVATE ${MIREL_MODULE_FLAGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports an overlap inside the library's own std::string code (`"" + to_string(n)`
+    # at -O3) that cannot happen; with warnings as errors, ordinary string code would not build.
+    target_compile_options(${name}_code PRIVATE -Wno-restrict)
+  endif()
+  if(MIREL_WIN64)
+    # A throw or a typeid in a mod gets a line that says why it is refused.
+    set_target_properties(${name}_code PROPERTIES CXX_COMPILER_LAUNCHER
+                          ${CMAKE_SOURCE_DIR}/cmake/mirel_mod_compile.sh)
+  endif()
 
   add_library(${name}_linked INTERFACE)
   target_sources(${name}_linked INTERFACE $<TARGET_OBJECTS:mirel_rt>
@@ -28,6 +49,10 @@ function(mirel_add_mod name)
     target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc
                         -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
                         -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
-    target_link_libraries(${name} PRIVATE gcc)
+    target_link_libraries(${name} PRIVATE mirel_std_support gcc)
+    # A mod using what its image lacks (iostreams, threads, the C runtime) gets one message
+    # naming it, not the linker's page of undefined references.
+    set_target_properties(${name} PROPERTIES CXX_LINKER_LAUNCHER
+      "${CMAKE_SOURCE_DIR}/cmake/mirel_mod_link.sh;${name};${CMAKE_CURRENT_BINARY_DIR}/${name}.link.txt")
   endif()
 endfunction()

@@ -38,6 +38,14 @@ if(SHAPE_TEST_SOURCES)
   endif()
   add_test(NAME dll_shape COMMAND dll_shape_test)
   set_tests_properties(dll_shape PROPERTIES ENVIRONMENT "MIREL_DLL=${MIREL_DLL_PATH}")
+  # The test mod written with the standard library, built beside it: operator new and the
+  # library's helpers must bring no import, export and static constructor with them.
+  if(MIREL_DLL_PATH)
+    get_filename_component(MIREL_DLL_DIR ${MIREL_DLL_PATH} DIRECTORY)
+    add_test(NAME dll_shape_stdlib COMMAND dll_shape_test)
+    set_tests_properties(dll_shape_stdlib PROPERTIES ENVIRONMENT
+                         "MIREL_DLL=${MIREL_DLL_DIR}/mirel-stdlib.dll")
+  endif()
 endif()
 
 if(MIREL_BENCH)

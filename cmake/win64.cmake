@@ -17,6 +17,8 @@ mirel_add_mod(mirel-world SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/world/mod.cpp)
 mirel_add_mod(mirel-images SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/images/mod.cpp)
 # One with a menu, for menus opened and driven through the game's key table.
 mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
+# One written with the standard library's containers, strings and algorithms.
+mirel_add_mod(mirel-stdlib SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/stdlib/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
@@ -45,7 +47,7 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-images mirel-menus xinput1_4 stand-in-other-program)
+                 mirel-world mirel-images mirel-menus mirel-stdlib xinput1_4 stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 # The tests of which window is in front need real windows, so Wine needs a display: a virtual
@@ -94,3 +96,16 @@ foreach(name demo failed_expectation parse_error pads ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()
+
+# Mods that use what a mod's DLL doesn't have, built only by the test that expects each build
+# to fail with one message naming what the mod used.
+foreach(broken iostream thread global_string map printf throw typeid)
+  mirel_add_mod(mirel-broken-${broken} SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/broken/${broken}.cpp)
+  set_target_properties(mirel-broken-${broken} mirel-broken-${broken}_code PROPERTIES
+                        EXCLUDE_FROM_ALL ON)
+endforeach()
+add_test(NAME mod_build_messages
+         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -P ${CMAKE_SOURCE_DIR}/tests/mods/broken/check_messages.cmake)
+# It builds in this build tree: not beside another build.
+set_tests_properties(mod_build_messages PROPERTIES RESOURCE_LOCK build_tree)

@@ -1,7 +1,25 @@
 // The only answer to a broken invariant: report it and end the process.
 #pragma once
 
+#include "sys/str.h"
+
 namespace mirel::sys {
+
+// A fixed buffer that never allocates: the fatal path may run because allocation failed.
+// Text past its 511 bytes is dropped.
+class FatalText {
+  public:
+    // Only the first byte is set: clearing the whole buffer would call memset, a host service.
+    FatalText() { text_[0] = '\0'; }
+    void add(Str s);
+    void add_number(u64 n);
+    const char* c_str() const { return text_; }
+    Str view() const { return Str(text_, size_); }
+
+  private:
+    char text_[512];
+    usize size_ = 0;
+};
 
 // Where the fatal line goes besides the debugger output (the log file, once open).
 using FatalSink = void (*)(const char* line);
@@ -21,6 +39,9 @@ class FatalRoute {
 void set_fatal_sink(FatalSink sink);
 
 [[noreturn]] void fatal_at(const char* file, int line, const char* reason);
+// For a failure whose source line means nothing to the reader (a check of the standard
+// library inside a mod): the description says itself where it happened.
+[[noreturn]] void fatal(Str description);
 
 } // namespace mirel::sys
 

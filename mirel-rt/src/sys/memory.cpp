@@ -5,10 +5,14 @@
 
 namespace mirel::sys {
 
-void* allocate(usize size) {
+void* try_allocate(usize size) {
     using Fn = void*(MIREL_MSABI*)(usize);
     auto fn = reinterpret_cast<Fn>(link::service(Service::Allocate));
-    void* p = fn ? fn(size ? size : 1) : nullptr;
+    return fn ? fn(size ? size : 1) : nullptr;
+}
+
+void* allocate(usize size) {
+    void* p = try_allocate(size);
     if (!p) MIREL_FATAL("out of memory");
     return p;
 }

@@ -9,6 +9,9 @@ namespace mirel::sys {
 
 // Never returns null: an exhausted allocation is fatal.
 void* allocate(usize size);
+// Null when the host has no memory to give (or no allocator), for callers that answer that
+// themselves.
+void* try_allocate(usize size);
 void* reallocate(void* ptr, usize size);
 void release(void* ptr);
 

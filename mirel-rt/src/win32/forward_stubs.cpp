@@ -3,7 +3,6 @@
 // loads its slot (the address of a cell), then jumps through the cell with the caller's
 // arguments untouched.
 #include "sys/link.h"
-#include "sys/memory.h"
 
 using mirel::usize;
 
@@ -33,15 +32,4 @@ __attribute__((naked)) void __CxxFrameHandler3() {
 __attribute__((naked)) int memcmp(const void*, const void*, usize) {
     asm("jmp bcmp\n");
 }
-}
-
-// A class with a virtual destructor (a mod's menu source) carries a deleting destructor in
-// its vtable, and that names operator delete. The module destroys such objects through
-// `sys::destroy`, so these run only if a mod deletes one itself: its memory came from the
-// host's allocator, and goes back there.
-void operator delete(void* ptr) noexcept {
-    mirel::sys::release(ptr);
-}
-void operator delete(void* ptr, usize) noexcept {
-    mirel::sys::release(ptr);
 }
