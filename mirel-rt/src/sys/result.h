@@ -66,6 +66,8 @@ class [[nodiscard]] Result<void, E> {
         MIREL_CHECK(!ok_, "error of a successful result");
         return error_;
     }
+    // Nothing to take; lets `MIREL_TRY` treat both kinds alike.
+    void take() {}
 
   private:
     bool ok_ = true;
@@ -78,3 +80,16 @@ class [[nodiscard]] Result<void, E> {
 using Status = Result<void>;
 
 } // namespace mirel
+
+// The value of a `Result` expression, or an early return of its error from the enclosing
+// function (which returns a `Result` or `Status` with the same error type). A `Status`
+// expression gives nothing.
+//
+//     Page page = MIREL_TRY(build_page(ctx));
+//     MIREL_TRY(ctx.store().set_bool("a", true));
+#define MIREL_TRY(expr)                                                                            \
+    __extension__({                                                                                \
+        auto mirel_try_result_ = (expr);                                                           \
+        if (!mirel_try_result_) return mirel_try_result_.error();                                  \
+        mirel_try_result_.take();                                                                  \
+    })
