@@ -68,6 +68,7 @@ SIM_MSABI int svc_write_file(void* h, const void* buffer, std::uint32_t size, st
 }
 
 SIM_MSABI int svc_flush_file(void* h) {
+    if (Host::current().flushes_fail()) return 0;
     return ::fsync(fd_of(h)) == 0 || errno == EINVAL;
 }
 SIM_MSABI int svc_close_handle(void* h) {

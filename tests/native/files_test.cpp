@@ -76,6 +76,7 @@ class FilesTest : public ::testing::Test {
         g_move_fails = false;
         host().fail_writes_after(-1);
         host().fail_reads_after(-1);
+        host().fail_flushes(false);
         host().set_exe_path_override({});
         dir_ = host().game_dir() + "files-test/";
         std::filesystem::remove_all(dir_);
@@ -292,13 +293,15 @@ TEST_F(FilesTest, WriteReplacingKeepsTheOldFileWhenAStepFails) {
         bool move_fails;
         bool tmp_is_a_folder;
         bool writes_fail;
+        bool flushes_fail;
     };
     const Case cases[] = {
-        {"no MoveFileExW in the game table", {3}, false, false, false},
-        {"the move fails", {}, true, false, false},
-        {"the temporary file can't be created", {}, false, true, false},
-        {"no MoveFileExW nor DeleteFileW", {2, 3}, false, false, false},
-        {"every write fails", {}, false, false, true},
+        {"no MoveFileExW in the game table", {3}, false, false, false, false},
+        {"the move fails", {}, true, false, false, false},
+        {"the temporary file can't be created", {}, false, true, false, false},
+        {"no MoveFileExW nor DeleteFileW", {2, 3}, false, false, false, false},
+        {"every write fails", {}, false, false, true, false},
+        {"every flush fails", {}, false, false, false, true},
     };
     for (const Case& c : cases) {
         for (bool exists : {true, false}) {
@@ -310,17 +313,20 @@ TEST_F(FilesTest, WriteReplacingKeepsTheOldFileWhenAStepFails) {
             if (exists) sim::write_text_file(dir_ + "store.txt", "old");
             if (c.tmp_is_a_folder) std::filesystem::create_directories(dir_ + "store.txt.tmp");
             if (c.writes_fail) host().fail_writes_after(0);
+            host().fail_flushes(c.flushes_fail);
+            bool nothing_written = c.writes_fail || c.flushes_fail;
             std::u16string p = path("store.txt");
             std::string what = std::string(c.what) + (exists ? ", file there" : ", no file yet");
 
             Status write = files::write_replacing(p.c_str(), "fresh");
+            host().fail_flushes(false);
             if (exists) {
                 ASSERT_FALSE(write.ok()) << what;
                 EXPECT_EQ(write.error(), files::write_failed) << what;
                 EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "old") << what;
-            } else if (c.writes_fail) {
+            } else if (nothing_written) {
                 ASSERT_FALSE(write.ok()) << what;
-                // The empty file it made is taken away again.
+                // The file it made is taken away again.
                 EXPECT_FALSE(sim::file_exists(dir_ + "store.txt")) << what;
             } else {
                 EXPECT_TRUE(write.ok()) << what;
@@ -329,7 +335,7 @@ TEST_F(FilesTest, WriteReplacingKeepsTheOldFileWhenAStepFails) {
             bool can_delete = std::find(c.missing.begin(), c.missing.end(), 2) == c.missing.end();
             std::vector<std::string> deleted;
             if (can_delete) deleted.push_back(dir_ + "store.txt.tmp");
-            if (can_delete && c.writes_fail && !exists) deleted.push_back(dir_ + "store.txt");
+            if (can_delete && nothing_written && !exists) deleted.push_back(dir_ + "store.txt");
             EXPECT_EQ(called("DeleteFileW"), deleted) << what;
             if (can_delete && !c.tmp_is_a_folder) {
                 EXPECT_FALSE(sim::file_exists(dir_ + "store.txt.tmp")) << what;
