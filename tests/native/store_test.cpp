@@ -404,7 +404,7 @@ TEST_F(FullDiskStoreTest, AFullDiskLeavesTheSavedFileAsItWas) {
     ASSERT_LT(saved.size(), 4096u);
     ASSERT_GT(text_of_all("18446744073709551615").size(), 4096u);
 
-    fill_disk();
+    ASSERT_NO_FATAL_FAILURE(fill_disk());
     at(12000, [](ModContext& ctx) { set_all(ctx, 18446744073709551615u); });
     tick_at(13000);
     EXPECT_EQ(store_text(), saved);
