@@ -70,6 +70,9 @@ class Host {
     // File writes (reads) fail once this many more writes (reads) have succeeded (-1: never).
     void fail_writes_after(long count) { writes_left_.store(count); }
     void fail_reads_after(long count) { reads_left_.store(count); }
+    // Every FlushFileBuffers fails, as when the disk reports a write it had taken in too late.
+    void fail_flushes(bool fail) { flushes_fail_.store(fail); }
+    bool flushes_fail() const { return flushes_fail_.load(); }
     // A file or folder of the game folder ("mods/x", "mods/x/store.txt") that refuses to be
     // written, created, replaced or deleted, with everything below it, until made writable
     // again: a read-only folder or a full disk, also for a test program running as root.
@@ -97,6 +100,7 @@ class Host {
     std::atomic<std::uint64_t> allocations_{0}, frees_{0}, sleeps_{0}, clock_reads_{0};
     std::atomic<long> writes_left_{-1};
     std::atomic<long> reads_left_{-1};
+    std::atomic<bool> flushes_fail_{false};
     std::atomic<bool> hold_clock_{false};
     std::atomic<int> clock_waiters_{0};
     std::atomic<bool> clock_released_{false};

@@ -17,7 +17,7 @@ namespace sim {
 namespace {
 
 constexpr std::uint32_t generic_read = 0x80000000u, generic_write = 0x40000000u;
-constexpr std::uint32_t create_always = 2, open_existing = 3;
+constexpr std::uint32_t create_new = 1, create_always = 2, open_existing = 3;
 void* const invalid_handle = reinterpret_cast<void*>(~std::uintptr_t{0});
 
 // Windows paths use '\'; the stand-in file system is the Linux one below the game folder.
@@ -35,7 +35,9 @@ int fd_of(void* handle) {
 SIM_MSABI void* svc_create_file(const char16_t* path, std::uint32_t access, std::uint32_t, void*,
                                 std::uint32_t disposition, std::uint32_t, void*) {
     int flags = (access & generic_write) ? ((access & generic_read) ? O_RDWR : O_WRONLY) : O_RDONLY;
-    if (disposition == create_always)
+    if (disposition == create_new)
+        flags |= O_CREAT | O_EXCL;
+    else if (disposition == create_always)
         flags |= O_CREAT | O_TRUNC;
     else if (disposition != open_existing)
         return invalid_handle;
@@ -66,6 +68,7 @@ SIM_MSABI int svc_write_file(void* h, const void* buffer, std::uint32_t size, st
 }
 
 SIM_MSABI int svc_flush_file(void* h) {
+    if (Host::current().flushes_fail()) return 0;
     return ::fsync(fd_of(h)) == 0 || errno == EINVAL;
 }
 SIM_MSABI int svc_close_handle(void* h) {

@@ -59,6 +59,14 @@ BOOL WINAPI svc_write_file(HANDLE h, const void* buffer, DWORD size, DWORD* done
     return WriteFile(h, buffer, size, done, overlapped);
 }
 
+BOOL WINAPI svc_flush_file(HANDLE h) {
+    if (Host::current().flushes_fail()) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return FlushFileBuffers(h);
+}
+
 BOOL WINAPI svc_read_file(HANDLE h, void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
     if (done) *done = 0;
     if (!Host::current().consume_read_budget()) {
@@ -98,7 +106,7 @@ void* platform_file_service(std::size_t at) {
     case slot::write_file:
         return reinterpret_cast<void*>(&svc_write_file);
     case slot::flush_file:
-        return reinterpret_cast<void*>(&FlushFileBuffers);
+        return reinterpret_cast<void*>(&svc_flush_file);
     case slot::close_handle:
         return reinterpret_cast<void*>(&CloseHandle);
     case slot::module_file_name:

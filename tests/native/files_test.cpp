@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +76,7 @@ class FilesTest : public ::testing::Test {
         g_move_fails = false;
         host().fail_writes_after(-1);
         host().fail_reads_after(-1);
+        host().fail_flushes(false);
         host().set_exe_path_override({});
         dir_ = host().game_dir() + "files-test/";
         std::filesystem::remove_all(dir_);
@@ -281,38 +284,95 @@ TEST_F(FilesTest, WriteReplacingMovesTheTemporaryFileOver) {
     EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "");
 }
 
-TEST_F(FilesTest, WriteReplacingFallsBackToAWriteInPlace) {
+// Saved data is never emptied: when the temporary file or the move fails, a file that exists
+// stays as it was; only one that is not there yet is written directly.
+TEST_F(FilesTest, WriteReplacingKeepsTheOldFileWhenAStepFails) {
     struct Case {
         const char* what;
         std::vector<std::size_t> missing;
         bool move_fails;
         bool tmp_is_a_folder;
+        bool writes_fail;
+        bool flushes_fail;
     };
     const Case cases[] = {
-        {"no MoveFileExW in the game table", {3}, false, false},
-        {"the move fails", {}, true, false},
-        {"the temporary file can't be created", {}, false, true},
-        {"no MoveFileExW nor DeleteFileW", {2, 3}, false, false},
+        {"no MoveFileExW in the game table", {3}, false, false, false, false},
+        {"the move fails", {}, true, false, false, false},
+        {"the temporary file can't be created", {}, false, true, false, false},
+        {"no MoveFileExW nor DeleteFileW", {2, 3}, false, false, false, false},
+        {"every write fails", {}, false, false, true, false},
+        {"every flush fails", {}, false, false, false, true},
     };
     for (const Case& c : cases) {
-        SetUp();
-        module::recreate_state_for_tests();
-        link::record(&MIREL_LINK);
-        publish_table_without(c.missing);
-        g_move_fails = c.move_fails;
-        sim::write_text_file(dir_ + "store.txt", "old");
-        if (c.tmp_is_a_folder) std::filesystem::create_directories(dir_ + "store.txt.tmp");
-        std::u16string p = path("store.txt");
+        for (bool exists : {true, false}) {
+            SetUp();
+            module::recreate_state_for_tests();
+            link::record(&MIREL_LINK);
+            publish_table_without(c.missing);
+            g_move_fails = c.move_fails;
+            if (exists) sim::write_text_file(dir_ + "store.txt", "old");
+            if (c.tmp_is_a_folder) std::filesystem::create_directories(dir_ + "store.txt.tmp");
+            if (c.writes_fail) host().fail_writes_after(0);
+            host().fail_flushes(c.flushes_fail);
+            bool nothing_written = c.writes_fail || c.flushes_fail;
+            std::u16string p = path("store.txt");
+            std::string what = std::string(c.what) + (exists ? ", file there" : ", no file yet");
 
-        EXPECT_TRUE(files::write_replacing(p.c_str(), "fresh").ok()) << c.what;
-        EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "fresh") << c.what;
-        bool can_delete = std::find(c.missing.begin(), c.missing.end(), 2) == c.missing.end();
-        EXPECT_EQ(called("DeleteFileW"), can_delete
-                                             ? std::vector<std::string>{dir_ + "store.txt.tmp"}
-                                             : std::vector<std::string>{})
-            << c.what;
-        if (can_delete && !c.tmp_is_a_folder) {
-            EXPECT_FALSE(sim::file_exists(dir_ + "store.txt.tmp")) << c.what;
+            Status write = files::write_replacing(p.c_str(), "fresh");
+            host().fail_flushes(false);
+            if (exists) {
+                ASSERT_FALSE(write.ok()) << what;
+                EXPECT_EQ(write.error(), files::write_failed) << what;
+                EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "old") << what;
+            } else if (nothing_written) {
+                ASSERT_FALSE(write.ok()) << what;
+                // The file it made is taken away again.
+                EXPECT_FALSE(sim::file_exists(dir_ + "store.txt")) << what;
+            } else {
+                EXPECT_TRUE(write.ok()) << what;
+                EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "fresh") << what;
+            }
+            bool can_delete = std::find(c.missing.begin(), c.missing.end(), 2) == c.missing.end();
+            std::vector<std::string> deleted;
+            if (can_delete) deleted.push_back(dir_ + "store.txt.tmp");
+            if (can_delete && nothing_written && !exists) deleted.push_back(dir_ + "store.txt");
+            EXPECT_EQ(called("DeleteFileW"), deleted) << what;
+            if (can_delete && !c.tmp_is_a_folder) {
+                EXPECT_FALSE(sim::file_exists(dir_ + "store.txt.tmp")) << what;
+            }
+        }
+    }
+}
+
+// Killed at any moment while it writes, the file is its old text or its new one: the process
+// may die inside the temporary write or the move, never inside a write to the file itself.
+TEST_F(FilesTest, WriteReplacingKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
+    const std::string old_text(48 * 1024, 'o');
+    const std::string new_text(80 * 1024, 'n');
+    for (bool tmp_blocked : {true, false}) {
+        for (int kill = 0; kill < 40; ++kill) {
+            std::filesystem::remove_all(dir_ + "store.txt.tmp");
+            sim::write_text_file(dir_ + "store.txt", old_text);
+            if (tmp_blocked) std::filesystem::create_directories(dir_ + "store.txt.tmp");
+            std::u16string p = path("store.txt");
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (;;)
+                    (void)files::write_replacing(p.c_str(), Str(new_text.data(), new_text.size()));
+            }
+            ::usleep(useconds_t(200 + 250 * kill));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            std::string left = sim::read_text_file(dir_ + "store.txt");
+            if (tmp_blocked) {
+                // Nothing can be moved over it, so it is never touched.
+                ASSERT_TRUE(left == old_text) << "kill " << kill << ": " << left.size() << " bytes";
+            } else {
+                ASSERT_TRUE(left == old_text || left == new_text)
+                    << "kill " << kill << ": " << left.size() << " bytes";
+            }
         }
     }
 }
@@ -326,6 +386,7 @@ TEST_F(FilesTest, WriteReplacingReportsAFailedWrite) {
     EXPECT_EQ(write.error().text().view(), Str("file error: can't write the file"));
     EXPECT_TRUE(called("MoveFileExW").empty());
     EXPECT_EQ(called("DeleteFileW").size(), 1u);
+    EXPECT_EQ(sim::read_text_file(dir_ + "store.txt"), "old");
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 // A mod's store in the running module: typed reads of a hand-edited file, the quiet second
 // before a write, keys that could not come back, failed writes tried again with a growing
-// pause, the write at unload, and a file that can't be read is never written over.
+// pause, the write at unload, a file that can't be read is never written over, and a write
+// that fails, also on a full disk, leaves the saved file as it was.
 #include "module_fixture.h"
 
 #include "mirel/mod.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -33,6 +40,10 @@ void keeper_setup(ModDefinition& mod) {
 constexpr ModEntry keeper_mod = {"keeper", "1.0", &keeper_setup};
 
 constexpr std::uint64_t started_ms = 5000;
+
+Str view_of(const std::string& s) {
+    return Str(s.data(), s.size());
+}
 
 std::optional<std::int64_t> int_of(ModContext& ctx, const char* key) {
     Optional<i64> value = ctx.get_int(Str::from_cstr(key));
@@ -273,6 +284,144 @@ TEST_F(StoreTest, AFileThatCantBeReadIsNotWrittenOverAndJoinsTheChangesOnceItRea
                   "store: store.txt written after 2 failed attempt(s)",
               }));
     at(15000, [](ModContext& ctx) { EXPECT_EQ(int_of(ctx, "old"), 1); });
+}
+
+TEST_F(StoreTest, AHandEditedFileWithCrLineEndsAndAByteOrderMarkKeepsItsValues) {
+    write_store("\xEF\xBB\xBF# Mirel store 1\ra\t1\rb\t2\r");
+    at(10000, [](ModContext& ctx) {
+        EXPECT_EQ(int_of(ctx, "a"), 1);
+        EXPECT_EQ(int_of(ctx, "b"), 2);
+        EXPECT_TRUE(ctx.set_uint("c", 3));
+    });
+    tick_at(11000);
+    EXPECT_EQ(store_text(), "# Mirel store 1\na\t1\nb\t2\nc\t3\n");
+    EXPECT_TRUE(store_lines().empty());
+}
+
+// Forty values, as a mod with a page of settings keeps.
+std::string key_of(int i) {
+    return "value." + std::string(87, 'x') + char('0' + i / 10) + char('0' + i % 10);
+}
+void set_all(ModContext& ctx, std::uint64_t value) {
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(ctx.set_uint(view_of(key_of(i)), value));
+}
+void expect_all(ModContext& ctx, std::int64_t value) {
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(int_of(ctx, key_of(i).c_str()), value) << key_of(i);
+}
+std::string text_of_all(const std::string& value) {
+    std::string text = "# Mirel store 1\n";
+    for (int i = 0; i < 40; ++i) text += key_of(i) + "\t" + value + "\n";
+    return text;
+}
+
+// Whatever stops a write, the saved file is the old text byte for byte until the new one
+// replaces it whole, and the next start reads every value.
+TEST_F(StoreTest, AFailedWriteLeavesTheSavedFileAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> fail;
+    };
+    const std::string tmp = game_path("mods/keeper/store.txt.tmp");
+    const Case cases[] = {
+        {"every write fails", [](bool on) { host().fail_writes_after(on ? 0 : -1); }},
+        {"the temporary path is a folder",
+         [&tmp](bool on) {
+             if (on)
+                 std::filesystem::create_directory(tmp);
+             else
+                 std::filesystem::remove(tmp);
+         }},
+        {"the temporary file is refused",
+         [](bool on) { host().set_writable("mods/keeper/store.txt.tmp", !on); }},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        at(10000, [](ModContext& ctx) { set_all(ctx, 1); });
+        tick_at(11000);
+        const std::string saved = store_text();
+        ASSERT_EQ(saved, text_of_all("1")) << c.what;
+
+        c.fail(true);
+        at(12000, [](ModContext& ctx) { set_all(ctx, 2); });
+        tick_at(13000);
+        tick_at(14000); // the retry fails too
+        EXPECT_EQ(store_text(), saved) << c.what;
+        restart(); // its write at unload fails as well
+        at(20000, [](ModContext& ctx) {
+            expect_all(ctx, 1);
+            set_all(ctx, 3);
+        });
+        tick_at(21000);
+        EXPECT_EQ(store_text(), saved) << c.what;
+
+        c.fail(false);
+        tick_at(23000); // after the pause of the retry
+        EXPECT_EQ(store_text(), text_of_all("3")) << c.what;
+    }
+}
+
+// The `mods` folder on a 64 KiB disk that fills up: the new text fits neither beside the old
+// one nor in the old one's room alone.
+class FullDiskStoreTest : public StoreTest {
+  protected:
+    void TearDown() override {
+        if (mounted_) ::umount2(game_path("mods").c_str(), MNT_DETACH);
+        mounted_ = false;
+        StoreTest::TearDown();
+    }
+    bool mount_small_disk() {
+        sim::make_directory(game_path("mods"));
+        mounted_ = ::mount("tmpfs", game_path("mods").c_str(), "tmpfs", 0, "size=64k") == 0;
+        return mounted_;
+    }
+    // Writes a file until the disk refuses more.
+    void fill_disk() {
+        int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string chunk(4096, 'f');
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {}
+        ::close(fd);
+    }
+    std::string filler() const { return game_path("mods/filler"); }
+
+    bool mounted_ = false;
+};
+
+TEST_F(FullDiskStoreTest, AFullDiskLeavesTheSavedFileAsItWas) {
+    if (!mount_small_disk())
+        GTEST_SKIP() << "can't mount a 64 KiB tmpfs here (" << std::strerror(errno)
+                     << "); it takes root";
+    at(10000, [](ModContext& ctx) { set_all(ctx, 1); });
+    tick_at(11000);
+    const std::string saved = store_text();
+    ASSERT_EQ(saved, text_of_all("1"));
+    // One page of the disk now, two with the longer values.
+    ASSERT_LT(saved.size(), 4096u);
+    ASSERT_GT(text_of_all("18446744073709551615").size(), 4096u);
+
+    ASSERT_NO_FATAL_FAILURE(fill_disk());
+    at(12000, [](ModContext& ctx) { set_all(ctx, 18446744073709551615u); });
+    tick_at(13000);
+    EXPECT_EQ(store_text(), saved);
+    EXPECT_FALSE(sim::file_exists(store_path() + ".tmp"));
+    EXPECT_EQ(store_lines(), std::vector<std::string>{"store: file error: can't write the file"});
+
+    restart();
+    at(20000, [](ModContext& ctx) {
+        expect_all(ctx, 1);
+        set_all(ctx, 18446744073709551615u);
+    });
+    tick_at(21000);
+    EXPECT_EQ(store_text(), saved);
+
+    std::remove(filler().c_str());
+    tick_at(22000);
+    EXPECT_EQ(store_text(), text_of_all("18446744073709551615"));
 }
 
 } // namespace

@@ -25,12 +25,14 @@ class RealFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         host().fail_reads_after(-1);
+        host().fail_writes_after(-1);
         rt_test::connect_link();
         module::recreate_state_for_tests();
         host().renew_game_dir();
     }
     void TearDown() override {
         host().fail_reads_after(-1);
+        host().fail_writes_after(-1);
         MIREL_LINK.game_base = 0;
         module::recreate_state_for_tests();
     }
@@ -55,14 +57,37 @@ TEST_F(RealFiles, ReplacesThroughATemporaryFileAndAMove) {
     EXPECT_FALSE(sim::file_exists(host().game_dir() + "store.txt.tmp"));
 }
 
-TEST_F(RealFiles, WithoutMoveFileExTheTemporaryIsDeletedAndTheTargetWrittenDirectly) {
+// Without a move nothing may be written into a file that holds data; a new one is created.
+TEST_F(RealFiles, WithoutMoveFileExAnExistingFileIsKeptAndOnlyANewOneWritten) {
     e2e::GameImportsStandIn game;
     game.drop("MoveFileExW");
     use(game);
     sim::write_text_file(host().game_dir() + "store.txt", "old");
-    EXPECT_TRUE(files::write_replacing(path("store.txt").data(), "direct").ok());
-    EXPECT_EQ(read("store.txt"), "direct");
+    Status kept = files::write_replacing(path("store.txt").data(), "direct");
+    ASSERT_FALSE(kept.ok());
+    EXPECT_EQ(kept.error(), files::write_failed);
+    EXPECT_EQ(read("store.txt"), "old");
     EXPECT_FALSE(sim::file_exists(host().game_dir() + "store.txt.tmp"));
+
+    EXPECT_TRUE(files::write_replacing(path("new.txt").data(), "direct").ok());
+    EXPECT_EQ(read("new.txt"), "direct");
+    EXPECT_FALSE(sim::file_exists(host().game_dir() + "new.txt.tmp"));
+}
+
+// A write that fails part-way, as on a full disk, leaves the file as it was.
+TEST_F(RealFiles, AFailedWriteLeavesTheFileAsItWas) {
+    e2e::GameImportsStandIn game;
+    use(game);
+    sim::write_text_file(host().game_dir() + "store.txt", "old");
+    host().fail_writes_after(0);
+    Status kept = files::write_replacing(path("store.txt").data(), "new contents");
+    Status made = files::write_replacing(path("new.txt").data(), "new contents");
+    host().fail_writes_after(-1);
+    ASSERT_FALSE(kept.ok());
+    EXPECT_EQ(read("store.txt"), "old");
+    EXPECT_FALSE(sim::file_exists(host().game_dir() + "store.txt.tmp"));
+    ASSERT_FALSE(made.ok());
+    EXPECT_FALSE(sim::file_exists(host().game_dir() + "new.txt"));
 }
 
 TEST_F(RealFiles, FoldersAreCreatedOnceAndFilesSeen) {

@@ -1,5 +1,6 @@
-// The store on the real DLL: a mod's values survive an unload and the next load, and a
-// folder that can't be written for a while loses nothing once it can.
+// The store on the real DLL: a mod's values survive an unload and the next load, a folder
+// that can't be written for a while loses nothing once it can, and writes that fail leave
+// the saved file as it was.
 #include "e2e_fixture.h"
 
 namespace e2e {
@@ -70,6 +71,27 @@ TEST_P(Store, AFolderThatCantBeWrittenForAWhileLosesNothing) {
     EXPECT_EQ(store_text(), "# Mirel store 1\nkeeper.count\t2\nkeeper.seen\ttrue\n");
     EXPECT_TRUE(contains(log_messages(), "store: store.txt written after 2 failed attempt(s)"));
     EXPECT_EQ(keeper.unload(), unloaded);
+}
+
+TEST_P(Store, WritesThatFailLeaveTheSavedFileAsItWas) {
+    const std::string saved = "# Mirel store 1\nkeeper.count\t1\nkeeper.seen\ttrue\n";
+    {
+        Keeper first(GetParam());
+        first.run("remember", 10000);
+        first.tick(11000);
+        ASSERT_EQ(store_text(), saved);
+        host().fail_writes_after(0);
+        first.run("remember", 12000);
+        first.tick(13000);
+        EXPECT_EQ(store_text(), saved);
+        EXPECT_EQ(first.unload(), unloaded); // its write fails as well
+        EXPECT_EQ(store_text(), saved);
+        host().fail_writes_after(-1);
+    }
+    Keeper second(GetParam());
+    second.run("recall", 20000);
+    EXPECT_TRUE(contains(log_messages(), "keeper: count 1, seen true"));
+    EXPECT_EQ(second.unload(), unloaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dll, Store,

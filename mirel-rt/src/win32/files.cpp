@@ -10,6 +10,7 @@ namespace {
 constexpr u32 generic_read = 0x80000000u;
 constexpr u32 generic_write = 0x40000000u;
 constexpr u32 share_all = 7;
+constexpr u32 create_new = 1;
 constexpr u32 create_always = 2;
 constexpr u32 open_existing = 3;
 constexpr u32 normal_file = 0x80;
@@ -31,17 +32,20 @@ bool is_directory(u32 attributes) {
     return attributes != no_attributes && (attributes & attribute_directory) != 0;
 }
 
-// Always-create, one WriteFile, flush, close. Done only when every byte was written.
-bool write_whole(const char16_t* path, Str bytes) {
+enum class Written { not_created, partly, whole };
+
+// One WriteFile, flush, close. Whole only when every byte was written and flushed: a flush
+// that fails may have lost what the write took.
+Written write_whole(const char16_t* path, Str bytes, u32 disposition) {
     // One WriteFile takes a 32-bit count; a larger text can't be written whole.
-    if (bytes.size() > ~u32{0}) return false;
-    Handle h = link::create_file(path, generic_write, share_all, create_always, normal_file);
-    if (!handle_opened(h)) return false;
+    if (bytes.size() > ~u32{0}) return Written::not_created;
+    Handle h = link::create_file(path, generic_write, share_all, disposition, normal_file);
+    if (!handle_opened(h)) return Written::not_created;
     u32 written = 0;
     bool ok = link::write_file(h, bytes.data(), u32(bytes.size()), &written);
-    link::flush_file(h);
+    bool flushed = link::flush_file(h);
     link::close_handle(h);
-    return ok && written == bytes.size();
+    return ok && flushed && written == bytes.size() ? Written::whole : Written::partly;
 }
 
 // Reads past the limit: that is how a file one byte too long is told from one that ends
@@ -130,14 +134,19 @@ Status ensure_directory(const char16_t* path) {
 
 Status write_replacing(const char16_t* path, Str bytes) {
     WidePath tmp = with_suffix(path, ".tmp");
-    if (write_whole(tmp.data(), bytes)) {
+    if (write_whole(tmp.data(), bytes, create_always) == Written::whole) {
         auto move = game_function<MoveFileExFn>("MoveFileExW");
         if (move && move(tmp.data(), path, move_replace_existing | move_write_through) != 0)
             return {};
     }
-    if (auto remove = game_function<DeleteFileFn>("DeleteFileW")) remove(tmp.data());
-    if (!write_whole(path, bytes)) return write_failed;
-    return {};
+    auto remove = game_function<DeleteFileFn>("DeleteFileW");
+    if (remove) remove(tmp.data());
+    // Only a file that is not there yet is written directly: create-new fails on an existing
+    // one, so saved data is never emptied, and a new file cut short is taken away again.
+    Written direct = write_whole(path, bytes, create_new);
+    if (direct == Written::whole) return {};
+    if (direct == Written::partly && remove) remove(path);
+    return write_failed;
 }
 
 } // namespace mirel::files

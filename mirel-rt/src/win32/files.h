@@ -25,7 +25,9 @@ bool file_exists(const char16_t* path);
 // Succeeds when the directory exists afterwards; only the last component is created.
 Status ensure_directory(const char16_t* path);
 
-// Writes through a temporary file and a replacing move, falling back to a direct write.
+// Writes `path.tmp` and moves it over `path`, so that the file holds its old text or its new
+// one and never anything else. When either step fails the old file stays as it was and the
+// temporary file is deleted; only a file that does not exist yet is written directly.
 Status write_replacing(const char16_t* path, Str bytes);
 
 inline constexpr u32 read_chunk = 64 * 1024;  // bytes asked for by one ReadFile

@@ -7,8 +7,9 @@ namespace mirel::storage {
 namespace {
 
 constexpr Error bad_escape = Error::invalid_argument("a backslash starts no known escape");
+constexpr Str byte_order_mark = "\xEF\xBB\xBF";
 
-// One line without its line feed and trailing carriage returns; false when unreadable.
+// One line without its line end; false when unreadable.
 bool read_line(Str line, Vec<StoreEntry>& entries) {
     usize tab = line.find('\t');
     if (tab == Str::npos) return false;
@@ -63,12 +64,16 @@ ReadStore read_store(Str bytes) {
         decoded = utf8::decode_lossy(bytes);
         text = decoded.view();
     }
+    // An editor may put a mark first; it is no part of the first key or comment.
+    if (text.starts_with(byte_order_mark)) text = text.drop(byte_order_mark.size());
+    // LF, CRLF and a lone CR all end a line: the store writes every CR of a key or value as
+    // `\r`, so a raw one only comes from an editor that ends lines with it. A CRLF leaves an
+    // empty line behind, which is skipped.
     for (usize start = 0; start < text.size();) {
-        usize end = text.find('\n', start);
-        if (end == Str::npos) end = text.size();
+        usize end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
         Str line = text.substr(start, end - start);
         start = end + 1;
-        while (line.size() && line[line.size() - 1] == '\r') line = line.first(line.size() - 1);
         if (line.empty() || line.starts_with('#')) continue;
         if (!read_line(line, store.entries)) ++store.unreadable;
     }
