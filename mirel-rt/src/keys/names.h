@@ -40,6 +40,10 @@ inline constexpr u8 shift_codes[3] = {0x10, 0xA0, 0xA1};
 inline constexpr u8 ctrl_codes[3] = {0x11, 0xA2, 0xA3};
 inline constexpr u8 alt_codes[3] = {0x12, 0xA4, 0xA5};
 
+// The key table's virtual keys in table order, and whether a code is one of them.
+const u8* table_virtual_keys();
+bool in_key_table(u8 vk);
+
 Str key_name(KeyId key);
 // The one further accepted name ("Return" for Enter), or empty.
 Str key_alias(KeyId key);
