@@ -57,10 +57,10 @@ TEST_F(KeyboardTest, AReadOfTheKeysSeesEveryTableKeyAndTheSidesOnceABoundKeyIsDo
     };
     const Case cases[] = {
         {{}, {}, asked},
-        {{'W'}, {'W'}, asked},            // unbound, but a key of the table
-        {{0xA0}, {}, asked},              // left Shift: no bound key down, not asked
-        {{0xBA, 0xDE}, {}, asked},        // ';' and '\'', outside the table
-        {{0xA2}, {0xA2}, asked + 5},      // the bound left Ctrl: the other sides asked
+        {{'W'}, {'W'}, asked},       // unbound, but a key of the table
+        {{0xA0}, {}, asked},         // left Shift: no bound key down, not asked
+        {{0xBA, 0xDE}, {}, asked},   // ';' and '\'', outside the table
+        {{0xA2}, {0xA2}, asked + 5}, // the bound left Ctrl: the other sides asked
         {{0x74, 0xA0}, {0x74, 0xA0}, asked + 5},
         {{0x74, 0x10, 'W'}, {0x10, 0x57, 0x74}, asked + 5},
     };

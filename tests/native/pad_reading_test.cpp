@@ -353,7 +353,8 @@ class PadRuntimeTest : public ActionTest {
                 seen = {ctx.pad_buttons(), ctx.last_device_is_pad()};
                 return {};
             });
-            if (bound) def.add_action("other", {keys::plain(keys::function_key(5))}, recorder("f5"));
+            if (bound)
+                def.add_action("other", {keys::plain(keys::function_key(5))}, recorder("f5"));
         });
         mod.input_call();
     }
@@ -410,9 +411,8 @@ TEST_F(PadRuntimeTest, AnyTableKeyMakesTheKeyboardTheDeviceUsedLast) {
         bool pad_last;
     };
     const Case cases[] = {
-        {true, 'W', false}, {false, 'W', false}, {true, 0x74, false},
-        {false, 0x25, false}, // Left
-        {true, 0xBA, true},   // ';': not a key of the table
+        {true, 'W', false}, {false, 'W', false}, {true, 0x74, false}, {false, 0x25, false}, // Left
+        {true, 0xBA, true}, // ';': not a key of the table
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << int(c.key) << (c.bound ? " bound" : ""));
@@ -439,17 +439,14 @@ TEST_F(PadRuntimeTest, TheGamesRecordsCountOnlyWhileNoKeyAtAllIsDown) {
         u64 asked;
     };
     const Case cases[] = {
-        {true, {}, a, whole},
-        {true, {'W'}, 0, whole},
-        {true, {0x74}, 0, whole},
-        {true, {0xBA}, 0, whole},     // a key no binding and no table names
-        {false, {}, 0, table},
-        {false, {0xBA}, 0, table},
+        {true, {}, a, whole},     {true, {'W'}, 0, whole},
+        {true, {0x74}, 0, whole}, {true, {0xBA}, 0, whole}, // a key no binding and no table names
+        {false, {}, 0, table},    {false, {0xBA}, 0, table},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.record ? "record" : "no record") << " with "
-                                          << c.keys.size() << " key(s) "
-                                          << (c.keys.size() ? int(*c.keys.begin()) : 0));
+        SCOPED_TRACE(::testing::Message()
+                     << (c.record ? "record" : "no record") << " with " << c.keys.size()
+                     << " key(s) " << (c.keys.size() ? int(*c.keys.begin()) : 0));
         start(true);
         attach_game();
         game->set_game_pad(0, {.live = c.record, .buttons = record_a});
