@@ -4,6 +4,7 @@
 #include "bench_module.h"
 #include "fake_windows.h"
 #include "fake_xinput.h"
+#include "game/image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,14 +79,22 @@ void forty_bindings(mirel::ModDefinition& mod) {
 constexpr mirel::ModEntry forty_bindings_mod = {"bench-keys", "1.0", &forty_bindings};
 
 // The game's window in front, no key down, one controller connected and idle: the keyboard
-// and controller questions asked per tick. The fake process outlives the module, which holds
-// addresses of its functions.
-void IdleTickWith40Bindings(benchmark::State& state) {
+// and controller questions asked per tick. With `game_record` the game's own controller record
+// is in use too, idle, so the keyboard is asked for every key. The fake process and the game
+// outlive the module, which holds addresses of their functions.
+void idle_ticks_with_40_bindings(benchmark::State& state, bool game_record) {
     mirel::testing::FakeWindows windows;
     mirel::testing::FakeXInput xinput;
     windows.process().add("xinput1_4.dll", xinput.base());
     xinput.connect(0, {});
+    sim::game::GameImage game;
+    sim::game::GameTableData table = game.game_table();
     bench::BenchModule mod(&forty_bindings_mod);
+    if (game_record) {
+        mod->set_game_base(game.base());
+        mod->publish_game_table(&table);
+        game.set_game_pad(0, {});
+    }
     mod->input_call(); // start-up
     mod->frame();
     windows.reset_counts();
@@ -99,6 +108,15 @@ void IdleTickWith40Bindings(benchmark::State& state) {
         benchmark::Counter(double(host().allocations() - before) / ticks);
     (void)mod->unload();
 }
+
+void IdleTickWith40Bindings(benchmark::State& state) {
+    idle_ticks_with_40_bindings(state, false);
+}
 BENCHMARK(IdleTickWith40Bindings);
+
+void IdleTickWith40BindingsAndAGameControllerRecord(benchmark::State& state) {
+    idle_ticks_with_40_bindings(state, true);
+}
+BENCHMARK(IdleTickWith40BindingsAndAGameControllerRecord);
 
 } // namespace

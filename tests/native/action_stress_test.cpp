@@ -1,6 +1,6 @@
 // Eight threads calling the input hook and queueing names while another unloads: nothing
 // races (run under ThreadSanitizer too), and every name the queue accepted is either run or
-// still waiting in the queue.
+// still waiting in the queue. An unload also gets in while a thread keeps calling.
 #include "action_test_mod.h"
 
 #include <atomic>
@@ -71,6 +71,39 @@ TEST_F(ActionStressTest, QueuedNamesSurviveCallsFromEightThreadsAndAnUnload) {
         for (const String& queued : left.names) waiting += queued == Str(name.data(), name.size());
         EXPECT_EQ(g_runs[t].load() + waiting, accepted[t].load()) << name;
     }
+}
+
+// A thread that calls in again the moment its long tick ends holds the flag nearly all the
+// time: the unload must still get in between two of its ticks, not fail after its retries.
+TEST_F(ActionStressTest, AnUnloadGetsInBetweenTheTicksOfAThreadThatKeepsCallingIn) {
+    g_runs[0] = 0;
+    set_up_with([](ModDefinition& def) {
+        def.add_action("start", [](ModContext& ctx) -> Status {
+            ctx.every(1, [](ModContext&) {
+                g_runs[0].fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+            return {};
+        });
+    });
+    sim::Host::set_thread_id_for_this_thread(1);
+    mod.input_call();
+    ASSERT_EQ(mod.queue_action("start"), module::queued);
+    std::atomic<bool> stop{false};
+    std::thread caller([&] {
+        sim::Host::set_thread_id_for_this_thread(1);
+        while (!stop.load()) mod.frame(1);
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_runs[0].load() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    int before = g_runs[0].load();
+    EXPECT_GE(before, 5);
+    EXPECT_EQ(mod.unload(), module::unloaded);
+    stop = true;
+    caller.join();
+    // The unload waited for one long tick at most, not for its 250 retries.
+    EXPECT_LE(g_runs[0].load() - before, 2);
 }
 
 } // namespace

@@ -27,7 +27,11 @@ class FakeXInput {
     const void* base() const { return image_->base(); }
     void connect(std::uint32_t user, const FakePad& pad);
     void disconnect(std::uint32_t user);
+    // The slot answers `error` (neither success nor "not connected") until connected again.
+    void fail(std::uint32_t user, std::uint32_t error);
+    // XInputGetState calls since the last reset: all of them, or those for one slot.
     std::uint64_t calls() const;
+    std::uint64_t calls(std::uint32_t user) const;
     void reset_counts();
 
   private:

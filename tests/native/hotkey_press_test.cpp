@@ -157,9 +157,10 @@ TEST_F(HotkeyPressTest, OnAnotherBuildTheGamesTableIsNotRead) {
     EXPECT_TRUE(runs().empty());
 }
 
-// An idle tick asks Windows only about the keys that bindings name; the modifiers only once
-// one of those is down.
-TEST_F(HotkeyPressTest, AnIdleTickAsksOnlyForTheBoundKeys) {
+// An idle tick asks Windows for the key table's keys, which the device used last needs in a
+// mod with or without bindings; the modifiers' left and right codes only once a bound key is
+// down.
+TEST_F(HotkeyPressTest, AnIdleTickAsksForTheTableKeysAndTheModifierSidesOnceABoundKeyIsDown) {
     set_up_with([](ModDefinition& def) {
         def.add_action("a", {key(f5)}, recorder("a"));
         def.add_action("b", {key(f6, true, true), key(f5, true)}, recorder("b"));
@@ -168,19 +169,20 @@ TEST_F(HotkeyPressTest, AnIdleTickAsksOnlyForTheBoundKeys) {
     mod.input_call();
     windows.reset_counts();
     frame_with_keys({});
-    EXPECT_EQ(windows.key_state_calls(), 2u); // F5 and F6
+    EXPECT_EQ(windows.key_state_calls(), key_count);
     windows.reset_counts();
     frame_with_keys({vk_left_ctrl, vk_f5});
-    EXPECT_EQ(windows.key_state_calls(), 2u + 9u);
+    EXPECT_EQ(windows.key_state_calls(), key_count + 6);
     EXPECT_EQ(runs(), std::vector<std::string>{"b"});
 }
 
-TEST_F(HotkeyPressTest, WithoutBindingsTheKeyboardIsNotRead) {
+TEST_F(HotkeyPressTest, WithoutBindingsTheTableKeysAreStillAsked) {
     set_up_with([](ModDefinition& def) { def.add_action("a", recorder("a")); });
     mod.input_call();
     windows.reset_counts();
     frame_with_keys({vk_f5});
-    EXPECT_EQ(windows.key_state_calls(), 0u);
+    EXPECT_EQ(windows.key_state_calls(), key_count);
+    EXPECT_TRUE(runs().empty());
 }
 
 } // namespace

@@ -21,6 +21,8 @@ class MenuTest : public ActionTest {
     void SetUp() override {
         ActionTest::SetUp();
         windows.process().add("xinput1_4.dll", xinput.base());
+        // Plugged in from the start: a slot found empty is asked again only a second later.
+        xinput.connect(0, {});
         // A menu stays open only where its movie can be shown.
         attach_game();
     }

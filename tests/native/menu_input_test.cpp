@@ -228,5 +228,27 @@ TEST_F(MenuInputTest, OpeningLogsTheInputSources) {
                         "pad none, keyboard busy");
 }
 
+// Opened from the queue, the line tells whether any key is down, also one no binding and no
+// key name covers (';'), which an idle tick does not ask Windows about.
+TEST_F(MenuInputTest, OpeningFromTheQueueTellsWhetherAnyKeyIsDown) {
+    struct Case {
+        std::initializer_list<std::uint8_t> keys;
+        const char* keyboard;
+    };
+    const Case cases[] = {{{}, "idle"}, {{0xBA}, "busy"}, {{vk_down}, "busy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyboard);
+        start();
+        ASSERT_EQ(mod.queue_action("menu"), module::queued);
+        frame_with_keys(c.keys);
+        std::vector<std::string> lines = new_log_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("menu opened; pad sources: xinput/bus 0x0000, gameinput "
+                                        "untried, game pad none, keyboard ") +
+                                c.keyboard);
+        tap({vk_f10});
+    }
+}
+
 } // namespace
 } // namespace mirel::testing

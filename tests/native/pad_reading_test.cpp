@@ -36,7 +36,8 @@ class XInputTest : public ::testing::Test {
 TEST_F(XInputTest, ButtonsOfEveryPadCountAndTheLargerDeflectionWinsPerAxis) {
     xinput.connect(0, {.buttons = a, .left_trigger = 10, .thumb_x = -20000, .thumb_y = 100});
     xinput.connect(2, {.buttons = b, .right_trigger = 200, .thumb_x = 15000, .thumb_y = -30000});
-    pad::PadState state = pad::read_xinput();
+    pad::XInputSlots slots;
+    pad::PadState state = pad::read_xinput(slots, 0);
     EXPECT_TRUE(state.present);
     EXPECT_EQ(state.buttons, a | b);
     EXPECT_EQ(state.thumb_x, -20000);
@@ -47,14 +48,66 @@ TEST_F(XInputTest, ButtonsOfEveryPadCountAndTheLargerDeflectionWinsPerAxis) {
 }
 
 TEST_F(XInputTest, NoPadConnectedIsNotPresentAndABackgroundWindowAsksNothing) {
-    EXPECT_FALSE(pad::read_xinput().present);
+    pad::XInputSlots slots;
+    EXPECT_FALSE(pad::read_xinput(slots, 0).present);
     xinput.connect(1, {.buttons = a});
     windows.set_game_in_front(false);
     xinput.reset_counts();
-    pad::PadState state = pad::read_xinput();
+    pad::PadState state = pad::read_xinput(slots, 5000);
     EXPECT_FALSE(state.present);
     EXPECT_EQ(state.buttons, 0);
     EXPECT_EQ(xinput.calls(), 0u);
+}
+
+// Connected slots every tick; a slot that answered "not connected" again a second later, so
+// that a pad plugged in, or one unplugged and plugged in again, works within that second.
+TEST_F(XInputTest, AnEmptySlotIsAskedAgainASecondLaterAConnectedOneEveryTick) {
+    struct Step {
+        u64 now;
+        int plug = -1; // a pad with `with` plugged in there before the read
+        u16 with = 0;
+        int unplug = -1; // that slot's pad pulled out before the read
+        u16 buttons;
+        std::vector<u64> asked; // calls per slot
+    };
+    const Step steps[] = {
+        {.now = 0, .buttons = a, .asked = {1, 1, 1, 1}},
+        {.now = 16, .buttons = a, .asked = {0, 1, 0, 0}},
+        {.now = 500, .plug = 3, .with = b, .buttons = a, .asked = {0, 1, 0, 0}},
+        {.now = 999, .buttons = a, .asked = {0, 1, 0, 0}},
+        {.now = 1000, .buttons = a | b, .asked = {1, 1, 1, 1}},
+        {.now = 1016, .unplug = 1, .buttons = b, .asked = {0, 1, 0, 1}},
+        {.now = 1032, .plug = 1, .with = x_button, .buttons = b, .asked = {0, 0, 0, 1}},
+        {.now = 2000, .buttons = b, .asked = {1, 0, 1, 1}},
+        {.now = 2016, .buttons = b | x_button, .asked = {0, 1, 0, 1}},
+    };
+    xinput.connect(1, {.buttons = a});
+    pad::XInputSlots slots;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.now);
+        if (step.plug >= 0) xinput.connect(u32(step.plug), {.buttons = step.with});
+        if (step.unplug >= 0) xinput.disconnect(u32(step.unplug));
+        xinput.reset_counts();
+        pad::PadState state = pad::read_xinput(slots, step.now);
+        EXPECT_EQ(state.buttons, step.buttons);
+        EXPECT_EQ(state.present, step.buttons != 0);
+        std::vector<u64> asked;
+        for (u32 user = 0; user < 4; ++user) asked.push_back(xinput.calls(user));
+        EXPECT_EQ(asked, step.asked);
+    }
+}
+
+// Only "not connected" waits: another failure may be a connected pad's, asked again at once.
+TEST_F(XInputTest, AnotherFailureIsAskedAgainOnTheNextTick) {
+    constexpr u32 gen_failure = 31;
+    xinput.fail(2, gen_failure);
+    pad::XInputSlots slots;
+    EXPECT_FALSE(pad::read_xinput(slots, 0).present);
+    xinput.reset_counts();
+    xinput.connect(2, {.buttons = a});
+    EXPECT_EQ(pad::read_xinput(slots, 16).buttons, a);
+    EXPECT_EQ(xinput.calls(2), 1u);
+    EXPECT_EQ(xinput.calls(), 1u);
 }
 
 // Where XInputGetState comes from: a module the game loaded, else one loaded in order.
@@ -81,8 +134,9 @@ TEST(XInputResolution, LoadedModulesFirstThenLoadLibraryInOrderAndAMissIsFinal) 
         xinput.connect(0, {.buttons = a});
         if (c.loaded) windows.process().add(c.loaded, xinput.base());
         if (c.offered) windows.offer_library(c.offered, xinput.base());
-        for (int read = 0; read < 2; ++read) {
-            pad::PadState state = pad::read_xinput();
+        pad::XInputSlots slots;
+        for (u64 now : {0, 16}) {
+            pad::PadState state = pad::read_xinput(slots, now);
             EXPECT_EQ(state.present, c.found);
             EXPECT_EQ(state.buttons, c.found ? a : 0);
         }
@@ -263,12 +317,19 @@ TEST_F(XInputTest, TheLastDeviceIsThePadOnceItBecomesActiveAndTheKeyboardOnceAKe
         SCOPED_TRACE(n++);
         xinput.connect(0, step.pad);
         keyboard[0x74] = step.f5_down ? 0x80 : 0;
-        pad::InputReading reading = reader.read(keyboard, 0);
+        pad::InputReading reading = reader.read_sources(0);
+        reader.take_keyboard(reading, keyboard);
         EXPECT_EQ(reading.keyboard_busy, step.f5_down);
         EXPECT_EQ(reader.last_device_is_pad(), step.pad_last);
         EXPECT_EQ(reader.newly_pressed(), step.newly);
     }
 }
+
+// What a handler read from its context.
+struct Seen {
+    u16 buttons = 0;
+    bool pad_last = false;
+};
 
 // The runtime's reading reaches a mod's handler.
 class PadRuntimeTest : public ActionTest {
@@ -277,7 +338,46 @@ class PadRuntimeTest : public ActionTest {
         ActionTest::SetUp();
         windows.process().add("xinput1_4.dll", xinput.base());
     }
+    void TearDown() override {
+        ActionTest::TearDown();
+        mod.set_game_base(0);
+    }
+
+    // A fresh start of a mod whose `look` records what it sees, with `other` on F5 when
+    // `bound` (else the mod binds no key at all).
+    void start(bool bound) {
+        module::recreate_state_for_tests(mod_under_test());
+        mod.connect();
+        set_up_with([bound](ModDefinition& def) {
+            def.add_action("look", [](ModContext& ctx) -> Status {
+                seen = {ctx.pad_buttons(), ctx.last_device_is_pad()};
+                return {};
+            });
+            if (bound)
+                def.add_action("other", {keys::plain(keys::function_key(5))}, recorder("f5"));
+        });
+        mod.input_call();
+    }
+    // The game's controller records, read with the game table of the measured build.
+    void attach_game() {
+        game = std::make_unique<sim::game::GameImage>();
+        mod.set_game_base(game->base());
+        table = game->game_table();
+        mod.publish_game_table(&table);
+    }
+
+    // What `look` saw on a tick with `keys` down; run from the queue, so no key of its own.
+    Seen look(std::initializer_list<std::uint8_t> keys = {}) {
+        seen = {0xFFFF, false};
+        EXPECT_EQ(mod.queue_action("look"), module::queued);
+        frame_with_keys(keys);
+        return seen;
+    }
+
+    static inline Seen seen;
     FakeXInput xinput;
+    std::unique_ptr<sim::game::GameImage> game;
+    sim::game::GameTableData table;
 };
 
 TEST_F(PadRuntimeTest, AHandlerSeesThisTicksButtonsAndTheDeviceUsedLast) {
@@ -300,6 +400,60 @@ TEST_F(PadRuntimeTest, AHandlerSeesThisTicksButtonsAndTheDeviceUsedLast) {
     EXPECT_EQ(seen, dpad_up);
     EXPECT_FALSE(pad_last);
     EXPECT_GT(xinput.calls(), 0u);
+}
+
+// Any key of the key table counts as keyboard use, bound or not, and in a mod that binds no
+// key too; a key outside the table does not.
+TEST_F(PadRuntimeTest, AnyTableKeyMakesTheKeyboardTheDeviceUsedLast) {
+    struct Case {
+        bool bound;
+        std::uint8_t key;
+        bool pad_last;
+    };
+    const Case cases[] = {
+        {true, 'W', false}, {false, 'W', false}, {true, 0x74, false}, {false, 0x25, false}, // Left
+        {true, 0xBA, true}, // ';': not a key of the table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << int(c.key) << (c.bound ? " bound" : ""));
+        start(c.bound);
+        xinput.connect(0, {.buttons = a});
+        mod.frame(1000);
+        EXPECT_TRUE(look().pad_last);
+        xinput.connect(0, {});
+        frame_with_keys({c.key});
+        frame_with_keys({});
+        EXPECT_EQ(look().pad_last, c.pad_last);
+    }
+}
+
+// The game's controller records join the merge only while no key at all is down: then the
+// tick asks Windows for every key, otherwise for the key table's only.
+TEST_F(PadRuntimeTest, TheGamesRecordsCountOnlyWhileNoKeyAtAllIsDown) {
+    constexpr std::uint32_t record_a = 1u << 6;
+    constexpr u64 whole = 247, table = key_count;
+    struct Case {
+        bool record;
+        std::initializer_list<std::uint8_t> keys;
+        u16 buttons;
+        u64 asked;
+    };
+    const Case cases[] = {
+        {true, {}, a, whole},     {true, {'W'}, 0, whole},
+        {true, {0x74}, 0, whole}, {true, {0xBA}, 0, whole}, // a key no binding and no table names
+        {false, {}, 0, table},    {false, {0xBA}, 0, table},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.record ? "record" : "no record") << " with " << c.keys.size()
+                     << " key(s) " << (c.keys.size() ? int(*c.keys.begin()) : 0));
+        start(true);
+        attach_game();
+        game->set_game_pad(0, {.live = c.record, .buttons = record_a});
+        windows.reset_counts();
+        EXPECT_EQ(look(c.keys).buttons, c.buttons);
+        EXPECT_EQ(windows.key_state_calls(), c.asked);
+    }
 }
 
 } // namespace

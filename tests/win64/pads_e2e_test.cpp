@@ -1,6 +1,7 @@
 // Controllers on the real DLL: a button on the stand-in xinput1_4.dll reaches the mod while
-// the game's window is in front, and a button in the game's own controller records reaches
-// it while no window of the game's, or another program's window, is.
+// the game's window is in front, with its empty slots asked once a second, and a button in
+// the game's own controller records reaches it while no window of the game's, or another
+// program's window, is.
 #include "e2e_fixture.h"
 #include "game/image.h"
 #include "windows_in_front.h"
@@ -80,9 +81,17 @@ TEST_P(Pads, AButtonOnTheStandInXInputReachesTheModWhileTheGameIsInFront) {
     stand_in().set_pad(2, 1, a, 0, 0);
     std::uint64_t before = stand_in().calls();
     EXPECT_EQ(look(), "pads: buttons 0x1000, pressed 0x1000, last device pad");
-    EXPECT_EQ(stand_in().calls() - before, 4u); // four pads asked, once per tick
+    EXPECT_EQ(stand_in().calls() - before, 4u); // the first tick asks all four
+    // The connected pad every tick, the three empty slots again a second after they were
+    // asked: a pad plugged in meanwhile works from then on.
     stand_in().set_pad(0, 1, dpad_up, 0, 0);
+    before = stand_in().calls();
+    EXPECT_EQ(look(), "pads: buttons 0x1000, pressed 0x0000, last device pad");
+    pads->frame(968);
+    EXPECT_EQ(stand_in().calls() - before, 2u);
+    before = stand_in().calls();
     EXPECT_EQ(look(), "pads: buttons 0x1001, pressed 0x0001, last device pad");
+    EXPECT_EQ(stand_in().calls() - before, 4u);
 }
 
 TEST_P(Pads, TheGamesControllerRecordsReachTheModWhileTheGameIsNotInFront) {
@@ -99,6 +108,26 @@ TEST_P(Pads, TheGamesControllerRecordsReachTheModWhileTheGameIsNotInFront) {
         EXPECT_EQ(stand_in().calls(), before);
         stand_in().set_pad(0, 0, 0, 0, 0);
     }
+}
+
+// With the game's window in front Windows gives the keyboard: any key down, bound or not,
+// keeps the game's records out of the buttons and counts as keyboard use.
+TEST_P(Pads, WithTheGameInFrontAnyKeyKeepsTheRecordsOutAndCountsAsKeyboardUse) {
+    WindowInFront front(InFront::Game);
+    ASSERT_TRUE(front.ok()) << front.failure();
+    game.set_game_pad(0, {.buttons = 1u << 6}); // A
+    EXPECT_EQ(look(), "pads: buttons 0x1000, pressed 0x1000, last device pad");
+    {
+        WindowsKeyDown w('W');
+        EXPECT_EQ(look(), "pads: buttons 0x0000, pressed 0x0000, last device keyboard");
+    }
+    EXPECT_EQ(look(), "pads: buttons 0x1000, pressed 0x1000, last device pad");
+    game.set_game_pad(0, {});
+    {
+        WindowsKeyDown w('W');
+        pads->frame(16);
+    }
+    EXPECT_EQ(look(), "pads: buttons 0x0000, pressed 0x0000, last device keyboard");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dll, Pads,

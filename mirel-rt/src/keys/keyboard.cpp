@@ -49,23 +49,34 @@ void read_game_key_table(u8 snapshot[snapshot_size]) {
     __builtin_memcpy(snapshot, copy + snapshot_size * (index & 1), snapshot_size);
 }
 
-void read_keyboard(u8 snapshot[snapshot_size], const Vec<u8>* watched) {
+void read_whole_keyboard(u8 snapshot[snapshot_size]) {
     const win32::WindowsFunctions* windows = win32::windows_functions();
     if (!windows || !win32::game_window_is_foreground()) {
         read_game_key_table(snapshot);
         return;
     }
     __builtin_memset(snapshot, 0, snapshot_size);
-    if (!watched) {
-        for (u32 vk = 8; vk <= 254; ++vk) ask_windows(snapshot, *windows, u8(vk));
+    for (u32 vk = 8; vk <= 254; ++vk) ask_windows(snapshot, *windows, u8(vk));
+}
+
+void read_keyboard_keys(u8 snapshot[snapshot_size], const Vec<u8>& bound) {
+    const win32::WindowsFunctions* windows = win32::windows_functions();
+    if (!windows || !win32::game_window_is_foreground()) {
+        read_game_key_table(snapshot);
         return;
     }
-    for (u8 vk : *watched) ask_windows(snapshot, *windows, vk);
-    if (!any_down(snapshot, *watched)) return;
+    __builtin_memset(snapshot, 0, snapshot_size);
+    const u8* table = table_virtual_keys();
+    for (usize i = 0; i < key_count; ++i) ask_windows(snapshot, *windows, table[i]);
+    // A binding on a modifier watches its left and right codes, which the table lacks.
+    for (u8 vk : bound)
+        if (!in_key_table(vk)) ask_windows(snapshot, *windows, vk);
+    if (!any_down(snapshot, bound)) return;
     // Rare (a bound key is down), so a plain scan is enough to skip codes asked already.
     for (const u8* group : {shift_codes, ctrl_codes, alt_codes})
         for (usize i = 0; i < 3; ++i)
-            if (!contains(*watched, group[i])) ask_windows(snapshot, *windows, group[i]);
+            if (!in_key_table(group[i]) && !contains(bound, group[i]))
+                ask_windows(snapshot, *windows, group[i]);
 }
 
 } // namespace mirel::keys

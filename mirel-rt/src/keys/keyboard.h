@@ -8,11 +8,15 @@ namespace mirel::keys {
 
 inline constexpr usize snapshot_size = 256;
 
-// Fills `snapshot`. With the game's window in front it asks Windows for every key from 8 to
-// 254 when `watched` is null; otherwise only for the keys in `watched`, and for the modifiers
-// once one of those is down (before that no hotkey can match, so nobody could tell the
-// difference). In the background it copies the game's table and asks Windows nothing more.
-void read_keyboard(u8 snapshot[snapshot_size], const Vec<u8>* watched);
+// Fills `snapshot` with every key: with the game's window in front Windows is asked for each
+// key from 8 to 254; in the background the game's table is copied and Windows asked nothing.
+void read_whole_keyboard(u8 snapshot[snapshot_size]);
+
+// Fills `snapshot` for a tick on which only hotkeys and the device used last look at it: with
+// the game's window in front Windows is asked for the key table's keys and the `bound` codes,
+// and for the modifiers' left and right codes once a bound key is down (before that no hotkey
+// can match). Every other code reads as up. In the background as the whole read.
+void read_keyboard_keys(u8 snapshot[snapshot_size], const Vec<u8>& bound);
 
 // The game's current key table; all keys up on another build or without a game image.
 void read_game_key_table(u8 snapshot[snapshot_size]);

@@ -101,6 +101,23 @@ constexpr KeyRow key_table[key_count] = {
     {"Period", "", 0xBE},
 };
 
+struct TableCodes {
+    u8 codes[key_count];
+    u64 present[4]; // one bit per virtual key
+};
+
+constexpr TableCodes table_codes() {
+    TableCodes out = {};
+    for (usize i = 0; i < key_count; ++i) {
+        u8 vk = key_table[i].vk;
+        out.codes[i] = vk;
+        out.present[vk / 64] |= u64(1) << (vk % 64);
+    }
+    return out;
+}
+
+constinit const TableCodes key_table_codes = table_codes();
+
 constexpr Str binding_error_texts[] = {
     "empty key binding",
     "unknown key name",
@@ -165,6 +182,14 @@ Str binding_error_text(BindingError error) {
 }
 
 namespace keys {
+
+const u8* table_virtual_keys() {
+    return key_table_codes.codes;
+}
+
+bool in_key_table(u8 vk) {
+    return (key_table_codes.present[vk / 64] >> (vk % 64)) & 1;
+}
 
 Str key_name(KeyId key) {
     MIREL_CHECK(key < key_count, "key id out of range");

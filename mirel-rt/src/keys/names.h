@@ -52,6 +52,10 @@ constexpr Hotkey with_own_modifier(Hotkey hotkey) {
     return hotkey;
 }
 
+// The key table's virtual keys in table order, and whether a code is one of them.
+const u8* table_virtual_keys();
+bool in_key_table(u8 vk);
+
 Str key_name(KeyId key);
 // The one further accepted name ("Return" for Enter), or empty.
 Str key_alias(KeyId key);

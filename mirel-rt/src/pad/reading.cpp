@@ -65,13 +65,6 @@ bool active(const PadState& state, u16 bus) {
            beyond(state.thumb_y);
 }
 
-// Every tick, so without branches: the compiler folds it into a few wide ORs.
-bool any_key_down(const u8 keyboard[256]) {
-    u8 all = 0;
-    for (u32 vk = 1; vk <= 254; ++vk) all |= keyboard[vk];
-    return all & 0x80;
-}
-
 bool any_table_key_down(const u8 keyboard[256]) {
     for (usize key = 0; key < key_count; ++key)
         if (keyboard[keys::virtual_key(KeyId(key))] & 0x80) return true;
@@ -103,6 +96,13 @@ Str game_input_status_name(GameInputStatus status) {
     return "untried";
 }
 
+// Every tick, so without branches: the compiler folds it into a few wide ORs.
+bool any_key_down(const u8 keyboard[256]) {
+    u8 all = 0;
+    for (u32 vk = 1; vk <= 254; ++vk) all |= keyboard[vk];
+    return all & 0x80;
+}
+
 void merge_into(PadState& into, const PadState& from) {
     into.buttons |= from.buttons;
     into.thumb_x = wider(into.thumb_x, from.thumb_x);
@@ -112,14 +112,18 @@ void merge_into(PadState& into, const PadState& from) {
     into.present = into.present || from.present;
 }
 
-PadState read_xinput() {
+PadState read_xinput(XInputSlots& slots, u64 now) {
     PadState out;
     if (!win32::game_window_is_foreground()) return out;
     win32::XInputGetState get_state = win32::xinput_get_state();
     if (!get_state) return out;
     for (u32 user = 0; user < win32::xinput_pads; ++user) {
+        if (now < slots.ask_at[user]) continue;
         win32::XInputState state = {};
-        if (get_state(user, &state) != 0) continue;
+        u32 answer = get_state(user, &state);
+        // Any other failure is asked again next tick: it may be a connected pad's hiccup.
+        if (answer == win32::xinput_not_connected) slots.ask_at[user] = now + empty_slot_wait_ms;
+        if (answer != 0) continue;
         const win32::XInputGamepad& pad = state.gamepad;
         merge_into(out, PadState{pad.buttons, pad.thumb_lx, pad.thumb_ly, pad.left_trigger,
                                  pad.right_trigger, true});
@@ -168,18 +172,21 @@ void append_sources_line(String& out, const InputReading& reading) {
     out.append(reading.keyboard_busy ? ", keyboard busy" : ", keyboard idle");
 }
 
-InputReading PadReader::read(const u8 keyboard[256], u64 now) {
+bool merge_needs_whole_keyboard(const InputReading& reading) {
+    return reading.game_input.present || reading.game.present;
+}
+
+InputReading PadReader::read_sources(u64 now) {
     InputReading reading;
-    reading.xinput = read_xinput();
+    reading.xinput = read_xinput(xinput_slots_, now);
     reading.bus_buttons = bus_buttons(now);
     reading.game_input_status = read_game_input(reading.game_input);
     reading.game = read_game_pads();
-    reading.keyboard_busy = any_key_down(keyboard);
-    track(reading, keyboard);
     return reading;
 }
 
-void PadReader::track(const InputReading& reading, const u8 keyboard[256]) {
+void PadReader::take_keyboard(InputReading& reading, const u8 keyboard[256]) {
+    reading.keyboard_busy = any_key_down(keyboard);
     PadState all = merged(reading);
     bool pad_active = active(all, reading.bus_buttons);
     // No key at all down (the usual case) means no key of the table either.

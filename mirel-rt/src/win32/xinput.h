@@ -23,10 +23,11 @@ struct XInputState {
     XInputGamepad gamepad;
 };
 
-// 0 when the pad answered; anything else (not connected) leaves `state` unread.
+// 0 when the pad answered; anything else leaves `state` unread.
 using XInputGetState = u32(MIREL_MSABI*)(u32 user_index, XInputState* state);
 
 inline constexpr u32 xinput_pads = 4;
+inline constexpr u32 xinput_not_connected = 1167; // ERROR_DEVICE_NOT_CONNECTED
 
 // The same resolution guard as the window group: one thread resolves, the others wait.
 class XInputLookup {

@@ -4,22 +4,16 @@
 
 namespace mirel {
 
-void Runtime::read_keyboard_for_menus() {
-    if (menus_.reads_whole_keyboard()) {
-        read_whole_keyboard();
-        return;
-    }
-    // Just closed: what the whole read saw down must not stay down for a tick that reads none.
-    read_whole_keyboard_last_ = false;
-    if (actions_.has_bindings())
-        keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
-    else
-        __builtin_memset(input_.keyboard, 0, sizeof(input_.keyboard));
+void Runtime::read_keyboard_keys() {
+    keys::read_keyboard_keys(input_.keyboard, actions_.watched_keys());
+    keyboard_is_whole_ = false;
 }
 
 void Runtime::read_whole_keyboard() {
-    keys::read_keyboard(input_.keyboard, nullptr);
-    read_whole_keyboard_last_ = true;
+    keys::read_whole_keyboard(input_.keyboard);
+    keyboard_is_whole_ = true;
+    // A menu opening reports whether any key is down: any key, not only the table's.
+    input_.pads.keyboard_busy = pad::any_key_down(input_.keyboard);
 }
 
 menu::Devices Runtime::menu_devices() const {
@@ -40,7 +34,7 @@ void Runtime::collect_menu_input(u64 now) {
 }
 
 void Runtime::tick_menus(u64 now) {
-    if (menus_.has_queued_prompts() && !read_whole_keyboard_last_) read_whole_keyboard();
+    if (menus_.has_queued_prompts() && !keyboard_is_whole_) read_whole_keyboard();
     ModContext context(*this, now);
     menus_.tick(context, menu_devices());
 }

@@ -44,7 +44,7 @@ void ModuleEntry::early_init(u64, u64) {
 
 void ModuleEntry::input_hook_body() {
     check_game_table();
-    if (!try_take_flag()) return;
+    if (unloads_waiting_.load(std::memory_order_acquire) || !try_take_flag()) return;
     switch (state_) {
     case State::NotStarted:
         link::record(&MIREL_LINK);
@@ -84,9 +84,13 @@ i32 ModuleEntry::unload() {
     link::record(&MIREL_LINK);
     if (!link::ok()) return nothing_running;
     bool taken = try_take_flag();
-    for (u32 retry = 0; !taken && retry < unload_retries; ++retry) {
-        link::sleep_ms(1);
-        taken = try_take_flag();
+    if (!taken) {
+        unloads_waiting_.fetch_add(1, std::memory_order_acq_rel);
+        for (u32 retry = 0; !taken && retry < unload_retries; ++retry) {
+            link::sleep_ms(1);
+            taken = try_take_flag();
+        }
+        unloads_waiting_.fetch_sub(1, std::memory_order_acq_rel);
     }
     if (!taken) return stayed_busy;
     State old = state_;

@@ -50,6 +50,9 @@ class ModuleEntry {
     void start(StartMode mode, u32 thread_id);
 
     std::atomic<u8> busy_{0};
+    // Unloads waiting for the flag. Input calls step aside meanwhile: calls that follow one
+    // another on several threads would otherwise hold it through every retry.
+    std::atomic<u32> unloads_waiting_{0};
     State state_ = State::NotStarted;
     Runtime* runtime_ = nullptr;
     const ModEntry* mod_ = &linked_mod;

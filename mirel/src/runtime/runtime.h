@@ -65,11 +65,11 @@ class Runtime {
     };
 
     void read_input(u64 now);
-    // The whole keyboard, not only the bound keys: a menu opening or a prompt being shown
-    // records every key already held.
+    // The whole keyboard: typing in a menu, a menu opening or a prompt being shown records
+    // every key already held.
     void read_whole_keyboard();
-    // The keyboard while a menu is open or has just closed.
-    void read_keyboard_for_menus();
+    // The key table's keys and the bound ones: enough for hotkeys and the device used last.
+    void read_keyboard_keys();
     // This tick's devices as the menus read them.
     menu::Devices menu_devices() const;
     void read_hotkeys(u64 now);
@@ -110,9 +110,9 @@ class Runtime {
     ActionRunner runner_;
     Input input_ = {};
     pad::PadReader pads_;
-    // Set when the last read asked for every key: a later tick that reads none must not
-    // keep seeing them down.
-    bool read_whole_keyboard_last_ = false;
+    // Set when this tick's snapshot holds every key, so that a step needing them all does
+    // not ask again.
+    bool keyboard_is_whole_ = false;
     engine::ControlHold controls_;
     // The game's controls are held on every tick before this time.
     u64 controls_held_until_ = 0;

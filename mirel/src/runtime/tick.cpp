@@ -50,13 +50,14 @@ void Runtime::run_tick(u64 now) {
 }
 
 void Runtime::read_input(u64 now) {
-    // An open menu types with any key; otherwise only the bound keys matter.
-    if (menus_.active() || read_whole_keyboard_last_) {
-        read_keyboard_for_menus();
-    } else if (actions_.has_bindings()) {
-        keys::read_keyboard(input_.keyboard, &actions_.watched_keys());
-    }
-    input_.pads = pads_.read(input_.keyboard, now);
+    input_.pads = pads_.read_sources(now);
+    // An open menu types with any key, and a pad that only counts while no key is down needs
+    // every key; otherwise hotkeys and the device used last look at the key table's keys only.
+    if (menus_.reads_whole_keyboard() || pad::merge_needs_whole_keyboard(input_.pads))
+        read_whole_keyboard();
+    else
+        read_keyboard_keys();
+    pads_.take_keyboard(input_.pads, input_.keyboard);
     input_.pad = pad::merged(input_.pads);
 }
 
