@@ -1,11 +1,16 @@
-# The scenario runs of mirel-sim, for both builds: the demo passes, a failed expectation and a
-# bad line end the run the way they should. `mirel_scenario_tests(<prefix> [runner...])`.
+# The scenario runs of mirel-sim, for both builds: the demo and the menu in the help box pass, a
+# failed expectation and a bad line end the run the way they should.
+# `mirel_scenario_tests(<prefix> [runner...])`.
 function(mirel_scenario_tests prefix)
   set(runner ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/tests/scenarios)
   add_test(NAME ${prefix}_scenario_demo
            COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --script
                    ${CMAKE_SOURCE_DIR}/scenarios/durvik_demo.txt
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_test(NAME ${prefix}_scenario_help_box
+           COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --no-movie-store --script
+                   ${CMAKE_SOURCE_DIR}/scenarios/durvik_help_box.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   string(REPLACE ";" " " runner_word "${runner}")
   add_test(NAME ${prefix}_scenario_failed_expectation
