@@ -39,15 +39,36 @@ void append_row(String& out, const ViewRow& row) {
     if (row.kind == RowKind::submenu) out.append(" >");
 }
 
-void append_keys(String& out, const ViewTextStyle& style) {
-    if (!style.pad) {
-        out.append(keyboard_keys);
-        return;
+// The keys that act, with the gap before them; short enough for a buffer on the stack, so that a
+// menu drawn every tick allocates nothing for them.
+struct Keys {
+    char text[64];
+    usize size = 0;
+
+    void add(Str part) {
+        for (char c : part)
+            if (size < sizeof(text)) text[size++] = c;
     }
-    format_into(out, "({}/{}) ({}) ({})", pad::prompt_label(PadButton::DPadUp, style.buttons),
-                pad::prompt_label(PadButton::DPadDown, style.buttons),
-                pad::prompt_label(PadButton::A, style.buttons),
-                pad::prompt_label(PadButton::B, style.buttons));
+    Str view() const { return Str(text, size); }
+};
+
+Keys keys_that_act(const ViewTextStyle& style) {
+    Keys keys;
+    keys.add(part_gap);
+    if (!style.pad) {
+        keys.add(keyboard_keys);
+        return keys;
+    }
+    keys.add("(");
+    keys.add(pad::prompt_label(PadButton::DPadUp, style.buttons));
+    keys.add("/");
+    keys.add(pad::prompt_label(PadButton::DPadDown, style.buttons));
+    keys.add(") (");
+    keys.add(pad::prompt_label(PadButton::A, style.buttons));
+    keys.add(") (");
+    keys.add(pad::prompt_label(PadButton::B, style.buttons));
+    keys.add(")");
+    return keys;
 }
 
 // Everything before the keys.
@@ -98,14 +119,11 @@ usize whole_characters(Str text, usize limit) {
 } // namespace
 
 void write_view_text(String& out, const MenuView& view, const ViewTextStyle& style) {
-    String keys;
-    append_keys(keys, style);
+    Keys keys = keys_that_act(style);
     out.clear();
     append_body(out, view, style);
-    usize room = view_text_limit - part_gap.size() - keys.size();
-    out.truncate(whole_characters(out.view(), room));
-    out.append(part_gap);
-    out.append(keys);
+    out.truncate(whole_characters(out.view(), view_text_limit - keys.size));
+    out.append(keys.view());
 }
 
 } // namespace mirel::menu
