@@ -125,10 +125,9 @@ struct ExpectMenu {
     std::string value; // for `row`: the row's value
 };
 
-using Action =
-    std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train, SetValue,
-                 AddStat, Unload, Print, ExpectLog, ExpectNotification, ExpectHelp, ExpectValue,
-                 ExpectMenu>;
+using Action = std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train,
+                            SetValue, AddStat, Unload, Print, ExpectLog, ExpectNotification,
+                            ExpectHelp, ExpectValue, ExpectMenu>;
 
 struct Command {
     int line = 0;

@@ -148,8 +148,7 @@ TEST_P(MenuCantBeShownTest, TheMenuClosesForGoodAndThePlayerIsToldAtEachPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, MenuCantBeShownTest,
-    ::testing::Values(CantShowCase{"ui_down_other_build",
-                                   [](MovieStore& s) { s.set_ui_up(false); },
+    ::testing::Values(CantShowCase{"ui_down_other_build", [](MovieStore& s) { s.set_ui_up(false); },
                                    "the game's UI isn't up yet", false, true},
                       CantShowCase{"store_full_other_build", [](MovieStore& s) { s.room = 0; },
                                    "the game's movie store is full", false, true},

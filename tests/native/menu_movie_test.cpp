@@ -364,8 +364,8 @@ TEST_F(MenuMovieLoadFailure, EachStepFailsWithItsTextAndTheMenuIsGivenUp) {
         new_lines();
         menu::MenuMovie failing{shelf, 0};
         menu::MenuView page = strength_page();
-        EXPECT_EQ(failing.update(&page, 1), c.loaded ? menu::MovieVerdict::unable_to_show
-                                                     : menu::MovieVerdict::not_loaded)
+        EXPECT_EQ(failing.update(&page, 1),
+                  c.loaded ? menu::MovieVerdict::unable_to_show : menu::MovieVerdict::not_loaded)
             << c.what;
         EXPECT_EQ(new_lines().back(), std::string("menu: can't be shown: ") + c.line) << c.what;
         EXPECT_TRUE(failing.unable_to_show()) << c.what;

@@ -185,7 +185,8 @@ TEST_P(DurvikMenu, WithoutTheMovieStoreTheWholeMenuIsDrawnInTheHelpBox) {
                       "100%  [||||||||||] 100%: selected" +
                           keys);
     tap(*mod, vk_up, 2);
-    EXPECT_EQ(help(), "Strength (melee) (100% | Rank 0 | Pts 0) 9/11   80%  [||||||||..] 80%" + keys);
+    EXPECT_EQ(help(),
+              "Strength (melee) (100% | Rank 0 | Pts 0) 9/11   80%  [||||||||..] 80%" + keys);
     tap(*mod, vk_enter);
     EXPECT_EQ(player().rank[32], 80);
     EXPECT_EQ(points(32), 80);
