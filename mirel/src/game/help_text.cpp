@@ -9,7 +9,7 @@ namespace {
 using ClearHelpText = void(MIREL_MSABI*)(u64 ui_object, u32 kind);
 using ShowHelpText = void(MIREL_MSABI*)(u64 ui_object, float duration, const char* text);
 
-// What the game's own callers pass to empty the box before showing a text in it.
+// The clear call's second argument; what the game does with it is the game's own matter.
 constexpr u32 clear_kind = 4;
 
 // The game's unit for the duration is not known: 3600 is what the button-prompt line passes
