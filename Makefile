@@ -18,7 +18,7 @@ MOVIE_CHECK  := tools/movie-check
 MOVIE_OUT    := $(BUILD)/movie-check
 
 .PHONY: demo test deps win64 native tsan fuzz-run bench format format-check clean movie-check \
-        movie-pictures
+        movie-pictures help-box-picture
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -110,6 +110,12 @@ $(MOVIE_CHECK)/node_modules/.package-lock.json: $(MOVIE_CHECK)/package-lock.json
 # Refreshes the README's pictures of the menu from the last movie check.
 movie-pictures: movie-check
 	cp $(MOVIE_OUT)/menu-root.png $(MOVIE_OUT)/menu-picker.png docs/
+
+# Refreshes the README's picture of durvik's menu drawn in the stand-in game's help-text box:
+# the help-box scenario run natively, each text the box showed drawn over the stand-in scene.
+help-box-picture: native $(MOVIE_CHECK)/node_modules/.package-lock.json
+	node $(MOVIE_CHECK)/help-box.mjs --sim $(NATIVE)/bin/mirel-sim \
+	  --scenario scenarios/durvik_help_box.txt --out docs/help-box.png
 
 bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON

@@ -1,6 +1,7 @@
 // A tick with a menu open and nothing pressed: the whole keyboard read for typing, the
-// controllers, the menu's input collection, its while-open step and the controls hold. It
-// must allocate nothing, as an idle tick does.
+// controllers, the menu's input collection, its while-open step and the controls hold, with the
+// menu in its movie or, in a game without the movie store, drawn as text in the help-text box.
+// It must allocate nothing, as an idle tick does.
 #include "bench_module.h"
 #include "fake_windows.h"
 #include "fake_xinput.h"
@@ -41,13 +42,14 @@ bool menu_open() {
     return mirel::module_state().entry.runtime_for_tests()->menus().any_open();
 }
 
-void TickWithTheMenuOpen(benchmark::State& state) {
+void tick_with_the_menu_open(benchmark::State& state, bool movie_store) {
     mirel::testing::FakeWindows windows;
     mirel::testing::FakeXInput xinput;
     windows.process().add("xinput1_4.dll", xinput.base());
     xinput.connect(0, {});
-    // A menu stays open only where its movie can be shown.
-    sim::game::GameImage game;
+    sim::game::ImageOptions options;
+    options.movie_store = movie_store;
+    sim::game::GameImage game(options);
     game.model().movie_store.loading_polls = 0;
     bench::BenchModule mod(&menu_mod);
     mod->set_game_base(game.base());
@@ -66,6 +68,15 @@ void TickWithTheMenuOpen(benchmark::State& state) {
         benchmark::Counter(double(host().allocations() - before) / ticks);
     (void)mod->unload();
 }
+
+void TickWithTheMenuOpen(benchmark::State& state) {
+    tick_with_the_menu_open(state, true);
+}
 BENCHMARK(TickWithTheMenuOpen);
+
+void TickWithTheMenuInTheHelpBox(benchmark::State& state) {
+    tick_with_the_menu_open(state, false);
+}
+BENCHMARK(TickWithTheMenuInTheHelpBox);
 
 } // namespace

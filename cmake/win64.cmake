@@ -92,7 +92,7 @@ add_test(NAME wine_scenario_pads
          COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-pads.dll --script
                  ${CMAKE_SOURCE_DIR}/tests/scenarios/pads.txt
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-foreach(name demo failed_expectation parse_error pads ${mirel_durvik_scenarios})
+foreach(name demo failed_expectation parse_error pads help_box ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()

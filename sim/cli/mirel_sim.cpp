@@ -6,6 +6,9 @@
 //   mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] [--queue NAME]...
 //                                                    a few frames, then the log
 //
+// --no-movie-store: a game without the UI movie store, as the measured build is to the module
+// while the store's places are not known; menus are then drawn in the game's help-text box.
+//
 // The Windows build loads the DLL (mapped by hand, as a mod loader does); the native build
 // runs the module linked into this program.
 #include "cli/play.h"
@@ -32,6 +35,7 @@ struct Options {
     std::string script;
     bool play = false;
     bool quiet = false;
+    bool movie_store = true;
     int frames = 5;
     int frame_ms = 16;
     std::vector<std::string> config;
@@ -39,10 +43,10 @@ struct Options {
 };
 
 const char* const usage_text =
-    "usage: mirel-sim --script FILE [--quiet] [--dll PATH] [--config TEXT]...\n"
-    "       mirel-sim --play [--script FILE] [--dll PATH] [--config TEXT]...\n"
+    "usage: mirel-sim --script FILE [--quiet] [--dll PATH] [--config TEXT]... [--no-movie-store]\n"
+    "       mirel-sim --play [--script FILE] [--dll PATH] [--config TEXT]... [--no-movie-store]\n"
     "       mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT]... "
-    "[--queue NAME]...\n";
+    "[--queue NAME]... [--no-movie-store]\n";
 
 [[noreturn]] void usage(const std::string& why) {
     std::fprintf(stderr, "mirel-sim: %s\n%s", why.c_str(), usage_text);
@@ -72,6 +76,8 @@ Options parse(int argc, char** argv) {
             o.play = true;
         else if (arg == "--quiet")
             o.quiet = true;
+        else if (arg == "--no-movie-store")
+            o.movie_store = false;
         else if (arg == "--frames")
             o.frames = whole_number(value(), arg);
         else if (arg == "--frame-ms")
@@ -98,6 +104,12 @@ sim::ModuleImage load_module(const Options& options) {
 #endif
 }
 
+sim::game::ImageOptions image_options(const Options& options) {
+    sim::game::ImageOptions image;
+    image.movie_store = options.movie_store;
+    return image;
+}
+
 // A few frames and the log: what the program did before it ran scenarios.
 int run_frames(const Options& options) {
     sim::Host host;
@@ -106,7 +118,7 @@ int run_frames(const Options& options) {
     std::string config;
     for (const auto& line : options.config) config += line + "\n";
     mod.set_host_config(config);
-    sim::game::GameImage game;
+    sim::game::GameImage game(image_options(options));
     game.add_player();
     mod.set_game_base(game.base());
 
@@ -157,7 +169,7 @@ int run_scenario_or_play(const Options& options) {
 
     sim::Host host;
     sim::ModCopy mod(host, load_module(options));
-    sim::game::GameImage game;
+    sim::game::GameImage game(image_options(options));
     sim::scenario::Session session(host, mod, game);
     for (const auto& line : options.config) session.add_config(line);
     if (options.script.empty()) return sim::cli::play(session);

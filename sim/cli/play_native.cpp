@@ -1,5 +1,6 @@
 #include "cli/play.h"
 
+#include "scenario/menu_view.h"
 #include "scenario/runner.h"
 #include "scenario/terminal_keys.h"
 
@@ -212,6 +213,9 @@ class Play {
         std::string top = head;
         if (show_help_) top += std::string(help_text) + "\n";
         top += runner_.menu_text() + "\n";
+        const std::optional<std::string>& help = session_.model().help_text;
+        top += help ? "  game help box\n" + scenario::draw_help_box(*help) + "\n"
+                    : std::string("  (game help box empty)\n\n");
         top += runner_.notifications_text(notification_lines) + "\n";
         top += "  game values\n" + runner_.values_text() + "\n";
         std::string bottom;

@@ -100,6 +100,13 @@ std::vector<Entity*> GameModel::entities() {
     return out;
 }
 
+std::vector<std::string> GameModel::help_texts() const {
+    std::vector<std::string> shown;
+    for (const HelpTextCall& call : help_text_calls)
+        if (call.show && (shown.empty() || call.text != shown.back())) shown.push_back(call.text);
+    return shown;
+}
+
 int GameModel::calls(const std::string& name) const {
     auto it = calls_.find(name);
     return it == calls_.end() ? 0 : it->second;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,17 @@ class GameModel {
     // text that display was handed, in order.
     std::uint64_t ui_object = 0;
     std::vector<std::string> notifications;
+    // The help-text box on the same UI object: what it holds now (none once cleared), and
+    // every show and clear it was handed, in order.
+    std::optional<std::string> help_text;
+    struct HelpTextCall {
+        bool show = false; // a clear otherwise
+        std::string text;
+        float duration = 0;
+    };
+    std::vector<HelpTextCall> help_text_calls;
+    // The texts shown, a text shown again right after itself (a renewal) counted once.
+    std::vector<std::string> help_texts() const;
 
     // The game's UI movies: the store, its movies and every root call they ran.
     MovieStore movie_store;

@@ -431,6 +431,41 @@ SIM_MSABI void show_notification(std::uint64_t ui, const char* text) {
     m->notifications.push_back(shown);
 }
 
+// The box is emptied with the argument 4 before every show; any other value is not one the
+// module has a reason to pass.
+SIM_MSABI void help_text_clear(std::uint64_t ui, std::uint32_t kind) {
+    GameModel* m = g_model;
+    if (!m) return;
+    m->count_call("help_text_clear");
+    if (ui == 0 || ui != m->ui_object) m->protocol_error("help_text_clear: not the UI object");
+    if (kind != 4) m->protocol_error("help_text_clear: kind " + std::to_string(kind));
+    m->help_text.reset();
+    m->help_text_calls.push_back({false, {}, 0});
+}
+
+// The box takes one line of at most 250 bytes of UTF-8 for `duration`; showing over a text
+// that was not cleared first would be a second text the game might stack.
+SIM_MSABI void help_text_show(std::uint64_t ui, float duration, const char* text) {
+    GameModel* m = g_model;
+    if (!m) return;
+    m->count_call("help_text_show");
+    if (ui == 0 || ui != m->ui_object) m->protocol_error("help_text_show: not the UI object");
+    if (!text) {
+        m->protocol_error("help_text_show: no text");
+        return;
+    }
+    if (!(duration > 0) || duration > 1e6f)
+        m->protocol_error("help_text_show: duration " + std::to_string(duration));
+    std::string shown;
+    while (text[shown.size()] != '\0' && shown.size() <= 4096) shown.push_back(text[shown.size()]);
+    if (shown.size() > 250)
+        m->protocol_error("help_text_show: " + std::to_string(shown.size()) + " bytes");
+    if (!valid_utf8(shown)) m->protocol_error("help_text_show: not UTF-8: " + shown);
+    if (m->help_text) m->protocol_error("help_text_show: the box was not cleared first");
+    m->help_text = shown;
+    m->help_text_calls.push_back({true, shown, duration});
+}
+
 template <typename F>
 void* address_of(F* f) {
     return reinterpret_cast<void*>(f);
@@ -479,6 +514,8 @@ const std::array<FixedFunction, fixed_function_count>& fixed_functions() {
         {0x0332F9D0, "stat_write_float", address_of(&stat_write_float)},
         {0x01267370, "set_ped_flag", address_of(&set_ped_flag)},
         {0x0225CA60, "show_notification", address_of(&show_notification)},
+        {0x0225D2C0, "help_text_clear", address_of(&help_text_clear)},
+        {0x0225CAA0, "help_text_show", address_of(&help_text_show)},
         {0x04BC94F0, "disable_control", address_of(&disable_control)},
         // sub rsp, 28h; mov edx, ecx; mov rcx, [player global]
         {0x00A335F0,

@@ -34,7 +34,7 @@ struct FixedFunction {
     std::vector<unsigned char> prologue = {};
     std::vector<unsigned char> undo = {};
 };
-inline constexpr int fixed_function_count = 15;
+inline constexpr int fixed_function_count = 17;
 const std::array<FixedFunction, fixed_function_count>& fixed_functions();
 
 // The model the game's functions act on (one game image at a time).

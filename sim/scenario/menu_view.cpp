@@ -143,4 +143,26 @@ std::string draw_menu(const MenuView& view, std::size_t width) {
     return out;
 }
 
+std::string draw_help_box(const std::string& text, std::size_t width) {
+    if (width < 24) width = 24;
+    std::size_t inner = width - 4;
+    std::string rule(width, '=');
+    rule.front() = rule.back() = '+';
+    rule.push_back('\n');
+    std::string out = rule;
+    // Runs of spaces stay as they are: the text's own layout is what is being shown.
+    std::string rest = text;
+    do {
+        std::string line = fit(rest, inner);
+        if (line.size() < rest.size()) {
+            std::size_t space = line.rfind(' ');
+            if (space != std::string::npos && space > 0) line.resize(space);
+        }
+        rest.erase(0, line.size());
+        while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        out += "| " + padded(line, inner) + " |\n";
+    } while (!rest.empty());
+    return out + rule;
+}
+
 } // namespace sim::scenario

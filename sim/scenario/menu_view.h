@@ -47,6 +47,10 @@ MenuParse menu_from_set_call(const std::vector<MenuArgument>& args);
 // position, the search field, the rows with the selected one marked, the help text.
 std::string draw_menu(const MenuView& view, std::size_t width = 64);
 
+// The game's help-text box as the stand-in draws it, `width` columns wide: a frame with the
+// text inside, broken at spaces where it does not fit on one line.
+std::string draw_help_box(const std::string& text, std::size_t width = 64);
+
 // What the game's movies show now. `available` is false where this build of the stand-in game
 // records no movie calls; `view` is empty while the menu is hidden or was never shown.
 struct MenuOnScreen {

@@ -40,6 +40,7 @@ Problem Runner::run_one(const Command& command, const std::string& file) {
     bool is_print = std::holds_alternative<Print>(command.action);
     bool is_expect = std::holds_alternative<ExpectLog>(command.action) ||
                      std::holds_alternative<ExpectNotification>(command.action) ||
+                     std::holds_alternative<ExpectHelp>(command.action) ||
                      std::holds_alternative<ExpectValue>(command.action) ||
                      std::holds_alternative<ExpectMenu>(command.action);
     if (options_.echo && !is_print && !is_expect)
@@ -61,6 +62,12 @@ void Runner::show_news() {
     const auto& shown = session_.notifications();
     for (; notifications_seen_ < shown.size(); ++notifications_seen_)
         say("  notification: " + shown[notifications_seen_]);
+    // Changes only: an unchanged text renewed is no news.
+    const std::optional<std::string>& help = session_.model().help_text;
+    if (help != help_seen_) {
+        say(help ? "  help box: " + *help : std::string("  help box: cleared"));
+        help_seen_ = help;
+    }
     if (!options_.show_log) return;
     auto lines = session_.log_lines();
     for (; log_lines_seen_ < lines.size(); ++log_lines_seen_)
@@ -169,6 +176,9 @@ Problem Runner::run_step(const Print& p) {
     case Print::What::notifications:
         out_(notifications_text());
         break;
+    case Print::What::help:
+        out_(help_text());
+        break;
     case Print::What::values:
         out_(values_text(p.values));
         break;
@@ -233,6 +243,13 @@ Problem Runner::run_step(const ExpectNotification& e) {
            std::to_string(e.count.value_or(0));
 }
 
+Problem Runner::run_step(const ExpectHelp& e) {
+    const std::optional<std::string>& held = session_.model().help_text;
+    if (held == e.text) return std::nullopt;
+    if (!held) return "the help box is empty";
+    return "the help box holds " + quoted(*held);
+}
+
 Problem Runner::run_step(const ExpectValue& e) {
     Reading r = session_.read(e.value);
     if (!r.value) return e.value.text + ": " + r.problem;
@@ -257,6 +274,11 @@ std::string Runner::notifications_text(std::size_t last) {
     std::size_t from = last && shown.size() > last ? shown.size() - last : 0;
     for (std::size_t i = from; i < shown.size(); ++i) out += "    " + shown[i] + "\n";
     return out;
+}
+
+std::string Runner::help_text() {
+    const std::optional<std::string>& held = session_.model().help_text;
+    return held ? "  help box: " + *held + "\n" : std::string("  help box: empty\n");
 }
 
 std::string Runner::log_text(int lines) {

@@ -33,6 +33,7 @@ class Runner {
     // What the screen and `print` show.
     std::string values_text(const std::vector<GameValue>& only = {});
     std::string notifications_text(std::size_t last = 0);
+    std::string help_text();
     std::string log_text(int lines);
     std::string menu_text();
 
@@ -53,6 +54,7 @@ class Runner {
     Problem run_step(const Print& p);
     Problem run_step(const ExpectLog& e);
     Problem run_step(const ExpectNotification& e);
+    Problem run_step(const ExpectHelp& e);
     Problem run_step(const ExpectValue& e);
     Problem run_step(const ExpectMenu& e);
     void show_news();
@@ -64,6 +66,8 @@ class Runner {
     std::vector<std::string> failures_;
     int expectations_ = 0;
     std::size_t notifications_seen_ = 0;
+    // What the help-text box held when last reported.
+    std::optional<std::string> help_seen_;
     std::size_t log_lines_seen_ = 0;
 };
 

@@ -339,8 +339,10 @@ class LineParser {
             return p;
         }
         const std::string& what = word(1);
-        if ((what == "menu" || what == "notifications") && t_.size() == 2) {
-            p.what = what == "menu" ? Print::What::menu : Print::What::notifications;
+        if ((what == "menu" || what == "notifications" || what == "help") && t_.size() == 2) {
+            p.what = what == "menu"            ? Print::What::menu
+                     : what == "notifications" ? Print::What::notifications
+                                               : Print::What::help;
             return p;
         }
         if (what == "log" && t_.size() <= 3) {
@@ -368,8 +370,8 @@ class LineParser {
             return p;
         }
         return std::string(
-            "`print` takes a quoted text, menu, notifications, values [VALUE...], log [N] or file "
-            "\"PATH\"");
+            "`print` takes a quoted text, menu, notifications, help, values [VALUE...], log [N] or "
+            "file \"PATH\"");
     }
     std::variant<Action, std::string> expect() {
         const std::string& what = word(1);
@@ -390,6 +392,11 @@ class LineParser {
                 return std::string("`expect notifications` takes a count");
             if (!n || *n < 0) return "bad number " + quoted_name(word(2));
             return ExpectNotification{std::nullopt, int(*n)};
+        }
+        if (what == "help") {
+            if (t_.size() == 3 && text(2)) return ExpectHelp{word(2)};
+            if (t_.size() == 3 && bare(2) && word(2) == "none") return ExpectHelp{std::nullopt};
+            return std::string("`expect help` takes one quoted text, or none");
         }
         if (what == "menu") return expect_menu();
         auto v = game_value(what);

@@ -84,7 +84,7 @@ struct AddStat {
 };
 struct Unload {};
 struct Print {
-    enum class What { text, menu, notifications, values, log, file } what = What::text;
+    enum class What { text, menu, notifications, help, values, log, file } what = What::text;
     std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
     int lines = 10;                // for `log`
@@ -100,6 +100,10 @@ struct ExpectLog {
 struct ExpectNotification {
     std::optional<std::string> last;
     std::optional<int> count;
+};
+// What the game's help-text box holds now: `text`, or nothing (never shown or cleared).
+struct ExpectHelp {
+    std::optional<std::string> text;
 };
 struct ExpectValue {
     GameValue value;
@@ -121,9 +125,9 @@ struct ExpectMenu {
     std::string value; // for `row`: the row's value
 };
 
-using Action =
-    std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train, SetValue,
-                 AddStat, Unload, Print, ExpectLog, ExpectNotification, ExpectValue, ExpectMenu>;
+using Action = std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train,
+                            SetValue, AddStat, Unload, Print, ExpectLog, ExpectNotification,
+                            ExpectHelp, ExpectValue, ExpectMenu>;
 
 struct Command {
     int line = 0;

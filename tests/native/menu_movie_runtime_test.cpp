@@ -1,7 +1,7 @@
 // The runtime's menus and their movies together: what one open and close sends, a movie the game
-// can't load or make ready giving up the menu for good (the player told at the next press, text
-// prompts refused), unload hiding what is shown before the movie goes, and a mod's second menu
-// in a movie of its own.
+// can't make ready (or, on another build, can't load) giving up the menu for good (the player
+// told at the next press, text prompts refused), unload hiding what is shown before the movie
+// goes, and a mod's second menu in a movie of its own.
 #include "menu_fixture.h"
 
 #include "game/image.h"
@@ -86,6 +86,9 @@ struct CantShowCase {
     std::function<void(MovieStore&)> knob;
     const char* failure;
     bool loads; // the failure comes after the movie was loaded
+    // A build other than the measured one, which has no help-text box to draw the menu in
+    // instead, and no notification display either.
+    bool other_build = false;
 };
 
 void PrintTo(const CantShowCase& c, std::ostream* out) {
@@ -98,6 +101,7 @@ class MenuCantBeShownTest : public MenuMovieRuntimeTest,
 TEST_P(MenuCantBeShownTest, TheMenuClosesForGoodAndThePlayerIsToldAtEachPress) {
     const CantShowCase& c = GetParam();
     game->set_ui(true);
+    if (c.other_build) mod.set_build_stamp(0x0BADF00D);
     start();
     c.knob(store());
     tap({vk_f10});
@@ -123,7 +127,9 @@ TEST_P(MenuCantBeShownTest, TheMenuClosesForGoodAndThePlayerIsToldAtEachPress) {
         EXPECT_EQ(menu_lines(), std::vector<std::string>{not_opened}) << i;
     }
     EXPECT_TRUE(script.calls.empty());
-    EXPECT_EQ(game->model().notifications, std::vector<std::string>(2, unsupported_notice));
+    EXPECT_EQ(game->model().notifications,
+              std::vector<std::string>(c.other_build ? 0 : 2, unsupported_notice));
+    EXPECT_TRUE(game->model().help_text_calls.empty());
     EXPECT_EQ(sets(), 0u);
     EXPECT_EQ(hides(), 0u);
 
@@ -142,10 +148,10 @@ TEST_P(MenuCantBeShownTest, TheMenuClosesForGoodAndThePlayerIsToldAtEachPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, MenuCantBeShownTest,
-    ::testing::Values(CantShowCase{"ui_down", [](MovieStore& s) { s.set_ui_up(false); },
-                                   "the game's UI isn't up yet", false},
-                      CantShowCase{"store_full", [](MovieStore& s) { s.room = 0; },
-                                   "the game's movie store is full", false},
+    ::testing::Values(CantShowCase{"ui_down_other_build", [](MovieStore& s) { s.set_ui_up(false); },
+                                   "the game's UI isn't up yet", false, true},
+                      CantShowCase{"store_full_other_build", [](MovieStore& s) { s.room = 0; },
+                                   "the game's movie store is full", false, true},
                       CantShowCase{
                           "root_not_ready",
                           [](MovieStore& s) { s.root_answer = sim::game::RootAnswer::not_ready; },
@@ -156,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuMovieRuntimeTest, APromptWhoseMovieCantBeShownIsAnsweredWithNothing) {
     game->set_ui(true);
+    mod.set_build_stamp(0x0BADF00D); // no help-text box to stand in
     start();
     store().set_ui_up(false);
     std::vector<std::string> answers;

@@ -300,6 +300,8 @@ struct LoadFailure {
     const char* what;
     std::function<void(sim::game::GameImage&)> knob;
     const char* line;
+    // Loaded, but not made ready: the runtime can't draw the menu some other way then.
+    bool loaded = false;
 };
 
 class MenuMovieLoadFailure : public MenuMovieTest {};
@@ -350,10 +352,10 @@ TEST_F(MenuMovieLoadFailure, EachStepFailsWithItsTextAndTheMenuIsGivenUp) {
          "the game refused the scene"},
         {"root not ready",
          [](GameImage& g) { g.model().movie_store.root_answer = RootAnswer::not_ready; },
-         "the movie isn't ready yet"},
+         "the movie isn't ready yet", true},
         {"root out of memory",
          [](GameImage& g) { g.model().movie_store.root_answer = RootAnswer::out_of_memory; },
-         "out of memory"},
+         "out of memory", true},
     };
     for (const LoadFailure& c : cases) {
         attach();
@@ -362,7 +364,9 @@ TEST_F(MenuMovieLoadFailure, EachStepFailsWithItsTextAndTheMenuIsGivenUp) {
         new_lines();
         menu::MenuMovie failing{shelf, 0};
         menu::MenuView page = strength_page();
-        EXPECT_EQ(failing.update(&page, 1), menu::MovieVerdict::unable_to_show) << c.what;
+        EXPECT_EQ(failing.update(&page, 1),
+                  c.loaded ? menu::MovieVerdict::unable_to_show : menu::MovieVerdict::not_loaded)
+            << c.what;
         EXPECT_EQ(new_lines().back(), std::string("menu: can't be shown: ") + c.line) << c.what;
         EXPECT_TRUE(failing.unable_to_show()) << c.what;
         // Given up for good: no second try, no second line, even for another view.

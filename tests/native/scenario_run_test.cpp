@@ -18,8 +18,15 @@ namespace {
 
 using namespace sim::scenario;
 
+sim::game::ImageOptions with_movie_store(bool present) {
+    sim::game::ImageOptions options;
+    options.movie_store = present;
+    return options;
+}
+
 class ScenarioRun : public ModuleTest {
   protected:
+    explicit ScenarioRun(bool movie_store = true) : image(with_movie_store(movie_store)) {}
     void TearDown() override {
         for (const auto& e : image.model().protocol_errors) ADD_FAILURE() << e;
         mod.set_game_base(0);
@@ -112,6 +119,39 @@ TEST_F(ScenarioRun, TheMenuIsReadFromTheCallsTheMovieRan) {
     EXPECT_EQ(failures, std::vector<std::string>{"s.txt:6: the menu's title is \"Durvik\""});
     EXPECT_NE(output.find("| > [x] Keep Custom Stat Levels Locked"), std::string::npos) << output;
     EXPECT_NE(output.find("  (menu closed)\n"), std::string::npos) << output;
+}
+
+// The measured build as this module knows it today: the menu in the game's help-text box.
+class ScenarioRunWithoutMovies : public ScenarioRun {
+  protected:
+    ScenarioRunWithoutMovies() : ScenarioRun(false) {}
+};
+
+TEST_F(ScenarioRunWithoutMovies, TheHelpBoxIsPrintedAndCheckedAndItsChangesReported) {
+    auto failures = run("frames 2\n"
+                        "expect help none\n"
+                        "tap F10\n"
+                        "expect help \"Durvik 1/15   Max All Fitness Stats (1-Click): 100%   "
+                        "[Up/Down] [Enter] [Esc]\"\n"
+                        "print help\n"
+                        "expect help \"Durvik\"\n"
+                        "tap Escape\n"
+                        "expect help \"Durvik\"\n"
+                        "expect help none\n"
+                        "print help\n");
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{
+                  "s.txt:6: the help box holds \"Durvik 1/15   Max All Fitness Stats (1-Click): "
+                  "100%   [Up/Down] [Enter] [Esc]\"",
+                  "s.txt:8: the help box is empty"}));
+    const std::string shown =
+        "help box: Durvik 1/15   Max All Fitness Stats (1-Click): 100%   [Up/Down] [Enter] [Esc]\n";
+    // Once as news after the tap, once printed.
+    std::size_t first = output.find("  " + shown);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("  " + shown, first + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("  help box: cleared\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  help box: empty\n"), std::string::npos) << output;
 }
 
 TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {

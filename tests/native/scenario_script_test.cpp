@@ -53,6 +53,11 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect log has \"x\"\n", 1,
          "`expect log` takes contains, equals or lacks and a text, or count, a number and a "
          "text"},
+        {"expect help\n", 1, "`expect help` takes one quoted text, or none"},
+        {"expect help nothing\n", 1, "`expect help` takes one quoted text, or none"},
+        {"print help now\n", 1,
+         "`print` takes a quoted text, menu, notifications, help, values [VALUE...], log [N] or "
+         "file \"PATH\""},
         {"expect menu row \"Strength\"\n", 1,
          "`expect menu row` takes a quoted label and a quoted value"},
         {"expect log count many \"x\"\n", 1, "bad number `many`"},

@@ -162,6 +162,21 @@ TEST(MenuView, TheDrawingMarksTheSelectedRowAndSwitchesAndKeepsItsWidth) {
     EXPECT_NE(drawn.find("No matches"), std::string::npos) << drawn;
 }
 
+// The help box is drawn for the player, who reads the text's own spacing: lines break at
+// spaces, the three-space gaps inside a line stay, a word too long for a line is cut.
+TEST(MenuView, TheHelpBoxBreaksAtSpacesAndKeepsTheTextsGaps) {
+    EXPECT_EQ(draw_help_box("Durvik 7/15   Strength (melee): 80% >   [Up/Down] [Enter] [Esc]", 32),
+              "+==============================+\n"
+              "| Durvik 7/15   Strength       |\n"
+              "| (melee): 80% >   [Up/Down]   |\n"
+              "| [Enter] [Esc]                |\n"
+              "+==============================+\n");
+    EXPECT_EQ(draw_help_box(std::string(30, 'x'), 24), "+======================+\n"
+                                                       "| xxxxxxxxxxxxxxxxxxxx |\n"
+                                                       "| xxxxxxxxxx           |\n"
+                                                       "+======================+\n");
+}
+
 TEST(MenuView, ExpectationsOnTheMenuOnScreen) {
     MenuOnScreen open{true, menu_from_set_call(root_page()).view, ""};
     MenuOnScreen closed{true, std::nullopt, ""};

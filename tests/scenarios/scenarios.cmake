@@ -2,8 +2,8 @@
 set(mirel_durvik_scenarios choices_before_player_menu choices_before_player_action
     lung_capacity_put_back)
 
-# The scenario runs of mirel-sim, for both builds: the demo and durvik's own scenarios pass, a
-# failed expectation and a bad line end the run the way they should.
+# The scenario runs of mirel-sim, for both builds: the demo, durvik's own scenarios and the menu
+# in the help box pass, a failed expectation and a bad line end the run the way they should.
 # `mirel_scenario_tests(<prefix> [runner...])`.
 function(mirel_scenario_tests prefix)
   set(runner ${ARGN})
@@ -17,6 +17,10 @@ function(mirel_scenario_tests prefix)
              COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --script ${dir}/${name}.txt
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   endforeach()
+  add_test(NAME ${prefix}_scenario_help_box
+           COMMAND ${runner} $<TARGET_FILE:mirel-sim> --quiet --no-movie-store --script
+                   ${CMAKE_SOURCE_DIR}/scenarios/durvik_help_box.txt
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   string(REPLACE ";" " " runner_word "${runner}")
   add_test(NAME ${prefix}_scenario_failed_expectation
            COMMAND ${CMAKE_COMMAND} -DRUNNER=${runner_word} -DSIM=$<TARGET_FILE:mirel-sim>

@@ -1,7 +1,8 @@
 // durvik's menu on the real DLL: F10 in the game's key table opens it, the movie store is told
 // the root page, Down and Enter reach Strength's picker, picking 80% changes the game, notifies
 // the player and reaches the store file, and a fresh copy puts the choice back and shows it.
-// A game without the movie store gives the menu up and tells the player at the next F10.
+// A game without the movie store gets the whole menu as text in its help-text box; on another
+// build, which has no known help-text box, the menu is given up.
 #include "e2e_fixture.h"
 #include "game/image.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 namespace game = sim::game;
 
-constexpr std::uint8_t vk_f10 = 0x79, vk_down = 0x28, vk_up = 0x26, vk_enter = 0x0D;
+constexpr std::uint8_t vk_f10 = 0x79, vk_down = 0x28, vk_up = 0x26, vk_enter = 0x0D,
+                       vk_escape = 0x1B;
 constexpr int strength_row = 6;
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -56,6 +58,7 @@ class DurvikMenu : public DllTest {
         }
     }
     game::MovieStore& store() { return image->model().movie_store; }
+    std::string help() { return image->model().help_text.value_or("(empty)"); }
     // The last "root.mirel_set" of the menu's movie; an empty call, and a failure, when none.
     const game::MovieCall& latest_set() {
         static const game::MovieCall none;
@@ -166,25 +169,67 @@ TEST_P(DurvikMenu, F10TheRootPageAPickOfStrengthAndAFreshCopyKeepsIt) {
     EXPECT_EQ(fresh->unload(), 0);
 }
 
-TEST_P(DurvikMenu, AGameWithoutTheMovieStoreGivesTheMenuUpAndTellsThePlayer) {
+TEST_P(DurvikMenu, WithoutTheMovieStoreTheWholeMenuIsDrawnInTheHelpBox) {
     game::ImageOptions options;
     options.movie_store = false;
     start(*mod, options);
+    const std::string keys = "   [Up/Down] [Enter] [Esc]";
     tap(*mod, vk_f10);
     EXPECT_TRUE(contains(log_messages(),
                          "menu: can't be shown: the movie store isn't where this build keeps it"));
-    EXPECT_FALSE(contains(log_messages(), "menu: movie loaded"));
+    EXPECT_TRUE(contains(log_messages(), "menu: drawn as text in the game's help box instead"));
+    EXPECT_EQ(help(), "Durvik 1/15   Max All Fitness Stats (1-Click): 100%" + keys);
+
+    tap(*mod, vk_down, strength_row);
+    EXPECT_EQ(help(), "Durvik 7/15   Strength (melee): 100% | 0/100 >" + keys);
+    tap(*mod, vk_enter);
+    EXPECT_EQ(help(), "Strength (melee) (100% | Rank 0 | Pts 0) 11/11   "
+                      "100%  [||||||||||] 100%: selected" +
+                          keys);
+    tap(*mod, vk_up, 2);
+    EXPECT_EQ(help(),
+              "Strength (melee) (100% | Rank 0 | Pts 0) 9/11   80%  [||||||||..] 80%" + keys);
+    tap(*mod, vk_enter);
+    EXPECT_EQ(player().rank[32], 80);
+    EXPECT_EQ(points(32), 80);
+    EXPECT_EQ(image->model().notifications, std::vector<std::string>{"Strength (melee): 80%"});
+    // The picker stays open and shows the new level.
+    EXPECT_EQ(help(), "Strength (melee) (80% | Rank 80 | Pts 80) 9/11   "
+                      "80%  [||||||||..] 80%: selected" +
+                          keys);
+
+    tap(*mod, vk_escape);
+    EXPECT_EQ(help(), "Durvik 7/15   Strength (melee): 80% | 80/100 >" + keys);
+    tap(*mod, vk_escape);
+    EXPECT_EQ(help(), "(empty)");
     EXPECT_TRUE(contains(log_messages(), "menu: closed"));
-    EXPECT_TRUE(image->model().notifications.empty());
-    tap(*mod, vk_f10);
+    // One text per view: the root, six rows down, the picker, two rows up, the pick, the root.
+    EXPECT_EQ(image->model().help_texts().size(), 12u);
+    // Every show came after a clear with 4 (the stand-in counts any other call as an error).
+    EXPECT_EQ(image->model().calls("help_text_show") + 1, image->model().calls("help_text_clear"));
+    EXPECT_EQ(mod->unload(), 0);
+}
+
+// The game's key table is not read on another build: the menu's action comes through the queue.
+TEST_P(DurvikMenu, OnAnotherBuildAGameWithoutTheMovieStoreGivesTheMenuUp) {
+    game::ImageOptions options;
+    options.movie_store = false;
+    mod->set_build_stamp(0x0BADF00D);
+    start(*mod, options);
+    ASSERT_EQ(mod->queue_action("menu"), 0);
+    run(*mod, 200);
+    EXPECT_TRUE(contains(log_messages(),
+                         "menu: can't be shown: the movie store isn't where this build keeps it"));
+    EXPECT_FALSE(contains(log_messages(), "menu: movie loaded"));
+    EXPECT_FALSE(contains(log_messages(), "menu: drawn as text in the game's help box instead"));
+    EXPECT_TRUE(contains(log_messages(), "menu: closed"));
+    ASSERT_EQ(mod->queue_action("menu"), 0);
+    run(*mod, 200);
     EXPECT_TRUE(contains(log_messages(),
                          "menu: not opened, it can't be shown (see the earlier `menu:` line)"));
-    EXPECT_EQ(image->model().notifications,
-              std::vector<std::string>{"Mirel: the menu can't be shown in this game build"});
-    // The menu is given up: Down and Enter reach nothing.
-    tap(*mod, vk_down);
-    tap(*mod, vk_enter);
-    EXPECT_EQ(image->model().notifications.size(), 1u);
+    // This build's notification display and help box are not known: nothing reaches either.
+    EXPECT_TRUE(image->model().notifications.empty());
+    EXPECT_TRUE(image->model().help_text_calls.empty());
     EXPECT_EQ(mod->unload(), 0);
 }
 

@@ -15,7 +15,7 @@ export const WIDTH = 1280;
 export const HEIGHT = 720;
 
 // Something busy behind the movie, as a game scene is: bright sky, stripes, a sun.
-const SCENE = [
+export const SCENE = [
   'radial-gradient(circle at 78% 22%, #fff6c0 0, #ffd45c 6%, transparent 16%)',
   'repeating-linear-gradient(115deg, rgba(255,255,255,.18) 0 14px, transparent 14px 40px)',
   'linear-gradient(#6fb3ff 0%, #cfe7ff 48%, #7a9a4a 52%, #3f5f2a 100%)',

@@ -17,8 +17,8 @@ u64 FixedBuild::address(u32 relative) {
         if (!refusal_logged_) {
             refusal_logged_ = true;
             log::write("game: build {:#010x} is not the measured build {:#010x}; the player, "
-                       "entity, stat, health, shooting and notification functions at fixed "
-                       "addresses are not used",
+                       "entity, stat, health, shooting, notification and help-text functions "
+                       "at fixed addresses are not used",
                        link::build_stamp(), measured_build_stamp);
         }
         return 0;

@@ -38,6 +38,11 @@ inline constexpr u32 set_ped_flag = 0x01267370;
 // and its notification function, a plain call of (UI object, NUL-terminated UTF-8 text).
 inline constexpr u32 ui_object = 0x078AEF28;
 inline constexpr u32 show_notification = 0x0225CA60;
+// The game's help-text box, on the same UI object: clear (UI object, 4) empties it; show (UI
+// object, duration as a 32-bit float, NUL-terminated UTF-8 text of at most 250 bytes) puts one
+// text in it.
+inline constexpr u32 help_text_clear = 0x0225D2C0;
+inline constexpr u32 help_text_show = 0x0225CAA0;
 // The player's controls object for a player index, and its "disable all controls for n
 // frames" function (controls object, frames, the game value below). Both are called only
 // after their first bytes were compared with the measured build's.

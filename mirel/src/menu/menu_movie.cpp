@@ -85,10 +85,10 @@ void append_rows_text(String& out, const MenuView& view) {
     }
 }
 
-MovieVerdict MenuMovie::give_up(Str failure) {
+MovieVerdict MenuMovie::give_up(Str failure, MovieVerdict verdict) {
     log::write("menu: can't be shown: {}", failure);
     unable_ = true;
-    return MovieVerdict::unable_to_show;
+    return verdict;
 }
 
 MovieVerdict MenuMovie::update(const MenuView* view, u64) {
@@ -106,7 +106,7 @@ MovieVerdict MenuMovie::update(const MenuView* view, u64) {
         load.depth = i32(link::mod_position() & 0xFFFF);
         load.bytes = resources::find(menu_movie_path);
         Result<engine::GameMovie> loaded = engine::load_movie(load);
-        if (!loaded) return give_up(loaded.error().what());
+        if (!loaded) return give_up(loaded.error().what(), MovieVerdict::not_loaded);
         movie_ = loaded.take();
         has_movie_ = true;
         shelf_.add(movie_.movie);

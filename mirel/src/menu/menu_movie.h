@@ -19,9 +19,11 @@ MovieNaming menu_movie_naming(u32 link_word, u16 menu_number);
 // What an update tells the menu model.
 enum class MovieVerdict : u8 {
     fine,
-    // The movie could not be loaded or made ready: the model marks the menu unable to be
-    // shown (`mark_unable_to_show`) and closes it. Said once; later updates do nothing.
+    // The movie could not be made ready: the model marks the menu unable to be shown
+    // (`mark_unable_to_show`) and closes it. Said once; later updates do nothing.
     unable_to_show,
+    // The movie could not be loaded: as above, unless the menu can be drawn some other way.
+    not_loaded,
 };
 
 // The 4th argument of "root.mirel_set": one line per row, kind letter, label and value
@@ -46,7 +48,7 @@ class MenuMovie {
     bool unable_to_show() const { return unable_; }
 
   private:
-    MovieVerdict give_up(Str failure);
+    MovieVerdict give_up(Str failure, MovieVerdict verdict = MovieVerdict::unable_to_show);
     engine::CallOutcome send(const MenuView& view);
     void report_taken(const MenuView& view);
     void remember(const MenuView* view);

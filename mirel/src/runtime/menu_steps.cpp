@@ -40,10 +40,15 @@ void Runtime::tick_menus(u64 now) {
 }
 
 // Each menu's view to its movie: an open menu's every tick (an unchanged view costs a
-// comparison), a closed one's only while its movie still shows the last view.
+// comparison), a closed one's only while its movie still shows the last view. A menu whose
+// movie the game couldn't load goes to the help-text box instead, where this build has one.
 void Runtime::show_menus(u64 now) {
     for (usize i = 0; i < menus_.size(); ++i) {
         menu::MenuRecord& record = menus_.at(i);
+        if (text_menus_.draws(i)) {
+            show_menu_as_text(i, now);
+            continue;
+        }
         if (i >= menu_movies_.size()) {
             if (!record.is_open()) continue;
             while (menu_movies_.size() <= i)
@@ -53,16 +58,35 @@ void Runtime::show_menus(u64 now) {
         menu::MenuMovie& movie = *menu_movies_[i];
         bool open = record.view(shown_view_);
         if (!open && !movie.showing()) continue;
-        if (movie.update(open ? &shown_view_ : nullptr, now) == menu::MovieVerdict::unable_to_show)
-            record.mark_unable_to_show();
+        menu::MovieVerdict verdict = movie.update(open ? &shown_view_ : nullptr, now);
+        if (verdict == menu::MovieVerdict::fine) continue;
+        if (verdict == menu::MovieVerdict::not_loaded && menu::TextMenus::available()) {
+            text_menus_.take_over(i);
+            show_menu_as_text(i, now);
+            continue;
+        }
+        record.mark_unable_to_show();
     }
 }
 
-// Unload: what a menu still shows is hidden before the movies go.
+void Runtime::show_menu_as_text(usize menu, u64 now) {
+    menu::MenuRecord& record = menus_.at(menu);
+    bool open = record.view(shown_view_);
+    menu::ViewTextStyle style;
+    style.prompt = record.showing_prompt();
+    style.pad = pads_.last_device_is_pad();
+    // FIXME: the PlayStation labels while the bus lists a mod that asks for them, as the
+    // button prompts will.
+    text_menus_.update(menu, open ? &shown_view_ : nullptr, style, now);
+}
+
+// Unload: what a menu still shows is hidden before the movies go, and the help-text box
+// emptied of a menu drawn there.
 void Runtime::hide_menus(u64 now) {
     for (Box<menu::MenuMovie>& movie : menu_movies_)
         if (movie->showing()) (void)movie->update(nullptr, now);
     menu_movies_.clear();
+    text_menus_.clear();
 }
 
 } // namespace mirel

@@ -7,6 +7,7 @@
 #include "keys/keyboard.h"
 #include "menu/menu_movie.h"
 #include "menu/menus.h"
+#include "menu/text_menus.h"
 #include "mirel/mod.h"
 #include "overlay/image_overlay.h"
 #include "pad/reading.h"
@@ -84,6 +85,7 @@ class Runtime {
     void run_menus(u64 now);
     void tick_menus(u64 now);
     void show_menus(u64 now);
+    void show_menu_as_text(usize menu, u64 now);
     void hide_menus(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
@@ -128,6 +130,8 @@ class Runtime {
     overlay::ImageOverlay images_{movies_};
     // One movie per menu record, in the records' order; made when a record first shows.
     Vec<Box<menu::MenuMovie>> menu_movies_;
+    // Menus drawn in the game's help-text box because their movie couldn't be loaded.
+    menu::TextMenus text_menus_;
     // The view being handed to a movie, kept so that its texts keep their room between ticks.
     menu::MenuView shown_view_;
 };
