@@ -1,7 +1,7 @@
 // The kinds of menu rows a mod builds its pages from.
 #pragma once
 
-#include "sys/abi.h"
+#include "mirel/abi.h"
 
 namespace mirel {
 

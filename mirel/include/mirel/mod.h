@@ -3,15 +3,15 @@
 // these three.
 #pragma once
 
-#include "config/entry.h"
-#include "keys/names.h"
-#include "log/log.h"
+#include "mirel/box.h"
+#include "mirel/callback.h"
+#include "mirel/config_entry.h"
+#include "mirel/hotkey.h"
+#include "mirel/log.h"
 #include "mirel/menu.h"
+#include "mirel/optional.h"
+#include "mirel/result.h"
 #include "mirel/world.h"
-#include "sys/box.h"
-#include "sys/callback.h"
-#include "sys/optional.h"
-#include "sys/result.h"
 
 #include <initializer_list>
 

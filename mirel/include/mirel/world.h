@@ -11,9 +11,10 @@
 // `Unsupported` naming the missing function (a request: one log line saying so).
 #pragma once
 
-#include "engine/entity.h"
-#include "sys/optional.h"
-#include "sys/result.h"
+#include "mirel/entity.h"
+#include "mirel/native_args.h"
+#include "mirel/optional.h"
+#include "mirel/result.h"
 
 namespace mirel {
 

@@ -16,6 +16,7 @@ MenuEvent event_of(MenuEvent::Kind kind, const Page& page) {
     event.kind = kind;
     event.page_id = page.id;
     event.row = page.selected;
+    if (page.selected < page.rows.size()) event.row_id = page.rows[page.selected].id;
     return event;
 }
 
