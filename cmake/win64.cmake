@@ -97,9 +97,11 @@ foreach(name demo failed_expectation parse_error pads help_box ${mirel_durvik_sc
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()
 
-# Mods that use what a mod's DLL doesn't have, built only by the test that expects each build
-# to fail with one message naming what the mod used.
-foreach(broken iostream thread global_string map printf throw typeid)
+# Mods that use what a mod's DLL doesn't have, or include a header of the framework's own,
+# built only by the test that expects each build to fail with one message naming what the mod
+# used.
+foreach(broken iostream thread global_string map printf throw typeid runtime_header
+        framework_header)
   mirel_add_mod(mirel-broken-${broken} SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/broken/${broken}.cpp)
   set_target_properties(mirel-broken-${broken} mirel-broken-${broken}_code PROPERTIES
                         EXCLUDE_FROM_ALL ON)

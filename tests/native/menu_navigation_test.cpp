@@ -189,6 +189,54 @@ TEST_F(MenuNavigationTest, SelectFlipsASwitchBeforeReportingItsNewState) {
     }
 }
 
+// A filtered list: the mod's ids, not the rows' positions, say which item an event is about.
+TEST_F(MenuNavigationTest, EventsAboutARowCarryItsId) {
+    struct Case {
+        const char* what;
+        RowKind kind;
+        unsigned selected;
+        Kind input;
+        MenuEvent::Kind event;
+        u64 row_id;
+    };
+    const Case cases[] = {
+        {"Select on a button", RowKind::button, 1, Kind::Select, MenuEvent::Kind::Activated, 30},
+        {"Select on a switch", RowKind::switch_off, 2, Kind::Select, MenuEvent::Kind::Toggled, 50},
+        {"the selection moves", RowKind::button, 0, Kind::Down, MenuEvent::Kind::Highlighted, 30},
+        {"it wraps", RowKind::button, 0, Kind::Up, MenuEvent::Kind::Highlighted, 50},
+        {"Right", RowKind::button, 2, Kind::Right, MenuEvent::Kind::Adjusted, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageStack pages = stack_of({.rows = 0, .notify = true});
+        // What is left of items 10 to 50 after a search kept every other one.
+        Vec<Row> kept;
+        for (u64 id : {10, 30, 50}) kept.push(Row::make("item", c.kind).set_id(id));
+        pages.top().replace_rows(std::move(kept));
+        pages.top().selected = c.selected;
+        menu::Applied applied = menu::apply_input(pages, in(c.input));
+        ASSERT_TRUE(applied.reported);
+        EXPECT_EQ(applied.event.kind, c.event);
+        EXPECT_EQ(applied.event.row_id, c.row_id);
+    }
+}
+
+TEST_F(MenuNavigationTest, RowSettersChainOnANewRow) {
+    Vec<Row> rows;
+    rows.push(
+        Row::make("Speed", RowKind::submenu).set_value("fast").set_help("How fast").set_id(7));
+    Row named = Row::make("Named", RowKind::button);
+    named.set_value("v").set_id(8);
+    rows.push(std::move(named));
+    EXPECT_EQ(str(rows[0].label.view()), "Speed");
+    EXPECT_EQ(str(rows[0].value.view()), "fast");
+    EXPECT_EQ(str(rows[0].help.view()), "How fast");
+    EXPECT_EQ(rows[0].kind, RowKind::submenu);
+    EXPECT_EQ(rows[0].id, 7u);
+    EXPECT_EQ(str(rows[1].value.view()), "v");
+    EXPECT_EQ(rows[1].id, 8u);
+}
+
 TEST_F(MenuNavigationTest, BackPopsAndReportsOnlyWhatTheMenuHasToKnow) {
     struct Case {
         const char* what;
