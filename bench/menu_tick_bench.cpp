@@ -34,7 +34,7 @@ class BenchMenu : public mirel::MenuSource {
 };
 
 void menu_setup(mirel::ModDefinition& mod) {
-    mod.add_menu(mirel::make_box<BenchMenu>());
+    (void)mod.add_menu(mirel::make_box<BenchMenu>());
 }
 constexpr mirel::ModEntry menu_mod = {"bench-menu", "1.0", &menu_setup};
 

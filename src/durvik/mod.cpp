@@ -22,7 +22,10 @@ void set_up(mirel::ModDefinition& mod) {
         read_choices_once(*state, ctx);
         mirel::engine::build_native_table(state->natives);
         ctx.log("durvik v0.2.10 ready");
-        ctx.every(mod_tick_ms, [state](ModContext&) { mod_tick(*state); });
+        ctx.timers().every(mod_tick_ms, [state](ModContext&) -> Status {
+            mod_tick(*state);
+            return {};
+        });
         return {};
     });
     mod.on_unload([state](ModContext&) -> Status {
@@ -34,7 +37,7 @@ void set_up(mirel::ModDefinition& mod) {
         read_choices_once(*state, ctx);
         max_all(*state);
         save_choices(*state, ctx);
-        ctx.notify(max_all_done);
+        (void)ctx.notify(max_all_done);
         return {};
     });
     // The next mod tick starts the upkeep.
@@ -42,7 +45,7 @@ void set_up(mirel::ModDefinition& mod) {
         read_choices_once(*state, ctx);
         state->infinite_focus = !state->infinite_focus;
         save_choices(*state, ctx);
-        ctx.notify(focus_switched(state->infinite_focus));
+        (void)ctx.notify(focus_switched(state->infinite_focus));
         return {};
     });
     // F10 by default.

@@ -124,14 +124,14 @@ class DurvikMenuEventsTest : public ModuleTest {
     std::optional<i64> stored_int(const char* key) {
         std::optional<i64> out;
         in_handler([&](ModContext& ctx) {
-            if (Optional<i64> v = ctx.get_int(Str::from_cstr(key))) out = v.value();
+            if (Optional<i64> v = ctx.store().get_int(Str::from_cstr(key))) out = v.value();
         });
         return out;
     }
     std::optional<bool> stored_bool(const char* key) {
         std::optional<bool> out;
         in_handler([&](ModContext& ctx) {
-            if (Optional<bool> v = ctx.get_bool(Str::from_cstr(key))) out = v.value();
+            if (Optional<bool> v = ctx.store().get_bool(Str::from_cstr(key))) out = v.value();
         });
         return out;
     }

@@ -20,11 +20,84 @@ namespace mirel {
 class Runtime;
 class ModContext;
 
-// Names a timer for `ModContext::cancel`; a mod's first timer is 1 and ids are never reused.
-using TimerId = u64;
-using TimerCallback = Callback<void(ModContext&)>;
 // The text the player entered, or nothing when the prompt was cancelled or not shown.
 using TextAnswer = Callback<Status(ModContext&, Optional<Str> text)>;
+
+// The mod's own store, kept in mods\{mod name}\store.txt: read on first use, written once
+// changes have been quiet for a second, and at unload. Keys are compared byte for byte; a key
+// must be UTF-8, not empty, and not start with `#` (`InvalidArgument` otherwise). Setting the
+// same value again still counts as a change.
+class StoreOps {
+  public:
+    // The value trimmed of white space, when it is an optional sign and decimal digits
+    // within the signed 64-bit range.
+    Optional<i64> get_int(Str key);
+    // The value trimmed of white space, when it is an optional `+` and decimal digits within
+    // the unsigned 64-bit range.
+    Optional<u64> get_uint(Str key);
+    // "true", "yes", "on", "1" or "false", "no", "off", "0" in any case; anything else is
+    // absent.
+    Optional<bool> get_bool(Str key);
+    // The text as stored, whatever it holds; `NotFound` when the key has no value.
+    Result<String> get_text(Str key);
+    // Stores the number in decimal, or "true" or "false".
+    Status set_int(Str key, i64 value);
+    Status set_uint(Str key, u64 value);
+    Status set_bool(Str key, bool value);
+    // Any UTF-8 text without NUL (`InvalidArgument` otherwise); tabs, line breaks and
+    // backslashes are written escaped and read back as they were.
+    Status set_text(Str key, Str value);
+    void remove(Str key);
+
+  private:
+    friend class ModContext;
+    explicit StoreOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
+// Names a timer for `TimerOps::cancel`; a mod's first timer is 1 and ids are never reused.
+using TimerId = u64;
+// An error returned is written to the log as a hook's is; the timer keeps its schedule.
+using TimerCallback = Callback<Status(ModContext&)>;
+
+// Timers run on the runtime's thread, in the tick, after the start hooks; those due in the
+// same tick run in order of due time, then of creation. A timer made inside a callback waits
+// for the next tick even when it is due at once. The callback's captured state is destroyed
+// with the timer.
+class TimerOps {
+  public:
+    // Runs `callback` at the first tick `period_ms` after now, and then `period_ms` after
+    // each tick that ran it: after a long pause it runs once, not once per missed period.
+    TimerId every(u64 period_ms, TimerCallback callback);
+    // Runs `callback` once, at the first tick `delay_ms` after now.
+    TimerId after(u64 delay_ms, TimerCallback callback);
+    // The timer does not run again; safe from inside any timer's callback, its own included.
+    // `NotFound` when no timer of that id is waiting (a one-shot that has run, a second
+    // cancel).
+    Status cancel(TimerId id);
+
+  private:
+    friend class ModContext;
+    explicit TimerOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
+// Images on the screen, drawn in the order added.
+class ImageOps {
+  public:
+    // Adds an image or moves and resizes the one of that name; x, y, width and height are in
+    // the menu movie's stage units (its stage is 1280 by 720, scaled to the screen).
+    // `InvalidArgument` for an empty name, one holding a tab, line break or NUL, or a number
+    // that is not finite.
+    Status show(Str name, float x, float y, float width, float height);
+    // `NotFound` when no image has that name.
+    Status remove(Str name);
+
+  private:
+    friend class ModContext;
+    explicit ImageOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
 
 // Handed to every action handler and hook for the length of its call; it is not kept.
 class ModContext {
@@ -48,39 +121,15 @@ class ModContext {
         log::write(tmpl, args...);
     }
 
-    // Shows a one-line message through the game's notification display. False when the game
-    // has no UI to show it on yet; there is no retry.
-    bool notify(Str text);
+    // Shows a one-line message through the game's notification display. `NotReady` when the
+    // game has no UI to show it on yet; there is no retry.
+    Status notify(Str text);
 
-    // The mod's own store, kept in mods\{mod name}\store.txt: read on first use, written
-    // once changes have been quiet for a second, and at unload. Keys are compared byte for
-    // byte; a key must be UTF-8, not empty, and not start with `#`.
-    //
-    // The value trimmed of white space, when it is an optional sign and decimal digits
-    // within the signed 64-bit range.
-    Optional<i64> get_int(Str key);
-    // "true", "yes", "on", "1" or "false", "no", "off", "0" in any case; anything else is
-    // absent.
-    Optional<bool> get_bool(Str key);
-    // Store "true" or "false", or the number in decimal. Setting the same value again still
-    // counts as a change. `InvalidArgument` for a key that can't be stored.
-    Status set_bool(Str key, bool value);
-    Status set_uint(Str key, u64 value);
-    void remove(Str key);
+    // The mod's own store, its timers and its images on the screen.
+    StoreOps store() { return StoreOps(*this); }
+    TimerOps timers() { return TimerOps(*this); }
+    ImageOps images() { return ImageOps(*this); }
 
-    // Timers run on the runtime's thread, in the tick, after the start hooks; those due in the
-    // same tick run in order of due time, then of creation. A timer made inside a callback
-    // waits for the next tick even when it is due at once. The callback's captured state is
-    // destroyed with the timer.
-    //
-    // `every` runs `callback` at the first tick `period_ms` after now, and then `period_ms`
-    // after each tick that ran it: after a long pause it runs once, not once per missed period.
-    TimerId every(u64 period_ms, TimerCallback callback);
-    // Runs `callback` once, at the first tick `delay_ms` after now.
-    TimerId after(u64 delay_ms, TimerCallback callback);
-    // The timer does not run again; safe from inside any timer's callback, its own included.
-    // `NotFound` when no timer of that id is waiting (a one-shot that has run, a second cancel).
-    Status cancel(TimerId id);
     // The controllers this tick as XInput button bits: every pad XInput reads while the game's
     // window is in front, and the game's own controller records and GameInput while no key is
     // down.
@@ -97,14 +146,6 @@ class ModContext {
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
 
-    // Images on the screen, drawn in the order added. `show_image` adds one or moves and
-    // resizes the one of that name; x, y, width and height are in the menu movie's stage
-    // units (its stage is 1280 by 720, scaled to the screen). `InvalidArgument` for an empty
-    // name, one holding a tab, line break or NUL, or a number that is not finite.
-    Status show_image(Str name, float x, float y, float width, float height);
-    // `NotFound` when no image has that name.
-    Status remove_image(Str name);
-
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick. `answer` is called once: with the text on OK, with nothing on Cancel or
     // Escape, and with nothing at once when a menu of this mod is open or can't be shown.
@@ -112,6 +153,9 @@ class ModContext {
 
   private:
     friend class Runtime;
+    friend class StoreOps;
+    friend class TimerOps;
+    friend class ImageOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
 
     Runtime& runtime_;
@@ -154,9 +198,9 @@ class ModDefinition {
     void add_action(Str action_name, std::initializer_list<Hotkey> default_hotkeys,
                     ActionHandler handler);
     // A menu whose pages `source` builds, opened and closed by the mod's next menu action:
-    // `menu`, then `menu_2`, `menu_3`, ..., on F10. False, and `source` dropped, when the
+    // `menu`, then `menu_2`, `menu_3`, ..., on F10. `Refused`, and `source` dropped, when the
     // action could not be registered (the mod already has an action of that name).
-    bool add_menu(Box<MenuSource> source);
+    Status add_menu(Box<MenuSource> source);
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
 

@@ -57,6 +57,9 @@ class Runtime {
   private:
     // The store and timer operations of the context reach them directly.
     friend class ModContext;
+    friend class StoreOps;
+    friend class TimerOps;
+    friend class ImageOps;
 
     // What this tick read from the player's devices.
     struct Input {

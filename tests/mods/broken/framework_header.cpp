@@ -8,4 +8,5 @@ void set_up(mirel::ModDefinition&) {}
 
 } // namespace
 
-constinit const mirel::ModEntry mirel::linked_mod = {"mirel-broken-framework_header", "1.0", &set_up};
+constinit const mirel::ModEntry mirel::linked_mod = {"mirel-broken-framework_header", "1.0",
+                                                     &set_up};

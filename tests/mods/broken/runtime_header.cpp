@@ -1,6 +1,7 @@
-// Reaches for the lower layer's entity records: a mod sees the public headers only, and its build must fail.
-#include "mirel/mod.h"
+// Reaches for the lower layer's entity records: a mod sees the public headers only, and its build
+// must fail.
 #include "engine/entity.h"
+#include "mirel/mod.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ class Menu : public mirel::MenuSource {
 };
 
 void set_up(mirel::ModDefinition& mod) {
-    mod.add_menu(mirel::make_box<Menu>());
+    (void)mod.add_menu(mirel::make_box<Menu>());
 }
 
 } // namespace
