@@ -8,6 +8,7 @@
 
 namespace durvik {
 
-mirel::Box<mirel::MenuSource> make_fitness_menu(SharedState state);
+// Reaches the mod's `ModState` through the context.
+mirel::Box<mirel::MenuSource> make_fitness_menu();
 
 } // namespace durvik

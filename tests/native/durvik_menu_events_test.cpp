@@ -27,6 +27,8 @@ using Kind = MenuEvent::Kind;
 std::function<void(ModContext&)> g_step;
 
 void lender_setup(ModDefinition& mod) {
+    // The menu finds durvik's state through the context, as in durvik itself.
+    mod.make_state<durvik::ModState>();
     mod.add_action("step", [](ModContext& ctx) -> Status {
         if (g_step) g_step(ctx);
         return {};
@@ -86,9 +88,8 @@ class DurvikMenuEventsTest : public ModuleTest {
         ped = image.add_player();
         // The module's allocator is there once the module has started.
         mod.input_call();
-        durvik::SharedState shared = durvik::SharedState::make();
-        state = &*shared;
-        menu = durvik::make_fitness_menu(shared);
+        in_handler([&](ModContext& ctx) { state = &ctx.state<durvik::ModState>(); });
+        menu = durvik::make_fitness_menu();
     }
     void TearDown() override {
         for (const auto& e : image.model().protocol_errors) ADD_FAILURE() << e;

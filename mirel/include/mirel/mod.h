@@ -20,6 +20,57 @@ namespace mirel {
 class Runtime;
 class ModContext;
 
+namespace detail {
+// One address per type: how the mod's state is told apart from another type without RTTI.
+template <typename T>
+inline constexpr char state_tag = 0;
+} // namespace detail
+
+// The mod's own state object, owned by the runtime from the set-up until after the unload
+// hooks. Made by `ModDefinition::make_state`, reached through `ModContext::state`.
+class ModStateSlot {
+  public:
+    ModStateSlot() = default;
+    ModStateSlot(const ModStateSlot&) = delete;
+    ModStateSlot& operator=(const ModStateSlot&) = delete;
+    ModStateSlot(ModStateSlot&& other) noexcept
+        : object_(other.object_), destroy_(other.destroy_), tag_(other.tag_) {
+        other.object_ = nullptr;
+        other.destroy_ = nullptr;
+        other.tag_ = nullptr;
+    }
+    ModStateSlot& operator=(ModStateSlot&&) = delete;
+    ~ModStateSlot() { clear(); }
+
+    template <typename T>
+    void hold(T* object) {
+        clear();
+        object_ = object;
+        destroy_ = [](void* held) { sys::destroy(static_cast<T*>(held)); };
+        tag_ = &detail::state_tag<T>;
+    }
+    // The object when it is a `T`; null when there is none or it is of another type.
+    template <typename T>
+    T* get() const {
+        return tag_ == &detail::state_tag<T> ? static_cast<T*>(object_) : nullptr;
+    }
+
+    // Destroys the object now; the runtime does so at unload.
+    void release() { clear(); }
+
+  private:
+    void clear() {
+        if (destroy_) destroy_(object_);
+        object_ = nullptr;
+        destroy_ = nullptr;
+        tag_ = nullptr;
+    }
+
+    void* object_ = nullptr;
+    void (*destroy_)(void*) = nullptr;
+    const void* tag_ = nullptr;
+};
+
 // The text the player entered, or nothing when the prompt was cancelled or not shown.
 using TextAnswer = Callback<Status(ModContext&, Optional<Str> text)>;
 
@@ -105,6 +156,15 @@ class ModContext {
     // Tick time in milliseconds: the same for every step of one tick and for every mod of the
     // process.
     u64 now() const { return now_; }
+
+    // The state the set-up made with `ModDefinition::make_state<T>`. Asking for a type other
+    // than the one made, or when none was made, is a broken invariant of the mod: fatal.
+    template <typename T>
+    T& state() {
+        T* held = state_slot().get<T>();
+        MIREL_CHECK(held, "the mod's state is not of the type asked for");
+        return *held;
+    }
     Str mod_name() const;
 
     // The last value of `key` (the full dotted key, for example "mod.durvik.start_level") in
@@ -157,6 +217,7 @@ class ModContext {
     friend class TimerOps;
     friend class ImageOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
+    ModStateSlot& state_slot();
 
     Runtime& runtime_;
     u64 now_;
@@ -183,6 +244,16 @@ class ModDefinition {
     Str author() const { return author_.view(); }
     Str description() const { return description_.view(); }
     Str note() const { return note_.view(); }
+
+    // Makes the mod's state object, which every hook, action, timer, menu source and prompt
+    // answer reaches as `ctx.state<T>()`; the runtime destroys it after the unload hooks. A
+    // second call replaces the first object.
+    template <typename T, typename... Args>
+    T& make_state(Args&&... args) {
+        T* object = sys::create<T>(static_cast<Args&&>(args)...);
+        state_.hold(object);
+        return *object;
+    }
 
     void set_author(Str author) { author_ = String(author); }
     void set_description(Str description) { description_ = String(description); }
@@ -223,6 +294,7 @@ class ModDefinition {
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
     Vec<ConfigEntry> config_;
+    ModStateSlot state_;
 };
 
 // A mod's identity is known before its set-up runs: the log file and the banner need it.

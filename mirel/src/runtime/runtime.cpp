@@ -19,9 +19,9 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
                  u64 now, ModDefinition&& mod)
     : settings_(std::move(settings)), profiler_(settings_.profile_actions, settings_.profile_ms),
       speech_(speech), mod_name_(std::move(mod.name_)), config_(std::move(mod.config_)),
-      actions_(std::move(mod.actions_)), registration_warnings_(std::move(mod.warnings_)),
-      start_hooks_(std::move(mod.start_hooks_)), unload_hooks_(std::move(mod.unload_hooks_)),
-      store_(mod_name_.view()),
+      mod_state_(std::move(mod.state_)), actions_(std::move(mod.actions_)),
+      registration_warnings_(std::move(mod.warnings_)), start_hooks_(std::move(mod.start_hooks_)),
+      unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()),
       // The start-up call was the home thread's first: another thread ticking right after it
       // must not take the role over.
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
@@ -56,6 +56,10 @@ void Runtime::run_hooks_once(Vec<Hook>& hooks, u64 now, Str kind) {
 
 Optional<Str> ModDefinition::setting(Str key) const {
     return last_value(config_, key);
+}
+
+ModStateSlot& ModContext::state_slot() {
+    return runtime_.mod_state_;
 }
 
 Str ModContext::mod_name() const {

@@ -102,6 +102,8 @@ class Runtime {
     [[maybe_unused]] SpeechSettings speech_;
     String mod_name_;
     Vec<ConfigEntry> config_;
+    // Before everything that runs the mod's code, so that it outlives all of it.
+    ModStateSlot mod_state_;
     ActionRegistry actions_;
     Vec<String> registration_warnings_;
     Vec<Hook> start_hooks_;

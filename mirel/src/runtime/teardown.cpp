@@ -18,6 +18,8 @@ void Runtime::tear_down(u64 now) {
     world_.release_at_unload();
     // FIXME: button-prompt records, the game's help text and this mod's bus exports and
     // held-keys record are released here, in that order, as those parts arrive.
+    // Last of the mod's own: its hooks and menu sources are done with it.
+    mod_state_.release();
     log::write("unloaded");
 }
 
