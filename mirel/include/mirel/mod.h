@@ -11,6 +11,7 @@
 #include "mirel/menu.h"
 #include "mirel/optional.h"
 #include "mirel/result.h"
+#include "mirel/script.h"
 #include "mirel/world.h"
 
 #include <initializer_list>
@@ -205,6 +206,8 @@ class ModContext {
     void hold_game_controls_until(u64 until);
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
+    // Calls of the script functions the set-up declared (script.h).
+    ScriptOps script() { return ScriptOps(*this); }
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick. `answer` is called once: with the text on OK, with nothing on Cancel or
@@ -216,6 +219,7 @@ class ModContext {
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
     ModStateSlot& state_slot();
 
@@ -272,6 +276,11 @@ class ModDefinition {
     // `menu`, then `menu_2`, `menu_3`, ..., on F10. `Refused`, and `source` dropped, when the
     // action could not be registered (the mod already has an action of that name).
     Status add_menu(Box<MenuSource> source);
+    // Declares script functions the mod calls through `ctx.script()`; each row must outlive
+    // the mod (a `constexpr` row of the mod's source does).
+    void use_script_functions(std::initializer_list<const ScriptFunction*> rows) {
+        for (const ScriptFunction* row : rows) script_functions_.push(row);
+    }
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
 
@@ -295,6 +304,7 @@ class ModDefinition {
     Vec<Hook> unload_hooks_;
     Vec<ConfigEntry> config_;
     ModStateSlot state_;
+    Vec<const ScriptFunction*> script_functions_;
 };
 
 // A mod's identity is known before its set-up runs: the log file and the banner need it.

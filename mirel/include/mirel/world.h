@@ -41,6 +41,10 @@ class WorldOps {
   public:
     // The player's ped, while there is a player.
     Optional<EntityRef> player() const;
+    // The entity's handle for script functions, after checking that its pool entry is still
+    // the same one: `EntityGone` when it is not, `Refused` for buildings and when the game
+    // gives no handle.
+    Result<ScriptHandle> script_handle(const EntityRef& entity) const;
 
     // Seats the player in `seat` of `vehicle` once the vehicle is set up and the game accepts
     // the seat, waiting up to 5 s for each. `NotInGame` without a player.

@@ -17,6 +17,7 @@
 #include "runtime/home_thread.h"
 #include "runtime/start_warnings_notice.h"
 #include "schedule/timers.h"
+#include "script/script_table.h"
 #include "settings/runtime_settings.h"
 #include "storage/store.h"
 #include "world/world.h"
@@ -60,6 +61,7 @@ class Runtime {
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class ScriptOps;
 
     // What this tick read from the player's devices.
     struct Input {
@@ -112,6 +114,7 @@ class Runtime {
     Timers timers_;
     storage::Store store_;
     World world_;
+    script::ScriptTable script_functions_;
 
     HomeThread home_;
     ActionRunner runner_;

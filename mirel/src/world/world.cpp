@@ -50,6 +50,9 @@ bool World::still_there(const Handled& handled) {
 Optional<EntityRef> WorldOps::player() const {
     return engine::player_ref();
 }
+Result<ScriptHandle> WorldOps::script_handle(const EntityRef& entity) const {
+    return engine::script_handle(entity);
+}
 Status WorldOps::seat_player(const EntityRef& vehicle, i32 seat) {
     return world_.seat_player(now_, vehicle, seat);
 }
