@@ -16,8 +16,10 @@ constexpr ScriptFunction stamina_set = {
 // A hash the stand-in game has no handler for.
 constexpr ScriptFunction absent_fn = {"absent_fn", 0x0123456789ABCDEF, ScriptType::int32, {}};
 // Never declared by the mod.
-constexpr ScriptFunction undeclared = {
-    "ability_meter", 0xCB46515410D66217, ScriptType::float32, {ScriptType::handle, ScriptType::int32}};
+constexpr ScriptFunction undeclared = {"ability_meter",
+                                       0xCB46515410D66217,
+                                       ScriptType::float32,
+                                       {ScriptType::handle, ScriptType::int32}};
 
 std::function<void(ModContext&)> g_step;
 

@@ -64,7 +64,7 @@ class WorldOps {
     Status set_invincible(bool on);
     // The game's ped configuration flag 540 (no tiring) on the player's ped; an "on" is set on
     // every new player ped and put back whenever the game clears it.
-    Status set_player_ped_flag(const EntityRef& player, bool on);
+    Status set_player_no_tiring(const EntityRef& player, bool on);
     // While on, every weapon slot record of the player carries the game's unlimited flag.
     Status lift_weapon_slot_limit(bool on);
     // The game streams the world around `focus` for `give_back_after_ms` (or until unload),

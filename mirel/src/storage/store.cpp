@@ -245,10 +245,7 @@ void Store::write_when_due(u64 now) {
 }
 
 Status Store::write() {
-    if (unread_file_) {
-        Status merged = merge_unread_file();
-        if (!merged) return merged;
-    }
+    if (unread_file_) MIREL_TRY(merge_unread_file());
     String text = write_store(entries_);
     if (text.size() > store_file_limit) return too_large_to_write;
     StorePaths paths = paths_of(mod_name_);
