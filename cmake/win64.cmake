@@ -19,6 +19,8 @@ mirel_add_mod(mirel-images SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/images/mod.cpp
 mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
 # One written with the standard library's containers, strings and algorithms.
 mirel_add_mod(mirel-stdlib SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/stdlib/mod.cpp)
+# The README's example mod, played by a scenario.
+mirel_add_mod(mirel-tour SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/tour/mod.cpp)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
@@ -82,7 +84,7 @@ add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik mirel-pads)
+add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-tour)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
@@ -111,3 +113,10 @@ add_test(NAME mod_build_messages
                  -P ${CMAKE_SOURCE_DIR}/tests/mods/broken/check_messages.cmake)
 # It builds in this build tree: not beside another build.
 set_tests_properties(mod_build_messages PROPERTIES RESOURCE_LOCK build_tree)
+# The README's example mod, played under Wine from its scenario.
+add_test(NAME wine_scenario_tour
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-tour.dll --script
+                 ${CMAKE_SOURCE_DIR}/tests/scenarios/tour.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(wine_scenario_tour PROPERTIES ENVIRONMENT
+  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
