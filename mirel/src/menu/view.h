@@ -26,6 +26,8 @@ struct MenuView {
     String help;
     bool has_search = false;
     String search;
+    // The field is a text prompt's, not a search: drawn as a text box without a label.
+    bool text_field = false;
     // The selected row's 1-based number and the page's row count; 0 and 0 for an empty page.
     u32 position = 0;
     u32 row_count = 0;
@@ -38,7 +40,7 @@ inline bool same_row(const ViewRow& a, const ViewRow& b) {
 // Field by field: an update that would draw the same thing is not sent again.
 inline bool same_view(const MenuView& a, const MenuView& b) {
     if (a.title.view() != b.title.view() || a.selected != b.selected ||
-        a.help.view() != b.help.view() || a.has_search != b.has_search ||
+        a.help.view() != b.help.view() || a.has_search != b.has_search || a.text_field != b.text_field ||
         a.search.view() != b.search.view() || a.position != b.position ||
         a.row_count != b.row_count || a.rows.size() != b.rows.size())
         return false;
