@@ -472,6 +472,11 @@ TEST(DrawMenu, TheLatestSetAsText) {
     set.args[2] = str("0/0");
     EXPECT_EQ(sim::game::draw_menu(set),
               (std::vector<std::string>{"Durvik", "  No matches", "0/0"}));
+    // A text prompt's field comes without a label.
+    set.args[1] = str("Bob");
+    set.args[6] = str("");
+    EXPECT_EQ(sim::game::draw_menu(set),
+              (std::vector<std::string>{"Durvik", "[Bob]", "  No matches", "0/0"}));
 }
 
 } // namespace

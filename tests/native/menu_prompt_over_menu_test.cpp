@@ -102,7 +102,10 @@ TEST_F(MenuPromptOverMenuTest, AnAnswerReturnsToThePageThePromptWasAskedFrom) {
         {"OK", {vk_x, vk_enter}, "text:Bobx", {"menu: Select"}},
         {"Cancel", {vk_down, vk_enter}, "none", {"menu: Down", "menu: Select"}},
         {"Escape", {vk_escape}, "none", {"menu: Back"}},
-        {"Delete, then typing", {vk_delete, vk_x, vk_enter}, "text:x", {"menu: Clear", "menu: Select"}},
+        {"Delete, then typing",
+         {vk_delete, vk_x, vk_enter},
+         "text:x",
+         {"menu: Clear", "menu: Select"}},
     };
     start_renaming();
     for (const Case& c : cases) {

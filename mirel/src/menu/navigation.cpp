@@ -7,7 +7,7 @@ namespace {
 
 constexpr u32 page_step = 10;
 
-constexpr Str input_names[] = {"Up",   "Down", "PageUp", "PageDown", "Left", "Right",
+constexpr Str input_names[] = {"Up",     "Down", "PageUp", "PageDown", "Left", "Right",
                                "Select", "Back", "Erase",  "Clear",    "Char"};
 static_assert(sizeof(input_names) / sizeof(input_names[0]) == usize(MenuInput::Kind::Char) + 1);
 

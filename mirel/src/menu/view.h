@@ -40,9 +40,9 @@ inline bool same_row(const ViewRow& a, const ViewRow& b) {
 // Field by field: an update that would draw the same thing is not sent again.
 inline bool same_view(const MenuView& a, const MenuView& b) {
     if (a.title.view() != b.title.view() || a.selected != b.selected ||
-        a.help.view() != b.help.view() || a.has_search != b.has_search || a.text_field != b.text_field ||
-        a.search.view() != b.search.view() || a.position != b.position ||
-        a.row_count != b.row_count || a.rows.size() != b.rows.size())
+        a.help.view() != b.help.view() || a.has_search != b.has_search ||
+        a.text_field != b.text_field || a.search.view() != b.search.view() ||
+        a.position != b.position || a.row_count != b.row_count || a.rows.size() != b.rows.size())
         return false;
     for (usize i = 0; i < a.rows.size(); ++i)
         if (!same_row(a.rows[i], b.rows[i])) return false;
