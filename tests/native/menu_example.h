@@ -37,9 +37,9 @@ class PaintMenu : public mirel::MenuSource {
   private:
     mirel::Vec<mirel::Row> root_rows() const {
         mirel::Vec<mirel::Row> rows;
-        rows.push(mirel::Row::make("Glossy", glossy_ ? mirel::RowKind::switch_on
-                                                     : mirel::RowKind::switch_off));
-        rows.push(mirel::Row::make("Colour", mirel::RowKind::submenu)
+        rows.push(mirel::Row::make("Glossy",
+                                   glossy_ ? mirel::RowKind::SwitchOn : mirel::RowKind::SwitchOff));
+        rows.push(mirel::Row::make("Colour", mirel::RowKind::Submenu)
                       .set_value(colours[colour_])
                       .set_help("Enter picks another colour"));
         return rows;
@@ -47,7 +47,7 @@ class PaintMenu : public mirel::MenuSource {
     mirel::Vec<mirel::Row> colour_rows() const {
         mirel::Vec<mirel::Row> rows;
         for (mirel::u32 i = 0; i < 3; ++i) {
-            rows.push(mirel::Row::make(colours[i], mirel::RowKind::button));
+            rows.push(mirel::Row::make(colours[i], mirel::RowKind::Button));
             if (i == colour_) rows.back().set_value("selected");
         }
         return rows;

@@ -10,16 +10,16 @@ namespace mirel::testing {
 namespace {
 
 constexpr ScriptFunction stamina_get = {
-    "stamina_get", 0x49EC11AA34BD501D, ScriptType::float32, {ScriptType::handle}};
+    "stamina_get", 0x49EC11AA34BD501D, ScriptType::Float32, {ScriptType::Handle}};
 constexpr ScriptFunction stamina_set = {
-    "stamina_set", 0x76405DE098A97F2F, ScriptType::none, {ScriptType::handle, ScriptType::float32}};
+    "stamina_set", 0x76405DE098A97F2F, ScriptType::None, {ScriptType::Handle, ScriptType::Float32}};
 // A hash the stand-in game has no handler for.
-constexpr ScriptFunction absent_fn = {"absent_fn", 0x0123456789ABCDEF, ScriptType::int32, {}};
+constexpr ScriptFunction absent_fn = {"absent_fn", 0x0123456789ABCDEF, ScriptType::Int32, {}};
 // Never declared by the mod.
 constexpr ScriptFunction undeclared = {"ability_meter",
                                        0xCB46515410D66217,
-                                       ScriptType::float32,
-                                       {ScriptType::handle, ScriptType::int32}};
+                                       ScriptType::Float32,
+                                       {ScriptType::Handle, ScriptType::Int32}};
 
 std::function<void(ModContext&)> g_step;
 

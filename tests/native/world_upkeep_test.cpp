@@ -129,7 +129,7 @@ TEST_F(Upkeep, TheStreamingFocusIsGivenBackUnlessSomethingElseMovedIt) {
     std::uint64_t car = game().add_entity(game::EntityKind::vehicle);
     model().world.streaming_focus = 0x77;
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 2000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 2000);
               }),
               "ok");
     EXPECT_EQ(model().world.streaming_focus, car);
@@ -140,7 +140,7 @@ TEST_F(Upkeep, TheStreamingFocusIsGivenBackUnlessSomethingElseMovedIt) {
     EXPECT_EQ(new_lines(), Lines{"streaming focus given back"});
 
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 2000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 2000);
               }),
               "ok");
     model().world.streaming_focus = 0x99; // the game's own move
@@ -156,7 +156,7 @@ TEST_F(Upkeep, UnloadGivesBackTheStreamingFocusAndTheInvincibleValues) {
     for (int i = 0; i < game::damage_types; ++i) player().world.damage[i] = 1.0f + i;
     auto before = player().world.damage;
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 60000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 60000);
               }),
               "ok");
     ASSERT_EQ(run([](WorldOps& w) { return w.set_invincible(true); }), "ok");
@@ -173,7 +173,7 @@ TEST_F(Upkeep, UnloadGivesBackTheStreamingFocusAndTheInvincibleValues) {
 TEST_F(Upkeep, UnloadLeavesAFocusThatSomethingElseMovedAndANewPedsValues) {
     std::uint64_t car = game().add_entity(game::EntityKind::vehicle);
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 60000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 60000);
               }),
               "ok");
     for (int i = 0; i < game::damage_types; ++i) player().world.damage[i] = 1.0f + i;

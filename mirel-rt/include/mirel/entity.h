@@ -8,14 +8,14 @@
 namespace mirel {
 
 // Which entity pool an address belongs to; kinds 2 and 4 have no use of their own here.
-enum class EntityKind : u8 { ped = 0, vehicle = 1, kind2 = 2, building = 3, kind4 = 4 };
+enum class EntityKind : u8 { Ped = 0, Vehicle = 1, Kind2 = 2, Building = 3, Kind4 = 4 };
 
 inline constexpr usize entity_kind_count = 5;
 
 struct EntityRef {
     u64 address = 0;
     u32 pool_handle = 0;
-    EntityKind kind = EntityKind::ped;
+    EntityKind kind = EntityKind::Ped;
 };
 
 } // namespace mirel

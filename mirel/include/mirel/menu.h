@@ -16,13 +16,13 @@ struct Row {
     String value;
     // Shown for the selected row only.
     String help;
-    RowKind kind = RowKind::button;
+    RowKind kind = RowKind::Button;
     // Chosen by the mod; reported back as `MenuEvent::row_id` in every event about this row,
     // so that a filtered or sorted list finds its item without a map from positions.
     u64 id = 0;
 
     // A row with an empty value and help, and id 0. The setters chain on the new row as on a
-    // named one: `rows.push(Row::make("Speed", RowKind::button).set_value("fast").set_id(7))`.
+    // named one: `rows.push(Row::make("Speed", RowKind::Button).set_value("fast").set_id(7))`.
     static Row make(Str label, RowKind kind);
     Row& set_value(Str text) &;
     Row&& set_value(Str text) && { return std::move(set_value(text)); }

@@ -3,8 +3,8 @@
 // the game's code once, on the first call, and the rows themselves name them in the calls:
 //
 //     constexpr mirel::ScriptFunction stamina_get = {
-//         "stamina_get", 0x49EC11AA34BD501D, mirel::ScriptType::float32,
-//         {mirel::ScriptType::handle}};
+//         "stamina_get", 0x49EC11AA34BD501D, mirel::ScriptType::Float32,
+//         {mirel::ScriptType::Handle}};
 //     mod.use_script_functions({&stamina_get});                        // in the set-up
 //     mirel::Result<float> now = ctx.script().call_float(stamina_get, mirel::NativeArgs(ped));
 #pragma once
@@ -17,13 +17,13 @@ namespace mirel {
 class ModContext;
 
 enum class ScriptType : u8 {
-    none, // in `returns`: the function answers nothing; in `takes`: the end of the arguments
-    int32,
-    uint32,
-    boolean,
-    float32,
-    handle, // a `ScriptHandle`, two argument slots
-    address,
+    None, // in `returns`: the function answers nothing; in `takes`: the end of the arguments
+    Int32,
+    Uint32,
+    Boolean,
+    Float32,
+    Handle, // a `ScriptHandle`, two argument slots
+    Address,
 };
 
 inline constexpr usize max_script_arguments = 8;
@@ -31,16 +31,16 @@ inline constexpr usize max_script_arguments = 8;
 struct ScriptFunction {
     Str name;
     u64 hash = 0;
-    ScriptType returns = ScriptType::none;
-    // In call order; the first `none` ends them.
+    ScriptType returns = ScriptType::None;
+    // In call order; the first `None` ends them.
     ScriptType takes[max_script_arguments] = {};
 
     // The argument slots a call fills: what `NativeArgs::count` must be.
     constexpr u64 argument_slots() const {
         u64 slots = 0;
         for (ScriptType type : takes) {
-            if (type == ScriptType::none) break;
-            slots += type == ScriptType::handle ? 2 : 1;
+            if (type == ScriptType::None) break;
+            slots += type == ScriptType::Handle ? 2 : 1;
         }
         return slots;
     }

@@ -25,32 +25,32 @@ bool ScriptOps::found(const ScriptFunction& function) {
 
 Status ScriptOps::call(const ScriptFunction& function, const NativeArgs& args) {
     NativeEntry entry =
-        MIREL_TRY(checked(context_.runtime_.script_functions_, function, args, ScriptType::none));
+        MIREL_TRY(checked(context_.runtime_.script_functions_, function, args, ScriptType::None));
     command::call_setter(entry, args);
     return {};
 }
 
 Result<i32> ScriptOps::call_int(const ScriptFunction& function, const NativeArgs& args) {
     NativeEntry entry =
-        MIREL_TRY(checked(context_.runtime_.script_functions_, function, args, ScriptType::int32));
+        MIREL_TRY(checked(context_.runtime_.script_functions_, function, args, ScriptType::Int32));
     return command::get_int(entry, args).value();
 }
 
 Result<u32> ScriptOps::call_uint(const ScriptFunction& function, const NativeArgs& args) {
     NativeEntry entry =
-        MIREL_TRY(checked(context_.runtime_.script_functions_, function, args, ScriptType::uint32));
+        MIREL_TRY(checked(context_.runtime_.script_functions_, function, args, ScriptType::Uint32));
     return command::get_uint(entry, args).value();
 }
 
 Result<bool> ScriptOps::call_bool(const ScriptFunction& function, const NativeArgs& args) {
     NativeEntry entry = MIREL_TRY(
-        checked(context_.runtime_.script_functions_, function, args, ScriptType::boolean));
+        checked(context_.runtime_.script_functions_, function, args, ScriptType::Boolean));
     return command::get_bool(entry, args).value();
 }
 
 Result<float> ScriptOps::call_float(const ScriptFunction& function, const NativeArgs& args) {
     NativeEntry entry = MIREL_TRY(
-        checked(context_.runtime_.script_functions_, function, args, ScriptType::float32));
+        checked(context_.runtime_.script_functions_, function, args, ScriptType::Float32));
     return command::get_float(entry, args).value();
 }
 

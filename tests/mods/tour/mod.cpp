@@ -18,7 +18,7 @@ mirel::Vec<mirel::Row> fruit_rows(mirel::Str search) {
     mirel::Vec<mirel::Row> rows;
     for (mirel::u64 i = 0; i < 4; ++i)
         if (mirel::equals_ignore_ascii_case(fruits[i].first(search.size()), search))
-            rows.push(mirel::Row::make(fruits[i], mirel::RowKind::submenu).set_id(i));
+            rows.push(mirel::Row::make(fruits[i], mirel::RowKind::Submenu).set_id(i));
     return rows;
 }
 
@@ -35,7 +35,7 @@ class FruitMenu : public mirel::MenuSource {
         if (event.kind == Kind::SearchChanged) pages.top().replace_rows(fruit_rows(event.text));
         if (event.kind == Kind::Activated && event.page_id == list_page) {
             mirel::Vec<mirel::Row> rows;
-            rows.push(mirel::Row::make("Eat", mirel::RowKind::button).set_id(event.row_id));
+            rows.push(mirel::Row::make("Eat", mirel::RowKind::Button).set_id(event.row_id));
             mirel::Page page = mirel::Page::make(fruits[event.row_id], std::move(rows));
             page.id = fruit_page;
             pages.push(std::move(page));
@@ -72,12 +72,12 @@ void set_up(mirel::ModDefinition& mod) {
         });
         return {};
     });
-    mod.add_action("look", {mirel::keys::ctrl(mirel::keys::L)},
-                   [](mirel::ModContext& ctx) -> mirel::Status {
-                       mirel::ProbeHit hit = MIREL_TRY(ctx.world().probe({0, 0, 10}, {0, 0, -10}));
-                       ctx.log("tour: the ground is {} m below", hit.hit ? 10 - hit.position.z : -1);
-                       return {};
-                   });
+    mod.add_action(
+        "look", {mirel::keys::ctrl(mirel::keys::L)}, [](mirel::ModContext& ctx) -> mirel::Status {
+            mirel::ProbeHit hit = MIREL_TRY(ctx.world().probe({0, 0, 10}, {0, 0, -10}));
+            ctx.log("tour: the ground is {} m below", hit.hit ? 10 - hit.position.z : -1);
+            return {};
+        });
 }
 
 } // namespace
