@@ -7,7 +7,7 @@
 #include "durvik/menu_root.h"
 #include "durvik/notices.h"
 #include "durvik/upkeep.h"
-#include "sys/format.h"
+#include "mirel/format.h"
 
 namespace durvik {
 namespace {

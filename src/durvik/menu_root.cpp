@@ -1,7 +1,7 @@
 #include "durvik/menu_root.h"
 
 #include "durvik/game_now.h"
-#include "sys/format.h"
+#include "mirel/format.h"
 
 namespace durvik {
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "durvik/state.h"
+#include "mirel/box.h"
 #include "mirel/menu.h"
-#include "sys/box.h"
 
 namespace durvik {
 
