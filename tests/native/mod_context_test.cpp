@@ -1,6 +1,7 @@
 // What a mod's handlers see of the runtime: the tick time, its name, its own settings, and
 // queueing its own actions.
 #include "module_fixture.h"
+#include "test_menu.h"
 
 #include "mirel/mod.h"
 
@@ -121,6 +122,33 @@ TEST_F(ModStateTest, EveryHandlerReachesTheOneStateTheSetUpMade) {
     EXPECT_EQ(mod.unload(), module::unloaded);
     EXPECT_EQ(g_state_events, (std::vector<std::string>{"action at 6", "timer at 7", "unload at 8",
                                                         "destroyed at 8"}));
+}
+
+// A menu whose action name is taken says so to the set-up, and its source is dropped.
+std::vector<std::string> g_menu_results;
+MenuScript g_menu_script;
+
+void menus_setup(ModDefinition& mod) {
+    mod.add_action("menu_2", [](ModContext&) -> Status { return {}; });
+    for (int i = 0; i < 2; ++i) {
+        Status added = mod.add_menu(scripted_menu(g_menu_script));
+        g_menu_results.push_back(
+            added ? "ok" : std::string(added.error().what().data(), added.error().what().size()));
+    }
+}
+constexpr ModEntry menus_mod = {"menus", "1.0", &menus_setup};
+
+class AddMenuTest : public ModuleTest {
+  protected:
+    const ModEntry* mod_under_test() const override { return &menus_mod; }
+};
+
+TEST_F(AddMenuTest, AMenuWhoseActionNameIsTakenIsRefused) {
+    g_menu_results.clear();
+    mod.input_call();
+    // The first gets `menu`; the second wants `menu_2`, which the mod has.
+    EXPECT_EQ(g_menu_results,
+              (std::vector<std::string>{"ok", "the mod already has an action of the menu's name"}));
 }
 
 } // namespace
