@@ -111,6 +111,7 @@ $(MOVIE_CHECK)/node_modules/.package-lock.json: $(MOVIE_CHECK)/package-lock.json
 movie-pictures: movie-check
 	cp $(MOVIE_OUT)/menu-root.png $(MOVIE_OUT)/menu-picker.png docs/
 
+# A Release build, so the module's code is optimised as in the DLL (CMakeLists.txt).
 bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON
 	cmake --build $(BENCH) -j $(JOBS) --target mirel_bench
