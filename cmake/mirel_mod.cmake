@@ -38,7 +38,8 @@ function(mirel_add_mod name)
 
   if(MIREL_WIN64)
     # No C runtime, no import, exports exactly those of the .def file; the linker script
-    # drops the import section and refuses static constructors.
+    # drops the import section and refuses static constructors. No symbol table either (-s):
+    # no loader reads it, and it was an eighth of the file.
     add_library(${name} SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_framework>
                 $<TARGET_OBJECTS:${name}_code> ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/forward_stubs.cpp
                 ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/dll_entry.cpp
@@ -48,7 +49,7 @@ function(mirel_add_mod name)
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc
                         -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
-                        -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
+                        -Wl,--no-insert-timestamp -s -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
     target_link_libraries(${name} PRIVATE mirel_std_support gcc)
     # A mod using what its image lacks (iostreams, threads, the C runtime) gets one message
     # naming it, not the linker's page of undefined references.
