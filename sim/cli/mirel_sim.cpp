@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,16 @@ sim::ModuleImage load_module(const Options& options) {
 #endif
 }
 
+// How `restart` gets a fresh copy: the DLL mapped again, or the linked module's state renewed.
+std::function<sim::ModuleImage()> reload(const Options& options) {
+#if defined(_WIN32)
+    return [dll = options.dll] { return sim::map_by_hand(dll); };
+#else
+    (void)options;
+    return [] { return sim::fresh_linked_module(); };
+#endif
+}
+
 sim::game::ImageOptions image_options(const Options& options) {
     sim::game::ImageOptions image;
     image.movie_store = options.movie_store;
@@ -171,6 +182,7 @@ int run_scenario_or_play(const Options& options) {
     sim::ModCopy mod(host, load_module(options));
     sim::game::GameImage game(image_options(options));
     sim::scenario::Session session(host, mod, game);
+    session.set_reload(reload(options));
     for (const auto& line : options.config) session.add_config(line);
     if (options.script.empty()) return sim::cli::play(session);
 

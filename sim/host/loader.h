@@ -16,6 +16,8 @@ ModuleImage map_by_hand(const std::string& path);
 #else
 // The native build links the module's code into the test program itself.
 ModuleImage linked_module();
+// The linked module's state built anew, as a fresh load would find it; after its unload.
+ModuleImage fresh_linked_module();
 #endif
 
 } // namespace sim

@@ -41,6 +41,7 @@ Problem Runner::run_one(const Command& command, const std::string& file) {
     bool is_expect = std::holds_alternative<ExpectLog>(command.action) ||
                      std::holds_alternative<ExpectNotification>(command.action) ||
                      std::holds_alternative<ExpectHelp>(command.action) ||
+                     std::holds_alternative<ExpectImage>(command.action) ||
                      std::holds_alternative<ExpectValue>(command.action) ||
                      std::holds_alternative<ExpectMenu>(command.action);
     if (options_.echo && !is_print && !is_expect)
@@ -164,6 +165,16 @@ Problem Runner::run_step(const Unload&) {
     return std::nullopt;
 }
 
+Problem Runner::run_step(const Restart&) {
+    auto restarted = session_.restart();
+    if (auto* problem = std::get_if<std::string>(&restarted)) return *problem;
+    // The fresh copy starts its own log.
+    log_lines_seen_ = 0;
+    if (options_.echo)
+        say("  restart: unload " + std::to_string(std::get<std::int32_t>(restarted)));
+    return std::nullopt;
+}
+
 Problem Runner::run_step(const Print& p) {
     switch (p.what) {
     case Print::What::text:
@@ -178,6 +189,9 @@ Problem Runner::run_step(const Print& p) {
         break;
     case Print::What::help:
         out_(help_text());
+        break;
+    case Print::What::images:
+        out_(images_text());
         break;
     case Print::What::values:
         out_(values_text(p.values));
@@ -250,6 +264,25 @@ Problem Runner::run_step(const ExpectHelp& e) {
     return "the help box holds " + quoted(*held);
 }
 
+Problem Runner::run_step(const ExpectImage& e) {
+    ImagesOnScreen shown = images_on_screen(session_.model());
+    if (!shown.available) return std::string("this build of the stand-in game shows no images");
+    const ImageOnScreen* found = nullptr;
+    for (const ImageOnScreen& image : shown.images)
+        if (image.name == e.name) found = &image;
+    if (!e.at) {
+        if (!found) return std::nullopt;
+        return "the image " + quoted(e.name) + " is on the screen";
+    }
+    if (!found) return "no image " + quoted(e.name) + " is on the screen";
+    const double held[4] = {found->x, found->y, found->width, found->height};
+    bool same = true;
+    for (int i = 0; i < 4; ++i) same = same && compare(held[i], Compare::equal, (*e.at)[i]);
+    if (same) return std::nullopt;
+    return "the image " + quoted(e.name) + " is at " + number_text(held[0]) + " " +
+           number_text(held[1]) + " " + number_text(held[2]) + " " + number_text(held[3]);
+}
+
 Problem Runner::run_step(const ExpectValue& e) {
     Reading r = session_.read(e.value);
     if (!r.value) return e.value.text + ": " + r.problem;
@@ -279,6 +312,17 @@ std::string Runner::notifications_text(std::size_t last) {
 std::string Runner::help_text() {
     const std::optional<std::string>& held = session_.model().help_text;
     return held ? "  help box: " + *held + "\n" : std::string("  help box: empty\n");
+}
+
+std::string Runner::images_text() {
+    ImagesOnScreen shown = images_on_screen(session_.model());
+    if (!shown.available) return "  (images: this build of the stand-in game shows no images)\n";
+    if (shown.images.empty()) return "  images: none\n";
+    std::string out = "  images:\n";
+    for (const ImageOnScreen& i : shown.images)
+        out += "    " + quoted(i.name) + " at " + number_text(i.x) + " " + number_text(i.y) + " " +
+               number_text(i.width) + " " + number_text(i.height) + " (" + i.scene + ")\n";
+    return out;
 }
 
 std::string Runner::log_text(int lines) {

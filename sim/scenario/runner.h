@@ -34,6 +34,7 @@ class Runner {
     std::string values_text(const std::vector<GameValue>& only = {});
     std::string notifications_text(std::size_t last = 0);
     std::string help_text();
+    std::string images_text();
     std::string log_text(int lines);
     std::string menu_text();
 
@@ -51,10 +52,12 @@ class Runner {
     Problem run_step(const SetValue& s);
     Problem run_step(const AddStat& a);
     Problem run_step(const Unload&);
+    Problem run_step(const Restart&);
     Problem run_step(const Print& p);
     Problem run_step(const ExpectLog& e);
     Problem run_step(const ExpectNotification& e);
     Problem run_step(const ExpectHelp& e);
+    Problem run_step(const ExpectImage& e);
     Problem run_step(const ExpectValue& e);
     Problem run_step(const ExpectMenu& e);
     void show_news();

@@ -195,35 +195,21 @@ class LineParser {
   public:
     LineParser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
 
+    using Parse = std::variant<Action, std::string> (LineParser::*)();
+    // Every command: its names, what it takes, and the member that reads it.
+    struct Row {
+        const char* name;
+        const char* usage;
+        Parse parse;
+    };
+    static const Row* row_of(const std::string& command);
+
     std::variant<Action, std::string> parse() {
-        const std::string& command = word(0);
-        if (command == "config") return config();
-        if (command == "file") return file();
-        if (command == "frames" || command == "frame") return frames();
-        if (command == "wait") return wait();
-        if (command == "press" || command == "release" || command == "tap") return key();
-        if (command == "type") return type();
-        if (command == "pad") return pad();
-        if (command == "queue") {
-            if (!bare(1) || t_.size() != 2) return std::string("`queue` takes one action name");
-            return Queue{word(1)};
-        }
-        if (command == "load-save") return change(GameChange::What::load_save);
-        if (command == "die") return change(GameChange::What::die);
-        if (command == "respawn") return change(GameChange::What::respawn);
-        if (command == "train") return train();
-        if (command == "set") return set();
-        if (command == "add-stat") return add_stat();
-        if (command == "unload") {
-            if (t_.size() != 1) return std::string("`unload` takes nothing");
-            return Unload{};
-        }
-        if (command == "print") return print();
-        if (command == "expect") return expect();
-        return "unknown command " + quoted_name(command);
+        const Row* row = row_of(word(0));
+        if (!row) return "unknown command " + quoted_name(word(0));
+        return (this->*row->parse)();
     }
 
-  private:
     const std::string& word(std::size_t i) const {
         static const std::string none;
         return i < t_.size() ? t_[i].text : none;
@@ -231,6 +217,21 @@ class LineParser {
     bool bare(std::size_t i) const { return i < t_.size() && !t_[i].quoted; }
     bool text(std::size_t i) const { return i < t_.size() && t_[i].quoted; }
 
+    std::variant<Action, std::string> queue() {
+        if (!bare(1) || t_.size() != 2) return std::string("`queue` takes one action name");
+        return Queue{word(1)};
+    }
+    std::variant<Action, std::string> load_save() { return change(GameChange::What::load_save); }
+    std::variant<Action, std::string> die() { return change(GameChange::What::die); }
+    std::variant<Action, std::string> respawn() { return change(GameChange::What::respawn); }
+    std::variant<Action, std::string> unload() {
+        if (t_.size() != 1) return std::string("`unload` takes nothing");
+        return Unload{};
+    }
+    std::variant<Action, std::string> restart() {
+        if (t_.size() != 1) return std::string("`restart` takes nothing");
+        return Restart{};
+    }
     std::variant<Action, std::string> config() {
         if (t_.size() != 2 || !text(1)) return std::string("`config` takes one quoted text");
         return Config{word(1)};
@@ -271,21 +272,26 @@ class LineParser {
     }
     std::variant<Action, std::string> type() {
         if (t_.size() != 2 || !text(1)) return std::string("`type` takes one quoted text");
+        constexpr std::uint8_t shift = 0x10, minus = 0xBD;
         Key out{Key::How::tap, {}};
         for (char c : word(1)) {
-            char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-            std::uint8_t vk = 0;
-            if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ')
-                vk = std::uint8_t(u);
+            // Capitals and the underscore are typed with Shift held, as on a keyboard.
+            if (c >= 'A' && c <= 'Z')
+                out.combinations.push_back({shift, std::uint8_t(c)});
+            else if (c >= 'a' && c <= 'z')
+                out.combinations.push_back({std::uint8_t(c - 'a' + 'A')});
+            else if ((c >= '0' && c <= '9') || c == ' ')
+                out.combinations.push_back({std::uint8_t(c)});
             else if (c == ',')
-                vk = 0xBC;
+                out.combinations.push_back({0xBC});
             else if (c == '-')
-                vk = 0xBD;
+                out.combinations.push_back({minus});
+            else if (c == '_')
+                out.combinations.push_back({shift, minus});
             else if (c == '.')
-                vk = 0xBE;
+                out.combinations.push_back({0xBE});
             else
                 return "can't type " + quoted_name(std::string(1, c));
-            out.combinations.push_back({vk});
         }
         return out;
     }
@@ -339,12 +345,19 @@ class LineParser {
             return p;
         }
         const std::string& what = word(1);
-        if ((what == "menu" || what == "notifications" || what == "help") && t_.size() == 2) {
-            p.what = what == "menu"            ? Print::What::menu
-                     : what == "notifications" ? Print::What::notifications
-                                               : Print::What::help;
-            return p;
-        }
+        struct Plain {
+            const char* name;
+            Print::What what;
+        };
+        constexpr Plain plain[] = {{"menu", Print::What::menu},
+                                   {"notifications", Print::What::notifications},
+                                   {"help", Print::What::help},
+                                   {"images", Print::What::images}};
+        for (const Plain& f : plain)
+            if (what == f.name && t_.size() == 2) {
+                p.what = f.what;
+                return p;
+            }
         if (what == "log" && t_.size() <= 3) {
             p.what = Print::What::log;
             if (t_.size() == 3) {
@@ -369,9 +382,8 @@ class LineParser {
             }
             return p;
         }
-        return std::string(
-            "`print` takes a quoted text, menu, notifications, help, values [VALUE...], log [N] or "
-            "file \"PATH\"");
+        return std::string("`print` takes a quoted text, menu, notifications, help, images, values "
+                           "[VALUE...], log [N] or file \"PATH\"");
     }
     std::variant<Action, std::string> expect() {
         const std::string& what = word(1);
@@ -399,6 +411,7 @@ class LineParser {
             return std::string("`expect help` takes one quoted text, or none");
         }
         if (what == "menu") return expect_menu();
+        if (what == "image") return expect_image();
         auto v = game_value(what);
         if (!v) return "unknown game value " + quoted_name(what);
         if (t_.size() != 4) return std::string("`expect VALUE` takes a comparison and a number");
@@ -435,6 +448,22 @@ class LineParser {
             return form;
         if (t_.size() != at + 2 || !text(at + 1)) return form;
         e.text = word(at + 1);
+        return e;
+    }
+    std::variant<Action, std::string> expect_image() {
+        const std::string form =
+            "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none";
+        if (!text(2)) return form;
+        ExpectImage e{word(2), std::nullopt};
+        if (t_.size() == 4 && bare(3) && word(3) == "none") return e;
+        if (t_.size() != 8 || word(3) != "at") return form;
+        std::array<double, 4> at{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto n = number_of(word(4 + i));
+            if (!n || !bare(4 + i)) return "bad number " + quoted_name(word(4 + i));
+            at[i] = *n;
+        }
+        e.at = at;
         return e;
     }
     std::variant<Action, std::string> expect_menu() {
@@ -476,6 +505,43 @@ class LineParser {
 
     std::vector<Token> t_;
 };
+
+using P = LineParser;
+constexpr P::Row command_rows[] = {
+    {"config", "config \"TEXT\"", &P::config},
+    {"file", "file \"PATH\" \"TEXT\"", &P::file},
+    {"frames", "frames [N]", &P::frames},
+    {"frame", "frame", &P::frames},
+    {"wait", "wait 250ms | 3s", &P::wait},
+    {"tap", "tap KEY[+KEY]...", &P::key},
+    {"press", "press KEY", &P::key},
+    {"release", "release KEY", &P::key},
+    {"type", "type \"TEXT\"", &P::type},
+    {"pad", "pad press|release|tap BUTTON[+BUTTON]", &P::pad},
+    {"queue", "queue ACTION", &P::queue},
+    {"load-save", "load-save", &P::load_save},
+    {"die", "die", &P::die},
+    {"respawn", "respawn", &P::respawn},
+    {"train", "train ATTRIBUTE VALUE", &P::train},
+    {"set", "set VALUE NUMBER", &P::set},
+    {"add-stat", "add-stat NAME[/SCOPE] int|float NUMBER", &P::add_stat},
+    {"unload", "unload", &P::unload},
+    {"restart", "restart", &P::restart},
+    {"print",
+     "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [N] | file "
+     "\"PATH\"",
+     &P::print},
+    {"expect",
+     "expect VALUE OP NUMBER | log ... | file \"PATH\" ... | notification \"TEXT\" | notifications "
+     "N | help \"TEXT\"|none | image \"NAME\" at X Y W H|none | menu ...",
+     &P::expect},
+};
+
+const P::Row* P::row_of(const std::string& command) {
+    for (const Row& row : command_rows)
+        if (command == row.name) return &row;
+    return nullptr;
+}
 
 bool is_config(const Action& a) {
     return std::holds_alternative<Config>(a) || std::holds_alternative<WriteFile>(a);
@@ -540,6 +606,12 @@ std::variant<Script, ParseError> parse_script(std::string_view text, std::string
         script.commands.push_back(std::move(command));
     }
     return script;
+}
+
+std::vector<std::string> command_usages() {
+    std::vector<std::string> out;
+    for (const auto& row : command_rows) out.emplace_back(row.usage);
+    return out;
 }
 
 bool inside_game_folder(const std::string& path) {

@@ -74,7 +74,7 @@ bool compare(double held, Compare c, double wanted) {
 }
 
 Session::Session(Host& host, ModCopy& mod, game::GameImage& game)
-    : host_(host), mod_(mod), game_(game), table_(game.game_table()) {
+    : host_(host), mod_(&mod), game_(game), table_(game.game_table()) {
     // The game table names the folder functions' slots, so that files still work with it.
     for (int i = 0; i < 4; ++i) table_.import_slots[i] = game::layout::folder_import_slots[i];
     for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
@@ -132,11 +132,11 @@ Session::game_file_lines(const std::string& relative_path) const {
 void Session::start() {
     if (started_) return;
     started_ = true;
-    mod_.connect();
-    mod_.set_host_config(config_);
-    mod_.set_game_base(game_.base());
-    mod_.publish_game_table(&table_);
-    mod_.early_init();
+    mod_->connect();
+    mod_->set_host_config(config_);
+    mod_->set_game_base(game_.base());
+    mod_->publish_game_table(&table_);
+    mod_->early_init();
 }
 
 void Session::frame() {
@@ -149,7 +149,7 @@ void Session::frame() {
         pad.buttons = pad_buttons_;
         game_.set_game_pad(0, pad);
     }
-    mod_.frame(frame_ms);
+    mod_->frame(frame_ms);
     game_.model().world.shape_tests.end_frame();
     elapsed_ms_ += frame_ms;
 }
@@ -165,13 +165,25 @@ void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {
 
 QueueAnswer Session::queue(const std::string& action) {
     start();
-    std::int32_t status = mod_.queue_action(action);
+    std::int32_t status = mod_->queue_action(action);
     return {status == 0, sim::ModCopy::queue_status_text(status)};
 }
 
 std::int32_t Session::unload() {
     start();
-    return mod_.unload();
+    unloaded_ = true;
+    return mod_->unload();
+}
+
+std::variant<std::int32_t, std::string> Session::restart() {
+    if (!reload_) return std::string("this host can't load a fresh copy of the mod");
+    std::int32_t status = unloaded_ || !started_ ? 0 : unload();
+    fresh_ = std::make_unique<ModCopy>(host_, reload_());
+    mod_ = fresh_.get();
+    started_ = unloaded_ = false;
+    ++restarts_;
+    start();
+    return status;
 }
 
 game::Entity* Session::player() {

@@ -10,8 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace sim::scenario {
@@ -60,6 +63,14 @@ class Session {
     // What `mirel_queue_action` answered.
     QueueAnswer queue(const std::string& action);
     std::int32_t unload();
+    // A fresh copy of the module, loaded the way the first one was; without one, the session
+    // can't restart.
+    void set_reload(std::function<ModuleImage()> reload) { reload_ = std::move(reload); }
+    // Unloads the copy (unless that was done) and starts a fresh one over the same game folder
+    // and game; the unload's status, or why there is no fresh copy.
+    std::variant<std::int32_t, std::string> restart();
+    // Fresh copies started so far.
+    int restarts() const { return restarts_; }
 
     // Game changes behind the mod's back.
     void load_save();
@@ -89,7 +100,11 @@ class Session {
     std::string describe(const GameValue& value, const Reading& r) const;
 
     Host& host_;
-    ModCopy& mod_;
+    ModCopy* mod_;
+    std::function<ModuleImage()> reload_;
+    std::unique_ptr<ModCopy> fresh_;
+    bool unloaded_ = false;
+    int restarts_ = 0;
     game::GameImage& game_;
     game::GameTableData table_;
     std::string config_;

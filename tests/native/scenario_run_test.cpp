@@ -4,6 +4,7 @@
 #include "module_fixture.h"
 
 #include "game/image.h"
+#include "host/loader.h"
 #include "scenario/runner.h"
 #include "scenario/script.h"
 #include "scenario/session.h"
@@ -152,6 +153,34 @@ TEST_F(ScenarioRunWithoutMovies, TheHelpBoxIsPrintedAndCheckedAndItsChangesRepor
     EXPECT_NE(output.find("  " + shown, first + 1), std::string::npos) << output;
     EXPECT_NE(output.find("  help box: cleared\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  help box: empty\n"), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, ARestartStartsAFreshCopyThatFindsTheStoreOfTheFirst) {
+    session.set_reload(sim::fresh_linked_module);
+    auto failures = run("file \"mods/mirel-durvik/store.txt\" "
+                        "\"# Mirel store 1\\ndurvik.strength\\t80\\ndurvik.lock_stats\\ttrue\\n\"\n"
+                        "wait 300ms\n"
+                        "expect rank.32 = 80\n"
+                        "queue max_all_fitness_stats\n"
+                        "wait 1500ms\n"
+                        "set rank.32 5\n"
+                        "restart\n"
+                        "wait 300ms\n"
+                        "expect rank.32 = 100\n"
+                        "expect log count 1 \"durvik v0.2.10 ready\"\n"
+                        "unload\n"
+                        "restart\n"
+                        "frames 2\n"
+                        "expect log count 1 \"durvik v0.2.10 ready\"\n");
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(session.restarts(), 2);
+    // An unloaded copy is not unloaded a second time.
+    EXPECT_EQ(output.find("  restart: unload 1\n"), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, ARestartWithoutAFreshCopyFails) {
+    EXPECT_EQ(run("frames 1\nrestart\n"),
+              std::vector<std::string>{"s.txt:2: this host can't load a fresh copy of the mod"});
 }
 
 TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,15 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect help\n", 1, "`expect help` takes one quoted text, or none"},
         {"expect help nothing\n", 1, "`expect help` takes one quoted text, or none"},
         {"print help now\n", 1,
-         "`print` takes a quoted text, menu, notifications, help, values [VALUE...], log [N] or "
-         "file \"PATH\""},
+         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
+         "[N] or file \"PATH\""},
+        {"expect image logo at 1 2 3 4\n", 1,
+         "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none"},
+        {"expect image \"logo\" at 1 2 3\n", 1,
+         "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none"},
+        {"expect image \"logo\" at 1 2 wide 4\n", 1, "bad number `wide`"},
+        {"restart now\n", 1, "`restart` takes nothing"},
+        {"type \"a+b\"\n", 1, "can't type `+`"},
         {"expect menu row \"Strength\"\n", 1,
          "`expect menu row` takes a quoted label and a quoted value"},
         {"expect log count many \"x\"\n", 1, "bad number `many`"},
@@ -180,9 +188,10 @@ TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     EXPECT_EQ(taps.how, Key::How::tap);
     EXPECT_EQ(taps.combinations,
               (std::vector<std::vector<std::uint8_t>>{{0x28}, {0x11, 0x26}, {0x0D}}));
-    auto typed = std::get<Key>(only_command("type \"ab 1.\"").action);
-    EXPECT_EQ(typed.combinations,
-              (std::vector<std::vector<std::uint8_t>>{{'A'}, {'B'}, {' '}, {'1'}, {0xBE}}));
+    // Capitals and the underscore with Shift held, as a keyboard types them.
+    auto typed = std::get<Key>(only_command("type \"aB 1._\"").action);
+    EXPECT_EQ(typed.combinations, (std::vector<std::vector<std::uint8_t>>{
+                                      {'A'}, {0x10, 'B'}, {' '}, {'1'}, {0xBE}, {0x10, 0xBD}}));
     EXPECT_EQ(std::get<Wait>(only_command("wait 1.5s").action).ms, 1500u);
     EXPECT_EQ(std::get<Wait>(only_command("wait 250ms").action).ms, 250u);
 
@@ -204,6 +213,12 @@ TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     EXPECT_EQ(row.what, ExpectMenu::What::row);
     EXPECT_EQ(row.text, "Strength");
     EXPECT_EQ(row.value, "80%");
+    auto image =
+        std::get<ExpectImage>(only_command("expect image \"logo\" at 40 32.5 256 128").action);
+    EXPECT_EQ(image.name, "logo");
+    EXPECT_EQ(image.at, (std::array<double, 4>{40, 32.5, 256, 128}));
+    EXPECT_FALSE(std::get<ExpectImage>(only_command("expect image \"logo\" none").action).at);
+    EXPECT_TRUE(std::holds_alternative<Restart>(only_command("restart").action));
     auto stat = std::get<AddStat>(only_command("add-stat CARDIO/SP1 float 45.5").action);
     EXPECT_EQ(stat.name, "CARDIO");
     EXPECT_EQ(stat.scope, "SP1");
