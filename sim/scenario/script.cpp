@@ -1,5 +1,6 @@
 #include "scenario/script.h"
 
+#include "scenario/game_values.h"
 #include "scenario/input_names.h"
 
 #include <charconv>
@@ -95,85 +96,6 @@ std::optional<std::uint64_t> duration_ms(const std::string& s) {
     auto n = number_of(digits);
     if (!n || *n < 0 || *n > 1e9) return std::nullopt;
     return std::uint64_t(std::llround(*n * scale));
-}
-
-constexpr const char* app_fields[] = {"muscle", "cardio", "focus", "weight"};
-
-std::optional<GameValue> game_value(const std::string& text) {
-    GameValue v;
-    v.text = text;
-    using K = GameValue::Kind;
-    struct Plain {
-        const char* name;
-        K kind;
-    };
-    constexpr Plain plain[] = {
-        {"stamina", K::stamina},
-        {"stamina_drain", K::stamina_drain},
-        {"stamina_recharge", K::stamina_recharge},
-        {"health", K::health},
-        {"max_health", K::max_health},
-        {"lung", K::lung},
-        {"shooting", K::shooting},
-    };
-    for (const Plain& p : plain)
-        if (text == p.name) {
-            v.kind = p.kind;
-            return v;
-        }
-    std::size_t dot = text.find('.');
-    if (dot == std::string::npos) return std::nullopt;
-    std::string head = text.substr(0, dot), rest = text.substr(dot + 1);
-    auto index = [&](std::uint32_t limit) -> bool {
-        auto n = integer_of(rest);
-        if (!n || *n < 0 || *n >= std::int64_t(limit)) return false;
-        v.index = std::uint32_t(*n);
-        return true;
-    };
-    if (head == "rank" || head == "points") {
-        v.kind = head == "rank" ? K::rank : K::points;
-        if (!index(37)) return std::nullopt;
-        return v;
-    }
-    if (head == "flag") {
-        v.kind = K::flag;
-        if (!index(0x10000)) return std::nullopt;
-        return v;
-    }
-    if (head == "meter") {
-        v.kind = K::meter;
-        std::size_t second = rest.find('.');
-        if (second != std::string::npos) {
-            std::string what = rest.substr(second + 1);
-            rest = rest.substr(0, second);
-            if (what == "level")
-                v.kind = K::meter_level;
-            else if (what == "unlocked")
-                v.kind = K::meter_unlocked;
-            else
-                return std::nullopt;
-        }
-        if (!index(2)) return std::nullopt;
-        return v;
-    }
-    if (head == "app") {
-        v.kind = K::app;
-        for (std::uint32_t i = 0; i < 4; ++i)
-            if (rest == app_fields[i]) {
-                v.index = i;
-                return v;
-            }
-        return std::nullopt;
-    }
-    if (head == "stat" && !rest.empty()) {
-        v.kind = K::stat;
-        std::size_t slash = rest.find('/');
-        v.name = rest.substr(0, slash);
-        if (slash != std::string::npos) v.scope = rest.substr(slash + 1);
-        if (v.name.empty()) return std::nullopt;
-        return v;
-    }
-    return std::nullopt;
 }
 
 std::string outside_game_folder(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "scenario/session.h"
 
+#include "scenario/game_values.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +11,11 @@ namespace {
 
 // The game's fitness app data, as the stand-in game registers it.
 namespace fitness_app {
-constexpr std::uint32_t base = 0x29BF0DEE;        // the app's stats
-constexpr std::uint32_t fields[4] = {0xBA36579A,  // MUSCLE
-                                     0x151FA137,  // CARDIO
-                                     0xE391E9E5,  // FOCUS
-                                     0x9C0E774C}; // WEIGHT
-constexpr const char* field_names[4] = {"muscle", "cardio", "focus", "weight"};
+constexpr std::uint32_t base = 0x29BF0DEE;            // the app's stats
+constexpr std::uint32_t fields[4] = {0xBA36579A,      // MUSCLE
+                                     0x151FA137,      // CARDIO
+                                     0xE391E9E5,      // FOCUS
+                                     0x9C0E774C};     // WEIGHT
 constexpr std::uint32_t story_character = 0xD058819F; // the story's own character
 constexpr std::uint32_t story_scope = 0xB3634B85;     // its fitness data
 constexpr std::uint32_t other_scope = 0x25350E5C;     // everyone else's
@@ -245,44 +246,17 @@ Reading Session::read(const GameValue& v) {
     };
     if (v.kind == K::app) return stat_value(app_key(v.index));
     if (v.kind == K::stat) return stat_value(named_stat(v.name, v.scope));
-    game::Entity* p = player();
     if (v.kind == K::points) {
         std::uint32_t record = game_.model().player_record();
         auto it = game_.model().points.find(record);
         if (!record) return {std::nullopt, "the player has no character record"};
         return {it == game_.model().points.end() ? 0.0 : double(it->second[v.index]), ""};
     }
+    const ValueRow& row = value_row(v.kind);
+    if (!row.read) return {std::nullopt, "not a player value"};
+    game::Entity* p = player();
     if (!p) return {std::nullopt, "there is no player"};
-    switch (v.kind) {
-    case K::rank:
-        return {double(p->rank[v.index]), ""};
-    case K::stamina:
-        return {double(p->stamina), ""};
-    case K::stamina_drain:
-        return {double(p->stamina_drain), ""};
-    case K::stamina_recharge:
-        return {double(p->stamina_recharge), ""};
-    case K::health:
-        return {double(p->health), ""};
-    case K::max_health:
-        return {double(p->max_health), ""};
-    case K::lung:
-        return {double(p->lung_capacity), ""};
-    case K::shooting:
-        return {double(p->shooting), ""};
-    case K::meter:
-        return {double(p->meters[v.index].fill) * 100.0, ""};
-    case K::meter_level:
-        return {double(p->meters[v.index].level), ""};
-    case K::meter_unlocked:
-        return {p->meters[v.index].unlocked ? 1.0 : 0.0, ""};
-    case K::flag: {
-        auto it = p->flags.find(v.index);
-        return {it != p->flags.end() && it->second ? 1.0 : 0.0, ""};
-    }
-    default:
-        return {std::nullopt, "not a player value"};
-    }
+    return {row.read(*p, v.index), ""};
 }
 
 Problem Session::set(const GameValue& v, double n) {
@@ -304,50 +278,11 @@ Problem Session::set(const GameValue& v, double n) {
         game_.model().points[record][v.index] = std::int32_t(std::llround(n));
         return std::nullopt;
     }
+    const ValueRow& row = value_row(v.kind);
+    if (!row.write) return "not a player value";
     game::Entity* p = player();
     if (!p) return "there is no player";
-    auto whole = std::int32_t(std::llround(n));
-    switch (v.kind) {
-    case K::rank:
-        p->rank[v.index] = whole;
-        break;
-    case K::stamina:
-        p->stamina = float(n);
-        break;
-    case K::stamina_drain:
-        p->stamina_drain = float(n);
-        break;
-    case K::stamina_recharge:
-        p->stamina_recharge = float(n);
-        break;
-    case K::health:
-        p->health = whole;
-        break;
-    case K::max_health:
-        if (whole < 0) return "a maximum health below 0";
-        p->max_health = std::uint32_t(whole);
-        break;
-    case K::lung:
-        p->lung_capacity = float(n);
-        break;
-    case K::shooting:
-        p->shooting = whole;
-        break;
-    case K::meter:
-        p->meters[v.index].fill = float(n / 100.0);
-        break;
-    case K::meter_level:
-        p->meters[v.index].level = whole;
-        break;
-    case K::meter_unlocked:
-        p->meters[v.index].unlocked = n != 0;
-        break;
-    case K::flag:
-        p->flags[v.index] = n != 0;
-        break;
-    default:
-        return "not a player value";
-    }
+    if (const char* problem = row.write(*p, v.index, n)) return std::string(problem);
     return std::nullopt;
 }
 
@@ -384,8 +319,7 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
     std::string app = "app              ";
     for (std::uint32_t i = 0; i < 4; ++i) {
         Reading r = read({GameValue::Kind::app, i, "", "", ""});
-        app += std::string(" ") + fitness_app::field_names[i] + ":" +
-               (r.value ? number_text(*r.value) : "--");
+        app += std::string(" ") + app_fields[i] + ":" + (r.value ? number_text(*r.value) : "--");
     }
     out.push_back(app);
     for (const auto& [name, scope] : stats_) {
@@ -394,18 +328,9 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
         out.push_back(describe(v, read(v)));
     }
     if (!p) return out;
-    using K = GameValue::Kind;
-    const std::pair<K, const char*> plain[] = {
-        {K::stamina, "stamina"},
-        {K::stamina_drain, "stamina_drain"},
-        {K::stamina_recharge, "stamina_recharge"},
-        {K::health, "health"},
-        {K::max_health, "max_health"},
-        {K::lung, "lung"},
-        {K::shooting, "shooting"},
-    };
-    for (const auto& [kind, name] : plain) {
-        GameValue v{kind, 0, "", "", name};
+    for (const ValueRow& row : value_rows()) {
+        if (!row.own_line) continue;
+        GameValue v{row.kind, 0, "", "", row.name};
         out.push_back(describe(v, read(v)));
     }
     for (std::uint32_t i = 0; i < 2; ++i) {

@@ -183,6 +183,45 @@ TEST(ScenarioScript, PadButtonsBecomeTheGamesOwnButtonBits) {
     for (const Case& c : cases) EXPECT_EQ(pad_buttons(c.text), c.bits) << c.text;
 }
 
+TEST(ScenarioScript, GameValueNamesTakeTheirIndexOrNameAndNothingElse) {
+    using K = GameValue::Kind;
+    struct Case {
+        const char* text;
+        K kind;
+        std::uint32_t index;
+    };
+    const Case names[] = {
+        {"rank.0", K::rank, 0},
+        {"rank.36", K::rank, 36},
+        {"points.7", K::points, 7},
+        {"app.weight", K::app, 3},
+        {"stamina", K::stamina, 0},
+        {"stamina_recharge", K::stamina_recharge, 0},
+        {"lung", K::lung, 0},
+        {"meter.1", K::meter, 1},
+        {"meter.0.level", K::meter_level, 0},
+        {"meter.1.unlocked", K::meter_unlocked, 1},
+        {"flag.65535", K::flag, 65535},
+        {"stat.STAMINA/SP0", K::stat, 0},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.text);
+        auto v = std::get<SetValue>(only_command(std::string("set ") + c.text + " 1").action).value;
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(v.index, c.index);
+        EXPECT_EQ(v.text, c.text);
+    }
+    for (const char* bad : {"rank.37", "rank.", "rank.-1", "rank.+1", "rank.1x", "flag.65536",
+                            "meter.2.level", "meter.1.levels", "meter.1.", "app.", "app.strength",
+                            "stat.", "stat./SP0", "stamina.0", "staminas", "points"}) {
+        SCOPED_TRACE(bad);
+        auto parsed = parse_line(std::string("set ") + bad + " 1", 1, false);
+        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed));
+        EXPECT_EQ(std::get<ParseError>(parsed).message,
+                  std::string("unknown game value `") + bad + "`");
+    }
+}
+
 TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     auto taps = std::get<Key>(only_command("tap Down Ctrl+Up Enter").action);
     EXPECT_EQ(taps.how, Key::How::tap);
