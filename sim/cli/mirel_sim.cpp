@@ -89,6 +89,9 @@ Options parse(int argc, char** argv) {
             o.queued.push_back(value());
         else if (arg == "--help" || arg == "-h") {
             std::fputs(usage_text, stdout);
+            std::fputs("\nscenario commands:\n", stdout);
+            for (const std::string& usage : sim::scenario::command_usages())
+                std::printf("  %s\n", usage.c_str());
             std::exit(0);
         } else
             usage("unknown option " + arg);

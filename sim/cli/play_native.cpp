@@ -178,8 +178,11 @@ class Play {
         } else if (k.kind == TerminalKey::Kind::key && k.vk == vk_enter) {
             prompt_ = false;
             auto parsed = scenario::parse_line(prompt_text_, ++prompt_count_, true);
-            if (auto* error = std::get_if<scenario::ParseError>(&parsed))
-                return message("prompt: " + error->message);
+            if (auto* error = std::get_if<scenario::ParseError>(&parsed)) {
+                message("prompt: " + error->message);
+                if (auto usage = scenario::usage_of_line(prompt_text_)) message("  " + *usage);
+                return;
+            }
             message("> " + prompt_text_);
             runner_.run_one(std::get<scenario::Command>(parsed), "prompt");
         } else if (k.character) {

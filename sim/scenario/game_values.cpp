@@ -17,14 +17,17 @@ std::int32_t whole(double n) {
 }
 
 // Fields of the ped, by member.
-template <auto Field> double read_field(const Entity& p, std::uint32_t) {
+template <auto Field>
+double read_field(const Entity& p, std::uint32_t) {
     return double(p.*Field);
 }
-template <auto Field> const char* write_float(Entity& p, std::uint32_t, double n) {
+template <auto Field>
+const char* write_float(Entity& p, std::uint32_t, double n) {
     p.*Field = float(n);
     return nullptr;
 }
-template <auto Field> const char* write_whole(Entity& p, std::uint32_t, double n) {
+template <auto Field>
+const char* write_whole(Entity& p, std::uint32_t, double n) {
     p.*Field = whole(n);
     return nullptr;
 }

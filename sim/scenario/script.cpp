@@ -433,7 +433,7 @@ constexpr P::Row command_rows[] = {
     {"config", "config \"TEXT\"", &P::config},
     {"file", "file \"PATH\" \"TEXT\"", &P::file},
     {"frames", "frames [N]", &P::frames},
-    {"frame", "frame", &P::frames},
+    {"frame", "frame (one frame)", &P::frames},
     {"wait", "wait 250ms | 3s", &P::wait},
     {"tap", "tap KEY[+KEY]...", &P::key},
     {"press", "press KEY", &P::key},
@@ -454,8 +454,10 @@ constexpr P::Row command_rows[] = {
      "\"PATH\"",
      &P::print},
     {"expect",
-     "expect VALUE OP NUMBER | log ... | file \"PATH\" ... | notification \"TEXT\" | notifications "
-     "N | help \"TEXT\"|none | image \"NAME\" at X Y W H|none | menu ...",
+     "expect VALUE =|!=|<|<=|>|>= NUMBER | log|file \"PATH\" contains|equals|lacks \"TEXT\" | "
+     "log|file \"PATH\" count N \"TEXT\" | notification \"TEXT\" | notifications N | help "
+     "\"TEXT\"|none | image \"NAME\" at X Y W H|none | menu open|closed | menu "
+     "title|selected|contains|help|position \"TEXT\" | menu row \"LABEL\" \"VALUE\"",
      &P::expect},
 };
 
@@ -534,6 +536,15 @@ std::vector<std::string> command_usages() {
     std::vector<std::string> out;
     for (const auto& row : command_rows) out.emplace_back(row.usage);
     return out;
+}
+
+std::optional<std::string> usage_of_line(std::string_view line) {
+    auto tokens = tokens_of(line);
+    auto* list = std::get_if<std::vector<Token>>(&tokens);
+    if (!list || list->empty() || list->front().quoted) return std::nullopt;
+    const LineParser::Row* row = LineParser::row_of(list->front().text);
+    if (!row) return std::nullopt;
+    return std::string(row->usage);
 }
 
 bool inside_game_folder(const std::string& path) {

@@ -168,8 +168,10 @@ std::variant<Script, ParseError> parse_script(std::string_view text, std::string
 // One line on its own (the terminal's command prompt); `started` refuses `config`.
 std::variant<Command, ParseError> parse_line(std::string_view line, int number, bool started);
 
-// What each command takes, one line a command, for the terminal's help.
+// What each command takes, one line a command, for help texts; and that of the command a line
+// starts with, if it is one.
 std::vector<std::string> command_usages();
+std::optional<std::string> usage_of_line(std::string_view line);
 
 // Whether `path` stays below the game folder: relative, no drive, no "..", no empty part.
 bool inside_game_folder(const std::string& path);

@@ -222,6 +222,21 @@ TEST(ScenarioScript, GameValueNamesTakeTheirIndexOrNameAndNothingElse) {
     }
 }
 
+TEST(ScenarioScript, EveryCommandHasItsUsageAndTheUsageNamesACommand) {
+    for (const std::string& usage : command_usages()) {
+        SCOPED_TRACE(usage);
+        std::string command = usage.substr(0, usage.find(' '));
+        auto parsed = parse_line(command, 1, false);
+        if (auto* error = std::get_if<ParseError>(&parsed)) {
+            EXPECT_NE(error->message, "unknown command `" + command + "`");
+        }
+        EXPECT_EQ(usage_of_line(command + " x y"), usage);
+    }
+    EXPECT_EQ(usage_of_line("queue"), std::optional<std::string>("queue ACTION"));
+    EXPECT_EQ(usage_of_line("jump 3"), std::nullopt);
+    EXPECT_EQ(usage_of_line("\"queue\""), std::nullopt);
+}
+
 TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     auto taps = std::get<Key>(only_command("tap Down Ctrl+Up Enter").action);
     EXPECT_EQ(taps.how, Key::How::tap);
