@@ -66,7 +66,7 @@ add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images)
+add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
@@ -79,7 +79,13 @@ foreach(name pads images)
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endforeach()
-foreach(name demo failed_expectation parse_error pads images help_box ${mirel_durvik_scenarios})
+# Two mods in one game, each with its own log.
+add_test(NAME wine_scenario_two_mods
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-durvik.dll --dll mirel-wave.dll
+                 --script ${CMAKE_SOURCE_DIR}/tests/scenarios/two_mods.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+foreach(name demo failed_expectation parse_error pads images two_mods help_box
+        ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()

@@ -1,6 +1,8 @@
 // mirel-sim: runs a mod in the stand-in host and game.
 //
-//   mirel-sim --script FILE [--quiet] [--dll PATH]   a scenario: steps, prints and expectations
+//   mirel-sim --script FILE [--quiet] [--dll PATH]...
+//                                                    a scenario: steps, prints and expectations;
+//                                                    several --dll: several mods in one game
 //   mirel-sim --play [--script FILE]                 the terminal drives the game (native build),
 //                                                    after the scenario, if any
 //   mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] [--queue NAME]...
@@ -20,11 +22,13 @@
 #include "scenario/script.h"
 #include "scenario/session.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +36,7 @@
 namespace {
 
 struct Options {
-    std::string dll = "mirel-durvik.dll";
+    std::vector<std::string> dlls; // none: mirel-durvik.dll
     std::string script;
     bool play = false;
     bool quiet = false;
@@ -44,8 +48,10 @@ struct Options {
 };
 
 const char* const usage_text =
-    "usage: mirel-sim --script FILE [--quiet] [--dll PATH] [--config TEXT]... [--no-movie-store]\n"
-    "       mirel-sim --play [--script FILE] [--dll PATH] [--config TEXT]... [--no-movie-store]\n"
+    "usage: mirel-sim --script FILE [--quiet] [--dll PATH]... [--config TEXT]... "
+    "[--no-movie-store]\n"
+    "       mirel-sim --play [--script FILE] [--dll PATH]... [--config TEXT]... "
+    "[--no-movie-store]\n"
     "       mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT]... "
     "[--queue NAME]... [--no-movie-store]\n";
 
@@ -61,6 +67,17 @@ int whole_number(const std::string& text, const std::string& option) {
     return int(v);
 }
 
+// A mod's name as its DLL's file name gives it: "mods/mirel-wave.dll" is mirel-wave.
+std::string mod_name(const std::string& dll) {
+    std::string name = dll.substr(dll.find_last_of("/\\") + 1);
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".dll") name.resize(name.size() - 4);
+    }
+    return name;
+}
+
 Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -70,7 +87,7 @@ Options parse(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--dll")
-            o.dll = value();
+            o.dlls.push_back(value());
         else if (arg == "--script")
             o.script = value();
         else if (arg == "--play")
@@ -96,25 +113,35 @@ Options parse(int argc, char** argv) {
         } else
             usage("unknown option " + arg);
     }
+    if (o.dlls.empty()) o.dlls.push_back("mirel-durvik.dll");
+#if !defined(_WIN32)
+    if (o.dlls.size() > 1)
+        usage("this mirel-sim has its mod linked in; several mods play in the Windows build");
+#endif
+    if (o.dlls.size() > 1 && o.script.empty() && !o.play) usage("several mods need --script");
+    for (std::size_t i = 0; i < o.dlls.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (mod_name(o.dlls[i]) == mod_name(o.dlls[j]))
+                usage("two mods named " + mod_name(o.dlls[i]) + ": their logs would be one file");
     return o;
 }
 
-sim::ModuleImage load_module(const Options& options) {
+sim::ModuleImage load_module(const std::string& dll) {
 #if defined(_WIN32)
-    return sim::map_by_hand(options.dll);
+    return sim::map_by_hand(dll);
 #else
-    (void)options;
+    (void)dll;
     return sim::linked_module();
 #endif
 }
 
 // How `restart` gets a fresh copy: the DLL mapped again, or the linked module's state renewed.
-std::function<sim::ModuleImage()> reload(const Options& options) {
+std::function<sim::ModuleImage(std::size_t)> reload(const Options& options) {
 #if defined(_WIN32)
-    return [dll = options.dll] { return sim::map_by_hand(dll); };
+    return [dlls = options.dlls](std::size_t i) { return sim::map_by_hand(dlls[i]); };
 #else
     (void)options;
-    return [] { return sim::fresh_linked_module(); };
+    return [](std::size_t) { return sim::fresh_linked_module(); };
 #endif
 }
 
@@ -127,7 +154,7 @@ sim::game::ImageOptions image_options(const Options& options) {
 // A few frames and the log: what the program did before it ran scenarios.
 int run_frames(const Options& options) {
     sim::Host host;
-    sim::ModCopy mod(host, load_module(options));
+    sim::ModCopy mod(host, load_module(options.dlls[0]));
     mod.connect();
     std::string config;
     for (const auto& line : options.config) config += line + "\n";
@@ -182,9 +209,13 @@ int run_scenario_or_play(const Options& options) {
     }
 
     sim::Host host;
-    sim::ModCopy mod(host, load_module(options));
+    std::vector<std::unique_ptr<sim::ModCopy>> mods;
+    for (const std::string& dll : options.dlls)
+        mods.push_back(std::make_unique<sim::ModCopy>(host, load_module(dll)));
     sim::game::GameImage game(image_options(options));
-    sim::scenario::Session session(host, mod, game);
+    sim::scenario::Session session(host, *mods[0], game, mod_name(options.dlls[0]));
+    for (std::size_t i = 1; i < mods.size(); ++i)
+        session.add_mod(*mods[i], mod_name(options.dlls[i]));
     session.set_reload(reload(options));
     for (const auto& line : options.config) session.add_config(line);
     if (options.script.empty()) return sim::cli::play(session);

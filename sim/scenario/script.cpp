@@ -260,6 +260,12 @@ class LineParser {
         if (!n) return "bad number " + quoted_name(word(3));
         return AddStat{v->name, v->scope, word(2) == "float", *n};
     }
+    static constexpr const char* print_form =
+        "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
+        "[MOD] [N] or file \"PATH\"";
+    static bool looks_numeric(const std::string& s) {
+        return !s.empty() && (s[0] == '-' || s[0] == '+' || (s[0] >= '0' && s[0] <= '9'));
+    }
     std::variant<Action, std::string> print() {
         Print p;
         if (text(1) && t_.size() == 2) {
@@ -280,11 +286,15 @@ class LineParser {
                 p.what = f.what;
                 return p;
             }
-        if (what == "log" && t_.size() <= 3) {
+        if (what == "log" && t_.size() <= 4) {
             p.what = Print::What::log;
-            if (t_.size() == 3) {
-                auto n = integer_of(word(2));
-                if (!n || *n < 1 || *n > 100000) return "bad number " + quoted_name(word(2));
+            // A mod's name first, with several mods; then how many lines.
+            std::size_t at = 2;
+            if (bare(at) && !looks_numeric(word(at))) p.mod = word(at++);
+            if (t_.size() > at + 1) return print_form;
+            if (t_.size() == at + 1) {
+                auto n = integer_of(word(at));
+                if (!n || *n < 1 || *n > 100000) return "bad number " + quoted_name(word(at));
                 p.lines = int(*n);
             }
             return p;
@@ -304,12 +314,21 @@ class LineParser {
             }
             return p;
         }
-        return std::string("`print` takes a quoted text, menu, notifications, help, images, values "
-                           "[VALUE...], log [N] or file \"PATH\"");
+        return print_form;
     }
     std::variant<Action, std::string> expect() {
         const std::string& what = word(1);
-        if (what == "log") return expect_lines(2, "");
+        if (what == "log") {
+            // A mod's name first, with several mods.
+            const std::string& how = word(2);
+            bool form = how == "contains" || how == "equals" || how == "lacks" || how == "count";
+            if (!form && bare(2) && t_.size() > 3) {
+                auto parsed = expect_lines(3, "");
+                if (auto* e = std::get_if<Action>(&parsed)) std::get<ExpectLog>(*e).mod = how;
+                return parsed;
+            }
+            return expect_lines(2, "");
+        }
         if (what == "file") {
             if (!text(2)) return std::string("`expect file` takes a quoted path first");
             if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
@@ -450,12 +469,12 @@ constexpr P::Row command_rows[] = {
     {"unload", "unload", &P::unload},
     {"restart", "restart", &P::restart},
     {"print",
-     "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [N] | file "
-     "\"PATH\"",
+     "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [MOD] [N] | "
+     "file \"PATH\"",
      &P::print},
     {"expect",
-     "expect VALUE =|!=|<|<=|>|>= NUMBER | log|file \"PATH\" contains|equals|lacks \"TEXT\" | "
-     "log|file \"PATH\" count N \"TEXT\" | notification \"TEXT\" | notifications N | help "
+     "expect VALUE =|!=|<|<=|>|>= NUMBER | log [MOD]|file \"PATH\" contains|equals|lacks \"TEXT\" "
+     "| log [MOD]|file \"PATH\" count N \"TEXT\" | notification \"TEXT\" | notifications N | help "
      "\"TEXT\"|none | image \"NAME\" at X Y W H|none | menu open|closed | menu "
      "title|selected|contains|help|position \"TEXT\" | menu row \"LABEL\" \"VALUE\"",
      &P::expect},

@@ -100,13 +100,15 @@ struct Print {
     std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
     int lines = 10;                // for `log`
+    std::string mod;               // for `log`: whose, with several mods ("": the first)
 };
 // Lines of the log (without their time column), or of a file of the game folder.
 struct ExpectLog {
     enum class How { contains, equals, lacks, count } how = How::contains;
     std::string text;
     int count = 0;    // for `count`: this many lines contain the text
-    std::string file; // empty: mirel.log
+    std::string file; // empty: the log
+    std::string mod;  // whose log, with several mods ("": the first)
 };
 // One of the two: the latest notification equals `last`, or `count` were shown.
 struct ExpectNotification {

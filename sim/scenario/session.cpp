@@ -74,14 +74,21 @@ bool compare(double held, Compare c, double wanted) {
     return false;
 }
 
-Session::Session(Host& host, ModCopy& mod, game::GameImage& game)
-    : host_(host), mod_(&mod), game_(game), table_(game.game_table()) {
+Session::Session(Host& host, ModCopy& mod, game::GameImage& game, std::string name)
+    : host_(host), mods_{&mod}, names_{std::move(name)}, unloaded_{false}, game_(game),
+      table_(game.game_table()) {
     // The game table names the folder functions' slots, so that files still work with it.
     for (int i = 0; i < 4; ++i) table_.import_slots[i] = game::layout::folder_import_slots[i];
     for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
         for (std::uint32_t field : fitness_app::fields)
             game_.model().add_int_stat({fitness_app::base, field, scope}, 0);
     game_.add_player();
+}
+
+void Session::add_mod(ModCopy& mod, std::string name) {
+    mods_.push_back(&mod);
+    names_.push_back(std::move(name));
+    unloaded_.push_back(false);
 }
 
 void Session::add_config(const std::string& line) {
@@ -133,11 +140,15 @@ Session::game_file_lines(const std::string& relative_path) const {
 void Session::start() {
     if (started_) return;
     started_ = true;
-    mod_->connect();
-    mod_->set_host_config(config_);
-    mod_->set_game_base(game_.base());
-    mod_->publish_game_table(&table_);
-    mod_->early_init();
+    const auto count = std::uint16_t(mods_.size());
+    for (std::uint16_t i = 0; i < count; ++i) {
+        ModCopy& mod = *mods_[i];
+        mod.connect(i, count);
+        mod.set_host_config(config_);
+        mod.set_game_base(game_.base());
+        mod.publish_game_table(&table_);
+    }
+    for (ModCopy* mod : mods_) mod->early_init();
 }
 
 void Session::frame() {
@@ -150,7 +161,8 @@ void Session::frame() {
         pad.buttons = pad_buttons_;
         game_.set_game_pad(0, pad);
     }
-    mod_->frame(frame_ms);
+    // One game frame: the clock moves once, every mod's detour is called in turn.
+    for (std::size_t i = 0; i < mods_.size(); ++i) mods_[i]->frame(i == 0 ? frame_ms : 0);
     game_.model().world.shape_tests.end_frame();
     elapsed_ms_ += frame_ms;
 }
@@ -166,22 +178,38 @@ void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {
 
 QueueAnswer Session::queue(const std::string& action) {
     start();
-    std::int32_t status = mod_->queue_action(action);
-    return {status == 0, sim::ModCopy::queue_status_text(status)};
+    std::int32_t status = -1;
+    std::size_t i = 0;
+    for (; i < mods_.size(); ++i) {
+        status = mods_[i]->queue_action(action);
+        if (status == 0) break;
+    }
+    std::string by = i < mods_.size() && mods_.size() > 1 ? names_[i] : "";
+    return {status == 0, sim::ModCopy::queue_status_text(status), by};
 }
 
-std::int32_t Session::unload() {
+std::vector<std::int32_t> Session::unload() {
     start();
-    unloaded_ = true;
-    return mod_->unload();
+    std::vector<std::int32_t> status(mods_.size(), 0);
+    for (std::size_t i = mods_.size(); i-- > 0;) {
+        if (unloaded_[i]) continue;
+        unloaded_[i] = true;
+        status[i] = mods_[i]->unload();
+    }
+    return status;
 }
 
-std::variant<std::int32_t, std::string> Session::restart() {
+std::variant<std::vector<std::int32_t>, std::string> Session::restart() {
     if (!reload_) return std::string("this host can't load a fresh copy of the mod");
-    std::int32_t status = unloaded_ || !started_ ? 0 : unload();
-    fresh_ = std::make_unique<ModCopy>(host_, reload_());
-    mod_ = fresh_.get();
-    started_ = unloaded_ = false;
+    std::vector<std::int32_t> status =
+        started_ ? unload() : std::vector<std::int32_t>(mods_.size(), 0);
+    fresh_.clear();
+    for (std::size_t i = 0; i < mods_.size(); ++i) {
+        fresh_.push_back(std::make_unique<ModCopy>(host_, reload_(i)));
+        mods_[i] = fresh_.back().get();
+        unloaded_[i] = false;
+    }
+    started_ = false;
     ++restarts_;
     start();
     return status;
@@ -347,8 +375,13 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
     return out;
 }
 
-std::vector<std::string> Session::log_lines() const {
-    return read_log_messages(host_.game_dir() + "mirel.log");
+std::optional<std::vector<std::string>> Session::log_lines(const std::string& mod) const {
+    std::size_t i = 0;
+    if (!mod.empty())
+        while (i < names_.size() && names_[i] != mod) ++i;
+    if (i == names_.size()) return std::nullopt;
+    if (mods_.size() == 1) return read_log_messages(host_.game_dir() + "mirel.log");
+    return read_log_messages(game_path("mods/" + names_[i] + ".log"));
 }
 
 } // namespace sim::scenario

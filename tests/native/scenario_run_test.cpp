@@ -156,7 +156,7 @@ TEST_F(ScenarioRunWithoutMovies, TheHelpBoxIsPrintedAndCheckedAndItsChangesRepor
 }
 
 TEST_F(ScenarioRun, ARestartStartsAFreshCopyThatFindsTheStoreOfTheFirst) {
-    session.set_reload(sim::fresh_linked_module);
+    session.set_reload([](std::size_t) { return sim::fresh_linked_module(); });
     auto failures = run("file \"mods/mirel-durvik/store.txt\" "
                         "\"# Mirel store 1\\ndurvik.strength\\t80\\ndurvik.lock_stats\\ttrue\\n\"\n"
                         "wait 300ms\n"
@@ -176,6 +176,21 @@ TEST_F(ScenarioRun, ARestartStartsAFreshCopyThatFindsTheStoreOfTheFirst) {
     EXPECT_EQ(session.restarts(), 2);
     // An unloaded copy is not unloaded a second time.
     EXPECT_EQ(output.find("  restart: unload 1\n"), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, ALogOfAModNotLoadedFailsAndNamesThoseThatAre) {
+    Session named{host(), mod, image, "mirel-durvik"};
+    Runner by_name{named, [this](std::string_view s) { output += s; }};
+    auto parsed = parse_script("frames 3\n"
+                               "expect log mirel-durvik contains \"ready\"\n"
+                               "expect log mirel-wave contains \"ready\"\n"
+                               "print log mirel-wave 2\n",
+                               "s.txt");
+    by_name.run(std::get<Script>(parsed));
+    EXPECT_EQ(by_name.failures(), (std::vector<std::string>{
+                                      "s.txt:3: no mod `mirel-wave` is loaded (mirel-durvik)",
+                                      "s.txt:4: no mod `mirel-wave` is loaded (mirel-durvik)",
+                                  }));
 }
 
 TEST_F(ScenarioRun, ARestartWithoutAFreshCopyFails) {

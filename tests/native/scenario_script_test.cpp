@@ -58,7 +58,14 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect help nothing\n", 1, "`expect help` takes one quoted text, or none"},
         {"print help now\n", 1,
          "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
-         "[N] or file \"PATH\""},
+         "[MOD] [N] or file \"PATH\""},
+        {"print log mirel-wave 20 more\n", 1,
+         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
+         "[MOD] [N] or file \"PATH\""},
+        {"print log mirel-wave 0\n", 1, "bad number `0`"},
+        {"expect log mirel-wave has \"x\"\n", 1,
+         "`expect log` takes contains, equals or lacks and a text, or count, a number and a "
+         "text"},
         {"expect image logo at 1 2 3 4\n", 1,
          "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none"},
         {"expect image \"logo\" at 1 2 3\n", 1,
@@ -273,6 +280,17 @@ TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     EXPECT_EQ(image.at, (std::array<double, 4>{40, 32.5, 256, 128}));
     EXPECT_FALSE(std::get<ExpectImage>(only_command("expect image \"logo\" none").action).at);
     EXPECT_TRUE(std::holds_alternative<Restart>(only_command("restart").action));
+    // Whose log, with several mods.
+    auto wave_log =
+        std::get<ExpectLog>(only_command("expect log mirel-wave count 2 \"at\"").action);
+    EXPECT_EQ(wave_log.mod, "mirel-wave");
+    EXPECT_EQ(wave_log.count, 2);
+    EXPECT_EQ(std::get<ExpectLog>(only_command("expect log contains \"x\"").action).mod, "");
+    auto printed = std::get<Print>(only_command("print log mirel-wave 5").action);
+    EXPECT_EQ(printed.mod, "mirel-wave");
+    EXPECT_EQ(printed.lines, 5);
+    EXPECT_EQ(std::get<Print>(only_command("print log mirel-wave").action).lines, 10);
+    EXPECT_EQ(std::get<Print>(only_command("print log 3").action).mod, "");
     auto stat = std::get<AddStat>(only_command("add-stat CARDIO/SP1 float 45.5").action);
     EXPECT_EQ(stat.name, "CARDIO");
     EXPECT_EQ(stat.scope, "SP1");
