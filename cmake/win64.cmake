@@ -79,13 +79,17 @@ foreach(name pads images)
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endforeach()
-# Two mods in one game, each with its own log.
+# Two mods in one game, each with its own log: mapped by hand, and by the Windows loader.
 add_test(NAME wine_scenario_two_mods
          COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-durvik.dll --dll mirel-wave.dll
                  --script ${CMAKE_SOURCE_DIR}/tests/scenarios/two_mods.txt
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-foreach(name demo failed_expectation parse_error pads images two_mods help_box
-        ${mirel_durvik_scenarios})
+add_test(NAME wine_scenario_two_mods_load_library
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --load-library --dll mirel-durvik.dll
+                 --dll mirel-wave.dll --script ${CMAKE_SOURCE_DIR}/tests/scenarios/two_mods.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+foreach(name demo failed_expectation parse_error pads images two_mods two_mods_load_library
+        help_box ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()

@@ -11,8 +11,9 @@
 // --no-movie-store: a game without the UI movie store, as the measured build is to the module
 // while the store's places are not known; menus are then drawn in the game's help-text box.
 //
-// The Windows build loads the DLL (mapped by hand, as a mod loader does); the native build
-// runs the module linked into this program.
+// The Windows build loads the DLL (mapped by hand, as a mod loader does; --load-library: by the
+// Windows loader, from a renamed copy each); the native build runs the module linked into this
+// program.
 #include "cli/play.h"
 #include "game/image.h"
 #include "host/host.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ struct Options {
     bool play = false;
     bool quiet = false;
     bool movie_store = true;
+    bool windows_loader = false; // LoadLibrary on renamed copies instead of mapping by hand
     int frames = 5;
     int frame_ms = 16;
     std::vector<std::string> config;
@@ -48,7 +51,7 @@ struct Options {
 };
 
 const char* const usage_text =
-    "usage: mirel-sim --script FILE [--quiet] [--dll PATH]... [--config TEXT]... "
+    "usage: mirel-sim --script FILE [--quiet] [--dll PATH]... [--load-library] [--config TEXT]... "
     "[--no-movie-store]\n"
     "       mirel-sim --play [--script FILE] [--dll PATH]... [--config TEXT]... "
     "[--no-movie-store]\n"
@@ -96,6 +99,8 @@ Options parse(int argc, char** argv) {
             o.quiet = true;
         else if (arg == "--no-movie-store")
             o.movie_store = false;
+        else if (arg == "--load-library")
+            o.windows_loader = true;
         else if (arg == "--frames")
             o.frames = whole_number(value(), arg);
         else if (arg == "--frame-ms")
@@ -126,21 +131,28 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-sim::ModuleImage load_module(const std::string& dll) {
+// `host` gives the folder for renamed copies: the game folder, this run's own.
+sim::ModuleImage load_module(const std::string& dll, bool windows_loader, const sim::Host& host) {
 #if defined(_WIN32)
-    return sim::map_by_hand(dll);
+    return windows_loader ? sim::load_renamed_copy(dll, host.game_dir()) : sim::map_by_hand(dll);
 #else
     (void)dll;
+    (void)windows_loader;
+    (void)host;
     return sim::linked_module();
 #endif
 }
 
-// How `restart` gets a fresh copy: the DLL mapped again, or the linked module's state renewed.
-std::function<sim::ModuleImage(std::size_t)> reload(const Options& options) {
+// How `restart` gets a fresh copy: the DLL loaded again as at the start, or the linked
+// module's state renewed.
+std::function<sim::ModuleImage(std::size_t)> reload(const Options& options, const sim::Host& host) {
 #if defined(_WIN32)
-    return [dlls = options.dlls](std::size_t i) { return sim::map_by_hand(dlls[i]); };
+    return [dlls = options.dlls, by_loader = options.windows_loader, &host](std::size_t i) {
+        return load_module(dlls[i], by_loader, host);
+    };
 #else
     (void)options;
+    (void)host;
     return [](std::size_t) { return sim::fresh_linked_module(); };
 #endif
 }
@@ -154,7 +166,7 @@ sim::game::ImageOptions image_options(const Options& options) {
 // A few frames and the log: what the program did before it ran scenarios.
 int run_frames(const Options& options) {
     sim::Host host;
-    sim::ModCopy mod(host, load_module(options.dlls[0]));
+    sim::ModCopy mod(host, load_module(options.dlls[0], options.windows_loader, host));
     mod.connect();
     std::string config;
     for (const auto& line : options.config) config += line + "\n";
@@ -211,12 +223,13 @@ int run_scenario_or_play(const Options& options) {
     sim::Host host;
     std::vector<std::unique_ptr<sim::ModCopy>> mods;
     for (const std::string& dll : options.dlls)
-        mods.push_back(std::make_unique<sim::ModCopy>(host, load_module(dll)));
+        mods.push_back(
+            std::make_unique<sim::ModCopy>(host, load_module(dll, options.windows_loader, host)));
     sim::game::GameImage game(image_options(options));
     sim::scenario::Session session(host, *mods[0], game, mod_name(options.dlls[0]));
     for (std::size_t i = 1; i < mods.size(); ++i)
         session.add_mod(*mods[i], mod_name(options.dlls[i]));
-    session.set_reload(reload(options));
+    session.set_reload(reload(options, host));
     for (const auto& line : options.config) session.add_config(line);
     if (options.script.empty()) return sim::cli::play(session);
 
@@ -248,6 +261,12 @@ int run_scenario_or_play(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options = parse(argc, argv);
-    if (options.play || !options.script.empty()) return run_scenario_or_play(options);
-    return run_frames(options);
+    // A DLL that is missing or not a module stops the run with what went wrong.
+    try {
+        if (options.play || !options.script.empty()) return run_scenario_or_play(options);
+        return run_frames(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mirel-sim: %s\n", e.what());
+        return 2;
+    }
 }
