@@ -19,14 +19,13 @@ class BusAttachTest : public ::testing::Test {
     Block& block(std::size_t candidate = 0) {
         return *reinterpret_cast<Block*>(memory.bytes(candidate));
     }
-    std::string at_line(std::size_t candidate, int slot, int generation, int exports,
-                        int others) {
+    std::string at_line(std::size_t candidate, int slot, int generation, int exports, int others) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "bus: at %#llx, mod slot %d (generation %d), %d export(s); %d other mod(s) "
                       "running",
-                      static_cast<unsigned long long>(memory.address(candidate)), slot,
-                      generation, exports, others);
+                      static_cast<unsigned long long>(memory.address(candidate)), slot, generation,
+                      exports, others);
         return text;
     }
     FakeBusMemory memory;
@@ -48,7 +47,8 @@ TEST_F(BusAttachTest, TheFirstModMakesTheBlockAndTheNextJoinsIt) {
     ASSERT_TRUE(attach_mod(second, memory, "mirel-two", 10001));
     EXPECT_EQ(second.block(), first.block());
     EXPECT_EQ(second.slot(), 1u);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{at_line(0, 0, 1, 1, 0), at_line(0, 1, 1, 0, 1)}));
+    EXPECT_EQ(bus_log(),
+              (std::vector<std::string>{at_line(0, 0, 1, 1, 0), at_line(0, 1, 1, 0, 1)}));
 }
 
 TEST_F(BusAttachTest, WithoutTheMemoryFunctionsOrAnAddressTheModRunsAlone) {

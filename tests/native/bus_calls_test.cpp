@@ -4,8 +4,8 @@
 #include "bus_test_support.h"
 #include "sys/utf8.h"
 
-#include <functional>
 #include <cstring>
+#include <functional>
 
 namespace mirel::testing {
 namespace {
@@ -44,8 +44,8 @@ class BusCallsTest : public ::testing::Test {
         use_host_services();
         callee = Callee{};
         ASSERT_TRUE(attach_mod(caller, memory, "mirel-caller", 1000));
-        ASSERT_TRUE(attach_mod(target, memory, "mirel-target", 1000, {},
-                               reinterpret_cast<u64>(&entry)));
+        ASSERT_TRUE(
+            attach_mod(target, memory, "mirel-target", 1000, {}, reinterpret_cast<u64>(&entry)));
     }
     bus::CommandAnswer call(u64 now = 1000) {
         Vec<bus::Value> arguments;
@@ -138,9 +138,9 @@ TEST_F(BusCallsTest, NoCallIsMadeToAnAbsentDeadOrUnmappedMod) {
         bus::CommandAnswer answer =
             bus::call_command(memory.platform(), *caller.block(), name, "greet", none, c.now);
         EXPECT_EQ(answer.result.error(), Error::no_such_export());
-        EXPECT_EQ(bus::queue_action_of(memory.platform(), *caller.block(), name, "menu", c.now)
-                      .error(),
-                  Error::no_such_export());
+        EXPECT_EQ(
+            bus::queue_action_of(memory.platform(), *caller.block(), name, "menu", c.now).error(),
+            Error::no_such_export());
     }
     EXPECT_EQ(callee.calls, 0);
 }

@@ -165,9 +165,9 @@ TEST_F(BusValuesTest, IntegersComeFromIntsAndWholeNumbersBelowNineTimesTenToTheF
         double number;
         bool whole;
     };
-    const Case cases[] = {{3.0, true},     {-8999999999999999.0, true}, {9e15, false},
-                          {-9e15, false},  {2.5, false},                {NAN, false},
-                          {INFINITY, false}, {-0.0, true}};
+    const Case cases[] = {
+        {3.0, true},  {-8999999999999999.0, true}, {9e15, false}, {-9e15, false}, {2.5, false},
+        {NAN, false}, {INFINITY, false},           {-0.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         Optional<i64> v = bus::Value::number(c.number).integer_value();

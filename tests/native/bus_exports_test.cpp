@@ -37,15 +37,15 @@ class BusExportsTest : public ::testing::Test {
 
 TEST_F(BusExportsTest, ExportsAreListedInTableOrderAndRepublishingReplacesThem) {
     bus::Attachment one, two;
-    ASSERT_TRUE(attach_mod(one, memory, "mirel-one", 1000, {{1, "ping", "a"}, {5, "speech_host", "1"}}));
+    ASSERT_TRUE(
+        attach_mod(one, memory, "mirel-one", 1000, {{1, "ping", "a"}, {5, "speech_host", "1"}}));
     ASSERT_TRUE(attach_mod(two, memory, "mirel-two", 1000, {{3, "menu", "Two"}}));
     // Withdrawing one's frees its entries; the next export takes the first free one.
     EXPECT_EQ(one.publish(nullptr, 0), 0u);
     ExportSpec again[] = {{2, "x", "1"}, {2, "y", "2"}};
     EXPECT_EQ(one.publish(again, 2), 2u);
-    EXPECT_EQ(listed(one, 1000),
-              (std::vector<std::string>{"mirel-one 2 x=1", "mirel-one 2 y=2",
-                                        "mirel-two 3 menu=Two"}));
+    EXPECT_EQ(listed(one, 1000), (std::vector<std::string>{"mirel-one 2 x=1", "mirel-one 2 y=2",
+                                                           "mirel-two 3 menu=Two"}));
 }
 
 TEST_F(BusExportsTest, ModsUnloadedSixSecondsAgoAreNotAliveAndTheirExportsAreGone) {
@@ -117,9 +117,16 @@ TEST_F(BusExportsTest, HostRanksAreUnsignedDecimalsAndEverythingElseIsZero) {
         const char* value;
         u64 rank;
     };
-    const Case cases[] = {{"1", 1},  {"+2", 2}, {"x", 0},     {"-1", 0},
-                          {"", 0},   {"+", 0},  {"4 ", 0},    {"18446744073709551615", ~u64{0}},
-                          {"18446744073709551616", 0}, {"007", 7}};
+    const Case cases[] = {{"1", 1},
+                          {"+2", 2},
+                          {"x", 0},
+                          {"-1", 0},
+                          {"", 0},
+                          {"+", 0},
+                          {"4 ", 0},
+                          {"18446744073709551615", ~u64{0}},
+                          {"18446744073709551616", 0},
+                          {"007", 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(bus::host_rank(Str::from_cstr(c.value)), c.rank);
@@ -130,7 +137,8 @@ TEST_F(BusExportsTest, TheSpeechHostIsTheFirstLiveOwnerOfTheHighestRank) {
     bus::Attachment a, b, c, d;
     ASSERT_TRUE(attach_mod(a, memory, "mirel-a", 1000, {{5, "speech_host", "1"}}));
     ASSERT_TRUE(attach_mod(b, memory, "mirel-b", 1000, {{5, "speech_host", "+2"}}));
-    ASSERT_TRUE(attach_mod(c, memory, "mirel-c", 1000, {{5, "speech_host", "x"}, {4, "speech_host", "9"}}));
+    ASSERT_TRUE(
+        attach_mod(c, memory, "mirel-c", 1000, {{5, "speech_host", "x"}, {4, "speech_host", "9"}}));
     ASSERT_TRUE(attach_mod(d, memory, "mirel-d", 1000, {{5, "speech_host", "+2"}}));
     bus::Listing listing;
     a.list(listing, 1000);
@@ -150,8 +158,9 @@ TEST_F(BusExportsTest, TheControllerHostMenuGoesByItsOwnersHighestPadHostRank) {
     // An older mod's menu with no pad_host first, then two current ones.
     bus::Attachment old, a, b;
     ASSERT_TRUE(attach_mod(old, memory, "mirel-old", 1000, {{3, "menu", "Old"}}));
-    ASSERT_TRUE(attach_mod(a, memory, "mirel-a", 1000,
-                           {{3, "menu", "A"}, {4, "pad_host", "4"}, {4, "pad_chord", "LB+RB;800"}}));
+    ASSERT_TRUE(
+        attach_mod(a, memory, "mirel-a", 1000,
+                   {{3, "menu", "A"}, {4, "pad_host", "4"}, {4, "pad_chord", "LB+RB;800"}}));
     ASSERT_TRUE(attach_mod(b, memory, "mirel-b", 1000,
                            {{3, "menu", "B"}, {4, "pad_host", "4"}, {4, "pad_host", "+6"}}));
     bus::Listing listing;
@@ -178,7 +187,9 @@ TEST_F(BusExportsTest, TheMenuTitleIsTheNameInCapitalisedWords) {
         {"durvik", "Durvik"},
         {"mirel_fast-travel  tool", "Fast Travel Tool"},
         {"mirel-x", "X"},
-        {"\xc3\x9f" "ee", "SSee"},              // a leading sharp s becomes two letters
+        {"\xc3\x9f"
+         "ee",
+         "SSee"},                                   // a leading sharp s becomes two letters
         {"\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\xa9"}, // only the first character changes
         {"\xd1\x84_\xe1\xbe\x80", "\xd0\xa4 \xe1\xbc\x88\xce\x99"},
         {"mirel-", "mirel-mirel-"},

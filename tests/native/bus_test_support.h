@@ -23,8 +23,7 @@ inline std::vector<std::string> bus_log() {
 }
 
 inline bool attach_mod(bus::Attachment& mod, const FakeBusMemory& memory, Str name, u64 now,
-                       const std::vector<bus::ExportSpec>& exports = {},
-                       u64 entry = 0) {
+                       const std::vector<bus::ExportSpec>& exports = {}, u64 entry = 0) {
     bus::AttachRequest request{name, "1.0", entry, now, exports.data(), exports.size()};
     return mod.attach(memory.platform(), request);
 }

@@ -246,10 +246,8 @@ void Attachment::raise_controls_held_until(u64 until) {
     if (!block_) return;
     u64& field = block_->header.controls_held_until;
     u64 seen = __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-    while (seen < until &&
-           !__atomic_compare_exchange_n(&field, &seen, until, true, __ATOMIC_ACQ_REL,
-                                        __ATOMIC_ACQUIRE)) {
-    }
+    while (seen < until && !__atomic_compare_exchange_n(&field, &seen, until, true,
+                                                        __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {}
 }
 
 u16 Attachment::forwarded_buttons(u64 now) const {

@@ -84,7 +84,9 @@ class Attachment {
     u64 entry() const { return block_ ? load(block_->slots[slot_].entry) : 0; }
 
     // Controls held back by any mod's menu until this time; only ever raised.
-    u64 controls_held_until() const { return block_ ? load(block_->header.controls_held_until) : 0; }
+    u64 controls_held_until() const {
+        return block_ ? load(block_->header.controls_held_until) : 0;
+    }
     void raise_controls_held_until(u64 until);
     // The controller buttons the menu host forwards, while younger than 251 ms.
     u16 forwarded_buttons(u64 now) const;

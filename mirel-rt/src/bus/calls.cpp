@@ -74,9 +74,8 @@ Status queue_action_of(const Platform& platform, Block& block, Str target, Str a
     if (!entry) return Error::no_such_export();
     u8 output[queue_output_capacity];
     u64 length = 0;
-    i32 code =
-        entry(queue_action_op, action.data(), action.size(), nullptr, 0, output, sizeof(output),
-              &length);
+    i32 code = entry(queue_action_op, action.data(), action.size(), nullptr, 0, output,
+                     sizeof(output), &length);
     if (code != status::done) return call_error(code);
     return {};
 }

@@ -22,8 +22,7 @@ Optional<u32> speech_host_slot(const Listing& listing) {
     Optional<u32> host;
     u64 best = 0;
     for (const ExportView& entry : listing.exports()) {
-        if (!entry.alive || entry.kind != speech_kind || entry.name != speech_host_export)
-            continue;
+        if (!entry.alive || entry.kind != speech_kind || entry.name != speech_host_export) continue;
         u64 rank = host_rank(entry.value);
         if (!host || rank > best) {
             host = entry.owner_slot;

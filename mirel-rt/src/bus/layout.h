@@ -7,7 +7,7 @@
 namespace mirel::bus {
 
 // The magics are their eight ASCII bytes read as a little-endian word.
-inline constexpr u64 bus_magic = 0x315355424C52494Dull;        // "MIRLBUS1"
+inline constexpr u64 bus_magic = 0x315355424C52494Dull;       // "MIRLBUS1"
 inline constexpr u64 prompt_magic = 0x314D52504C52494Dull;    // "MIRLPRM1"
 inline constexpr u64 held_keys_magic = 0x314D48434C52494Dull; // "MIRLCHM1"
 inline constexpr u32 layout_version = 1;

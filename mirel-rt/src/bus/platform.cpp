@@ -12,8 +12,7 @@ constexpr u32 page_readwrite = 0x04;
 
 using VirtualAllocFn = void*(MIREL_MSABI*)(void* address, u64 size, u32 type, u32 protect);
 
-constexpr u64 fixed_candidates[] = {0x4D4952000000, 0x4D4962000000, 0x4D4972000000,
-                                    0x4D4982000000};
+constexpr u64 fixed_candidates[] = {0x4D4952000000, 0x4D4962000000, 0x4D4972000000, 0x4D4982000000};
 
 bool windows_available() {
     return win32::resolve_game_import("VirtualAlloc") &&
@@ -24,16 +23,13 @@ bool windows_available() {
 u64 windows_reserve(u64 address, u64 size) {
     auto alloc = reinterpret_cast<VirtualAllocFn>(win32::resolve_game_import("VirtualAlloc"));
     if (!alloc) return 0;
-    return reinterpret_cast<u64>(alloc(reinterpret_cast<void*>(address), size,
-                                       mem_commit_reserve, page_readwrite));
+    return reinterpret_cast<u64>(
+        alloc(reinterpret_cast<void*>(address), size, mem_commit_reserve, page_readwrite));
 }
 
-constinit const Platform windows{&windows_available,
-                                 &windows_reserve,
-                                 &win32::query_memory,
-                                 &link::sleep_ms,
-                                 fixed_candidates,
-                                 sizeof(fixed_candidates) / sizeof(fixed_candidates[0])};
+constinit const Platform windows{
+    &windows_available, &windows_reserve, &win32::query_memory,
+    &link::sleep_ms,    fixed_candidates, sizeof(fixed_candidates) / sizeof(fixed_candidates[0])};
 
 } // namespace
 

@@ -20,7 +20,7 @@ bool contains(const Vec<Str>& names, Str name) {
 // The map of one frame. Steps marked FIXME are filled by the parts named there.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
-    // FIXME: 1. bus heartbeat (the inter-mod bus).
+    bus_.heartbeat(now);
     read_input(now);
     read_hotkeys(now);
     // FIXME: 3. button-prompt presses (button prompts).
@@ -37,11 +37,12 @@ void Runtime::run_tick(u64 now) {
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
-    // FIXME: 13. game events, bus events and zone changes (game events).
+    run_events(now);
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
     // FIXME: 16. menu-open request from the controller picker.
-    // FIXME: 17. controller menu chord and its hosting.
+    bus_.elect_hosts(now);
+    // FIXME: 17. controller menu chord (controller menu chord), hosted as elected above.
     run_menus(now);
     // FIXME: 19. button prompts on screen (button prompts), before the images.
     images_.tick(now);
@@ -68,7 +69,8 @@ void Runtime::read_hotkeys(u64 now) {
 }
 
 void Runtime::hold_game_controls(u64 now) {
-    if (now < controls_held_until_) controls_.hold();
+    // Another mod's menu on screen holds them here too.
+    if (now < controls_held_until_ || now < bus_.controls_held_until()) controls_.hold();
 }
 
 void Runtime::take_queued_actions() {
@@ -110,6 +112,13 @@ void Runtime::run_timers(u64 now) {
     if (timers_.none_due(now)) return;
     ModContext context(*this, now);
     timers_.run_due(context, now);
+}
+
+// FIXME: game events and zone changes come before the bus events' handlers (game events).
+void Runtime::run_events(u64 now) {
+    if (!bus_.attached()) return;
+    ModContext context(*this, now);
+    bus_.run_events(context, profiler_);
 }
 
 void Runtime::run_pending_actions(u64 now) {
