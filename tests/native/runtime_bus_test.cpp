@@ -161,8 +161,8 @@ TEST_F(RuntimeBusTest, CommandsAnswerWithTheirValuesOrAStatus) {
     Vec<bus::Value> args;
     args.push(bus::Value::integer(40));
     args.push(bus::Value::number(2.0));
-    bus::CommandAnswer answer =
-        bus::call_command(memory.platform(), block(), "mirel-stre\xc3\x9f_test", "sum", args, 10000);
+    bus::CommandAnswer answer = bus::call_command(memory.platform(), block(),
+                                                  "mirel-stre\xc3\x9f_test", "sum", args, 10000);
     ASSERT_TRUE(answer.result.ok());
     EXPECT_EQ(answer.result.value()[0].as_int(), 42);
 

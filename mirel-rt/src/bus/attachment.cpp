@@ -267,6 +267,8 @@ void Attachment::forward_buttons(u64 now, u16 buttons) {
 HeldKeys* Attachment::held_keys() {
     if (!block_) return nullptr;
     u64 expected = 0;
+    if (__atomic_load_n(&block_->held_keys_magic, __ATOMIC_ACQUIRE) == held_keys_magic)
+        return &block_->held_keys[slot_];
     __atomic_compare_exchange_n(&block_->held_keys_magic, &expected, held_keys_magic, false,
                                 __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     if (__atomic_load_n(&block_->held_keys_magic, __ATOMIC_ACQUIRE) != held_keys_magic)

@@ -39,9 +39,8 @@ void ModBus::join(const Joining& joining) {
         specs.push(bus::ExportSpec{bus::pad_kind, "pad_chord", joining.pad_chord});
     }
     specs.push(bus::ExportSpec{bus::speech_kind, bus::speech_host_export, "1"});
-    bus::AttachRequest request{bus_name_.view(), joining.version,
-                               reinterpret_cast<u64>(&bus_entry), joining.now, specs.data(),
-                               specs.size()};
+    bus::AttachRequest request{bus_name_.view(), joining.version, reinterpret_cast<u64>(&bus_entry),
+                               joining.now,      specs.data(),    specs.size()};
     rt_state().bus.attach(bus_platform(rt_state()), request);
 }
 
@@ -112,7 +111,8 @@ i32 ModBus::serve_command(ModContext& context, Profiler& profiler, Str name,
     command->running = false;
     if (!result) {
         String text = result.error().text();
-        Str cut = bus::cut_at_character(text.view(), usize(capacity < text.size() ? capacity : text.size()));
+        Str cut = bus::cut_at_character(text.view(),
+                                        usize(capacity < text.size() ? capacity : text.size()));
         if (!cut.empty()) __builtin_memcpy(output, cut.data(), cut.size());
         *output_length = cut.size();
         return bus::status::failed;

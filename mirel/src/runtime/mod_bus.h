@@ -60,6 +60,9 @@ class ModBus {
     bool hosts_pad_menu() const { return hosts_pad_menu_; }
     const bus::Listing& listing() const { return listing_; }
 
+    // This slot's held-keys record; null without a bus or when the area is not ours.
+    bus::HeldKeys* held_keys() { return attached() ? rt_state().bus.held_keys() : nullptr; }
+
     // Every mod's menus hold the game's controls until the latest of their times.
     u64 controls_held_until() const { return rt_state().bus.controls_held_until(); }
     void raise_controls_held_until(u64 until) { rt_state().bus.raise_controls_held_until(until); }

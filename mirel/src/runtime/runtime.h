@@ -84,6 +84,7 @@ class Runtime {
     menu::Devices menu_devices() const;
     void read_hotkeys(u64 now);
     void take_queued_actions();
+    void publish_held_keys(u64 now);
     void hold_game_controls(u64 now);
     void run_start_hooks(u64 now);
     void tell_start_warnings();

@@ -1,3 +1,4 @@
+#include "bus/held_keys.h"
 #include "engine/player.h"
 #include "runtime/module_state.h"
 #include "runtime/runtime.h"
@@ -23,6 +24,7 @@ void Runtime::run_tick(u64 now) {
     bus_.heartbeat(now);
     read_input(now);
     read_hotkeys(now);
+    publish_held_keys(now);
     // FIXME: 3. button-prompt presses (button prompts).
     hold_game_controls(now);
     take_queued_actions();
@@ -66,6 +68,17 @@ void Runtime::read_hotkeys(u64 now) {
     if (!actions_.has_bindings()) return;
     actions_.read_hotkeys(input_.keyboard, now, fired_);
     if (menus_.any_open()) menus_.keep_typed_hotkeys(fired_, actions_, input_.keyboard);
+}
+
+// Keys held for this mod's fired hotkeys stay marked on the bus while they are down.
+void Runtime::publish_held_keys(u64 now) {
+    bus::HeldKeys* record = bus_.held_keys();
+    if (!record) return;
+    bus::release_keys_up(*record, input_.keyboard);
+    for (u32 index : fired_)
+        for (const Hotkey& hotkey : actions_.bindings(index))
+            if (keys::hotkey_down(hotkey, input_.keyboard))
+                bus::hold_hotkey_keys(*record, hotkey, now);
 }
 
 void Runtime::hold_game_controls(u64 now) {
