@@ -27,21 +27,24 @@ void Listing::take(Block& block, u64 now) {
             copied_.push(CopiedExport{u32(i), entry});
         }
     }
+    // Each slot's name is checked once, not once per export it owns.
+    Str names[slot_count];
+    bool living[slot_count];
     mods_.clear();
     for (usize i = 0; i < slot_count; ++i) {
         const Slot& slot = slots_[i];
+        names[i] = slot.generation ? read_field(slot.name) : Str();
+        living[i] = slot.generation && alive(slot.heartbeat, now);
         if (slot.generation == 0) continue;
-        mods_.push(ModView{u32(i), read_field(slot.name), read_field(slot.version),
-                           alive(slot.heartbeat, now)});
+        mods_.push(ModView{u32(i), names[i], read_field(slot.version), living[i]});
     }
     exports_.clear();
+    exports_.reserve(copied_.size());
     for (const CopiedExport& copy : copied_) {
-        const Slot& owner = slots_[copy.data.owner - 1];
-        bool taken = owner.generation != 0;
-        exports_.push(ExportView{copy.entry, u32(copy.data.owner - 1),
-                                 taken ? read_field(owner.name) : Str(), copy.data.kind,
+        u32 owner = u32(copy.data.owner - 1);
+        exports_.push(ExportView{copy.entry, owner, names[owner], copy.data.kind,
                                  read_field(copy.data.name), read_field(copy.data.value),
-                                 taken && alive(owner.heartbeat, now)});
+                                 living[owner]});
     }
 }
 

@@ -6,9 +6,11 @@ namespace mirel::bus {
 
 Str read_field(const char* field, usize width) {
     usize length = 0;
-    while (length < width && field[length] != 0) ++length;
+    u8 high = 0;
+    while (length < width && field[length] != 0) high |= u8(field[length++]);
     Str text(field, length);
-    return utf8::valid(text) ? text : Str();
+    // Most fields are ASCII: then they are valid without a closer look.
+    return high < 0x80 || utf8::valid(text) ? text : Str();
 }
 
 Str cut_at_character(Str text, usize limit) {
