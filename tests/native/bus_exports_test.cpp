@@ -178,6 +178,13 @@ TEST_F(BusExportsTest, TheControllerHostMenuGoesByItsOwnersHighestPadHostRank) {
     EXPECT_EQ(block().exports[4].owner, old.slot() + 1);
 }
 
+TEST_F(BusExportsTest, TheBusNameHasTheFrameworkPrefixOnce) {
+    EXPECT_EQ(bus::bus_name_of("mirel-durvik").view(), Str("mirel-durvik"));
+    EXPECT_EQ(bus::bus_name_of("durvik").view(), Str("mirel-durvik"));
+    EXPECT_EQ(bus::bus_name_of("mirel_x").view(), Str("mirel-mirel_x"));
+    EXPECT_EQ(bus::menu_title("mirel-durvik", "mirel-durvik").view(), Str("Durvik"));
+}
+
 TEST_F(BusExportsTest, TheMenuTitleIsTheNameInCapitalisedWords) {
     struct Case {
         const char* name;

@@ -12,6 +12,13 @@ bool separator(char c) {
 
 } // namespace
 
+String bus_name_of(Str mod_name) {
+    if (mod_name.first(6) == Str("mirel-")) return String(mod_name);
+    String name("mirel-");
+    name.append(mod_name);
+    return name;
+}
+
 String menu_title(Str mod_name, Str bus_name) {
     Str rest = mod_name;
     if (rest.first(6) == Str("mirel_") || rest.first(6) == Str("mirel-")) rest = rest.drop(6);

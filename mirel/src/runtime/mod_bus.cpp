@@ -9,7 +9,6 @@ namespace mirel {
 namespace {
 
 constexpr u64 election_interval_ms = 1000;
-constexpr Str bus_prefix = "mirel-";
 constexpr Str speech_here_text = "this mod draws every mod's speech lines";
 constexpr Str speech_elsewhere_text = "another mod draws speech lines";
 
@@ -28,8 +27,7 @@ void ModBus::add_command(Str name, BusCommand command) {
 }
 
 void ModBus::join(const Joining& joining) {
-    bus_name_ = String(bus_prefix);
-    bus_name_.append(joining.mod_name);
+    bus_name_ = bus::bus_name_of(joining.mod_name);
     String title = bus::menu_title(joining.mod_name, bus_name_.view());
     Vec<bus::ExportSpec> specs;
     for (const OwnedExport& e : exports_) specs.push(bus::ExportSpec{e.kind, e.name, e.value});
