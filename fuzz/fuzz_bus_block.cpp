@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input lays out the block from the event head on; the header says it is ready, so
     // that everything behind it is read.
     usize from = __builtin_offsetof(bus::Header, event_head);
-    std::memcpy(g_block + from, data, size < bus::block_size - from ? size : bus::block_size - from);
+    std::memcpy(g_block + from, data,
+                size < bus::block_size - from ? size : bus::block_size - from);
     auto* block = reinterpret_cast<bus::Block*>(g_block);
     block->header.magic = bus::bus_magic;
     block->header.version = bus::layout_version;
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     bus::Listing listing;
     mod.list(listing, now);
-    for (const bus::ModView& m : listing.mods()) require(utf8::valid(m.name) && utf8::valid(m.version));
+    for (const bus::ModView& m : listing.mods())
+        require(utf8::valid(m.name) && utf8::valid(m.version));
     for (const bus::ExportView& e : listing.exports())
         require(utf8::valid(e.owner) && utf8::valid(e.name) && utf8::valid(e.value) &&
                 e.owner_slot < bus::slot_count);

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(twice.ok() && twice.value().size() == decoded.value().size());
     Vec<u8> third;
     bus::encode(third, twice.value());
-    require(third.size() == size && (size == 0 || std::memcmp(third.data(), again.data(), size) == 0));
+    require(third.size() == size &&
+            (size == 0 || std::memcmp(third.data(), again.data(), size) == 0));
     for (usize i = 0; i < size; ++i)
         require(again[i] == data[i] || (data[i] != 0 && again[i] == 1));
     for (const bus::Value& value : decoded.value()) {
