@@ -269,6 +269,38 @@ TEST_F(RuntimeBusTest, AnotherModsMenuHoldsTheControlsHereToo) {
     EXPECT_TRUE(game.model().disabled_controls.empty());
 }
 
+// The exports are listed at most once a second: a change between two listings is seen at the
+// next one, and each change of the speech decision is one line.
+TEST_F(RuntimeBusTest, TheSpeechHostIsElectedOnceASecondAndEachChangeLogged) {
+    auto speech_lines = [this] {
+        std::vector<std::string> found;
+        for (const std::string& line : log_messages())
+            if (line.rfind("speech: ", 0) == 0) found.push_back(line);
+        return found;
+    };
+    mod.frame(16); // the first election: this mod's entry is the only one
+    EXPECT_TRUE(speech_lines().empty());
+    bus::ExportSpec higher[] = {{bus::speech_kind, "speech_host", "+2"}};
+    other.publish(higher, 1);
+    other.heartbeat(10500);
+    mod.frame(500); // 10516: not a second since the last listing
+    EXPECT_TRUE(speech_lines().empty());
+    mod.frame(500); // 11016
+    EXPECT_EQ(speech_lines(), std::vector<std::string>{"speech: another mod draws speech lines"});
+    EXPECT_FALSE(runtime()->bus().hosts_speech());
+    other.detach();
+    mod.frame(1000);
+    EXPECT_EQ(speech_lines(), (std::vector<std::string>{"speech: another mod draws speech lines",
+                                                        "speech: this mod draws every mod's "
+                                                        "speech lines"}));
+}
+
+TEST_F(RuntimeBusTest, ThisModsMenuHoldsEveryModsControls) {
+    ASSERT_EQ(mod.queue_action("menu"), 0);
+    mod.frame(16); // opens at 10016
+    EXPECT_EQ(block().header.controls_held_until, 10016u + 350);
+}
+
 TEST_F(RuntimeBusTest, ForwardedControllerButtonsCountWhileYoungerThan251Ms) {
     other.forward_buttons(10000, 0x1000);
     pad::PadReader reader;

@@ -88,10 +88,14 @@ Status ModContext::queue_action(Str name) {
     return module_state().queue.push(name);
 }
 
-void ModContext::hold_game_controls_until(u64 until) {
-    if (until > runtime_.controls_held_until_) runtime_.controls_held_until_ = until;
+void Runtime::hold_controls_until(u64 until) {
+    if (until > controls_held_until_) controls_held_until_ = until;
     // Every mod holds the game's controls while any mod's menu wants them held.
-    runtime_.bus_.raise_controls_held_until(until);
+    bus_.raise_controls_held_until(until);
+}
+
+void ModContext::hold_game_controls_until(u64 until) {
+    runtime_.hold_controls_until(until);
 }
 
 u16 ModContext::pad_buttons() const {

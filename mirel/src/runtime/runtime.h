@@ -86,6 +86,8 @@ class Runtime {
     void take_queued_actions();
     void publish_held_keys(u64 now);
     void hold_game_controls(u64 now);
+    // Here and, for every other mod, on the bus; never lowered.
+    void hold_controls_until(u64 until);
     void run_start_hooks(u64 now);
     void tell_start_warnings();
     void run_timers(u64 now);
