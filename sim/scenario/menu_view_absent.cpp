@@ -7,4 +7,8 @@ MenuOnScreen menu_on_screen(const game::GameModel&) {
     return {};
 }
 
+ImagesOnScreen images_on_screen(const game::GameModel&) {
+    return {};
+}
+
 } // namespace sim::scenario

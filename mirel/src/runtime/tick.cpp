@@ -18,14 +18,15 @@ bool contains(const Vec<Str>& names, Str name) {
 
 } // namespace
 
-// The map of one frame. Steps marked FIXME are filled by the parts named there.
+// The map of one frame. A FIXME holds the place of a step still to come.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
     bus_.heartbeat(now);
     read_input(now);
     read_hotkeys(now);
     publish_held_keys(now);
-    // FIXME: 3. button-prompt presses (button prompts).
+    // FIXME: fresh presses of the buttons the mod's prompts show fire their actions, and the
+    // game controls those prompts name are held back.
     hold_game_controls(now);
     take_queued_actions();
     if (menus_.active()) collect_menu_input(now);
@@ -35,20 +36,20 @@ void Runtime::run_tick(u64 now) {
     world_.tick_upkeep(now);
     store_.tick(now);
     world_.tick_requests(now);
-    // FIXME: 10. game language switching.
+    // FIXME: following a switch of the game's language.
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
     run_events(now);
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
-    // FIXME: 16. menu-open request from the controller picker.
+    // FIXME: a menu-open request left by the controller picker opens the mod's first menu.
     bus_.elect_hosts(now);
-    // FIXME: 17. controller menu chord (controller menu chord), hosted as elected above.
+    // FIXME: the controller menu chord, hosted by the mod elected above.
     run_menus(now);
-    // FIXME: 19. button prompts on screen (button prompts), before the images.
+    // FIXME: the mod's button prompts on screen, drawn before the images.
     images_.tick(now);
-    // FIXME: 20. speech lines, profiled as "speech".
+    // FIXME: the speech lines: the board's host, the board, the drawing; timed as "speech".
     profiler_.report(now);
 }
 
@@ -127,7 +128,7 @@ void Runtime::run_timers(u64 now) {
     timers_.run_due(context, now);
 }
 
-// FIXME: game events and zone changes come before the bus events' handlers (game events).
+// FIXME: game events and zone changes to the mod's handlers, after the bus events.
 void Runtime::run_events(u64 now) {
     if (!bus_.attached()) return;
     ModContext context(*this, now);
