@@ -314,6 +314,31 @@ TEST_F(RuntimeBusTest, ForwardedControllerButtonsCountWhileYoungerThan251Ms) {
     }
 }
 
+// With every slot taken the mod runs alone: it says so, writes nothing into the block and
+// hosts every shared service itself.
+TEST_F(RuntimeBusTest, TheSixtyFifthModRunsAloneAndHostsEverything) {
+    ASSERT_EQ(mod.unload(), 0);
+    // Slot 0 was this mod's, slot 1 is the other's: 62 more fill the table.
+    std::vector<bus::Attachment> crowd(62);
+    for (int i = 0; i < 62; ++i) {
+        std::string name = "mirel-crowd" + std::to_string(i);
+        ASSERT_TRUE(attach_mod(crowd[std::size_t(i)], memory, str(name), 20000));
+    }
+    module::recreate_state_for_tests(&bus_mod);
+    rt_state().bus_platform = &memory.platform();
+    // Slot 0 is ours from the run before, but it must go to a crowd that came meanwhile.
+    std::strcpy(block().slots[0].name, "mirel-somebody");
+    host().set_time_ms(20000);
+    mod.input_call();
+    EXPECT_EQ(log_messages().back(),
+              "bus: every mod slot is taken; events and exports stay inside this mod");
+    EXPECT_FALSE(runtime()->bus().attached());
+    mod.frame(16);
+    for (const bus::Slot& s : block().slots) EXPECT_NE(s.heartbeat, 20016u);
+    EXPECT_TRUE(runtime()->bus().hosts_speech());
+    EXPECT_TRUE(runtime()->bus().hosts_pad_menu());
+}
+
 // Eight other mods post events and call in while this one unloads: nothing is lost in the
 // block, no call sees a half-unloaded mod, and ThreadSanitizer finds no race.
 TEST_F(RuntimeBusTest, CallsAndEventsFromEightThreadsWhileTheModUnloads) {
