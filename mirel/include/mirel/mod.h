@@ -1,11 +1,12 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `world()`, `script()`. The runtime's own state stays behind these; the headers of
+// `world()`, `script()`, `bus()`. The runtime's own state stays behind these; the headers of
 // mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
+#include "mirel/bus.h"
 #include "mirel/callback.h"
 #include "mirel/config_entry.h"
 #include "mirel/hotkey.h"
@@ -210,6 +211,8 @@ class ModContext {
     WorldOps world();
     // Calls of the script functions the set-up declared (script.h).
     ScriptOps script() { return ScriptOps(*this); }
+    // Events, calls and listings of the other mods in the game (bus.h).
+    BusOps bus();
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
@@ -285,6 +288,15 @@ class ModDefinition {
     void use_script_functions(std::initializer_list<const ScriptFunction*> rows) {
         for (const ScriptFunction* row : rows) script_functions_.push(row);
     }
+    // What the mod offers other mods (bus.h). A name that is not 1 to 47 bytes of UTF-8, an
+    // export value over 119 bytes, a kind the framework publishes itself (3, 4 or 5) and a
+    // second registration of one name (of one kind, for exports) are reported in the log at
+    // start-up and dropped. Exports are published in registration order.
+    void add_bus_export(u8 kind, Str name, Str value);
+    void add_bus_command(Str name, BusCommand command);
+    // `name` is an event's name, or `bus_every_event` ("*") for all of them; each event goes to
+    // its handlers in registration order.
+    void on_bus_event(Str name, BusEventHandler handler);
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
 
@@ -309,6 +321,7 @@ class ModDefinition {
     Vec<ConfigEntry> config_;
     ModStateSlot state_;
     Vec<const ScriptFunction*> script_functions_;
+    detail::BusRegistrations bus_;
 };
 
 // A mod's identity is known before its set-up runs: the log file and the banner need it.

@@ -31,6 +31,7 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
             mode == StartMode::FirstInputCall ? now : 0),
       runner_(settings_.model_wait_ms, profiler_),
       menus_(std::move(mod.menu_sources_), mod.menu_actions_) {
+    bus_.take(std::move(mod.bus_));
     if (!mod.menu_actions_.empty())
         first_menu_action_ = String(actions_.name(mod.menu_actions_[0]));
 }

@@ -130,7 +130,7 @@ void Runtime::run_timers(u64 now) {
 
 // FIXME: game events and zone changes to the mod's handlers, after the bus events.
 void Runtime::run_events(u64 now) {
-    if (!bus_.attached()) return;
+    if (!bus_.has_events_to_read()) return;
     ModContext context(*this, now);
     bus_.run_events(context, profiler_);
 }
