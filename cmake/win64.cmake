@@ -67,7 +67,7 @@ add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave mirel-tour)
+add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave mirel-tour mirel-ticker)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
@@ -89,7 +89,14 @@ add_test(NAME wine_scenario_two_mods_load_library
          COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --load-library --dll mirel-durvik.dll
                  --dll mirel-wave.dll --script ${CMAKE_SOURCE_DIR}/tests/scenarios/two_mods.txt
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# Three mods on the bus: exports, events, calls, a queued action and leaving at unload.
+add_test(NAME wine_scenario_bus_three_mods
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-durvik.dll --dll mirel-wave.dll
+                 --dll mirel-ticker.dll
+                 --script ${CMAKE_SOURCE_DIR}/tests/scenarios/bus_three_mods.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 foreach(name demo failed_expectation parse_error pads images two_mods two_mods_load_library
+        bus_three_mods
         help_box ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")

@@ -96,6 +96,11 @@ void GameImage::write_folder_imports() {
         std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
         std::memcpy(at(layout::folder_import_slots[i]), &function, 8);
     }
+    // Only where the host has them: without them every mod runs alone.
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_memory_function(i));
+        std::memcpy(at(layout::memory_import_slots[i]), &function, 8);
+    }
 }
 
 // The movie store's globals and objects in the data area, its functions behind thunks in the

@@ -42,6 +42,8 @@ inline constexpr std::uint32_t pad_record_class = 0x065F1CC0; // a live record's
 // MoveFileExW, in that order.
 inline constexpr std::uint32_t folder_import_slots[4] = {0x6793950, 0x67938F8, 0x6793908,
                                                          0x6793D88};
+// Those of VirtualAlloc, VirtualQueryEx and GetCurrentProcess, which the inter-mod bus needs.
+inline constexpr std::uint32_t memory_import_slots[3] = {0x6793A68, 0x6793A78, 0x67934A8};
 inline constexpr std::uint32_t pool_records = 256;
 inline constexpr std::uint32_t record_sizes[entity_kind_count] = {0x1E0, 0x300, 0x180, 0x100, 0x80};
 inline constexpr std::uint32_t in_use_mask = 0x40000000;

@@ -143,6 +143,10 @@ void* platform_file_service(std::size_t at) {
     }
 }
 
+void* platform_memory_function(int) {
+    return nullptr;
+}
+
 void* platform_folder_function(int index) {
     switch (index) {
     case 0:

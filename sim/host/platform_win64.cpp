@@ -131,6 +131,19 @@ void* platform_folder_function(int index) {
     }
 }
 
+void* platform_memory_function(int index) {
+    switch (index) {
+    case 0:
+        return reinterpret_cast<void*>(&VirtualAlloc);
+    case 1:
+        return reinterpret_cast<void*>(&VirtualQueryEx);
+    case 2:
+        return reinterpret_cast<void*>(&GetCurrentProcess);
+    default:
+        return nullptr;
+    }
+}
+
 std::uint32_t Host::real_thread_id() {
     return GetCurrentThreadId();
 }
