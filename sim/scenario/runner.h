@@ -35,6 +35,7 @@ class Runner {
     std::string notifications_text(std::size_t last = 0);
     std::string help_text();
     std::string images_text();
+    std::string bus_text(int last_events);
     // The last `lines` lines of the log of `mod` (the first mod's when empty).
     std::string log_text(int lines, const std::string& mod = "");
     std::string menu_text();

@@ -299,6 +299,16 @@ class LineParser {
             }
             return p;
         }
+        if (what == "bus" && t_.size() <= 3) {
+            p.what = Print::What::bus;
+            p.lines = 5;
+            if (t_.size() == 3) {
+                auto n = integer_of(word(2));
+                if (!n || *n < 0 || *n > 256) return "bad number " + quoted_name(word(2));
+                p.lines = int(*n);
+            }
+            return p;
+        }
         if (what == "file" && t_.size() == 3 && text(2)) {
             if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
             p.what = Print::What::file;
@@ -470,7 +480,7 @@ constexpr P::Row command_rows[] = {
     {"restart", "restart", &P::restart},
     {"print",
      "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [MOD] [N] | "
-     "file \"PATH\"",
+     "file \"PATH\" | bus [N]",
      &P::print},
     {"expect",
      "expect VALUE =|!=|<|<=|>|>= NUMBER | log [MOD]|file \"PATH\" contains|equals|lacks \"TEXT\" "

@@ -95,11 +95,12 @@ struct Print {
         images,
         values,
         log,
-        file
+        file,
+        bus
     } what = What::text;
     std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
-    int lines = 10;                // for `log`
+    int lines = 10;                // for `log`; for `bus`, how many of the last events
     std::string mod;               // for `log`: whose, with several mods ("": the first)
 };
 // Lines of the log (without their time column), or of a file of the game folder.

@@ -79,8 +79,7 @@ Session::Session(Host& host, ModCopy& mod, game::GameImage& game, std::string na
       table_(game.game_table()) {
     // The game table names the folder functions' slots, so that files still work with it.
     for (int i = 0; i < 4; ++i) table_.import_slots[i] = game::layout::folder_import_slots[i];
-    for (int i = 0; i < 3; ++i)
-        table_.import_slots[7 + i] = game::layout::memory_import_slots[i];
+    for (int i = 0; i < 3; ++i) table_.import_slots[7 + i] = game::layout::memory_import_slots[i];
     for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
         for (std::uint32_t field : fitness_app::fields)
             game_.model().add_int_stat({fitness_app::base, field, scope}, 0);
@@ -167,6 +166,10 @@ void Session::frame() {
     for (std::size_t i = 0; i < mods_.size(); ++i) mods_[i]->frame(i == 0 ? frame_ms : 0);
     game_.model().world.shape_tests.end_frame();
     elapsed_ms_ += frame_ms;
+}
+
+std::uint64_t Session::host_ms() const {
+    return host_.time_ms();
 }
 
 void Session::run_ms(std::uint64_t ms) {

@@ -61,6 +61,8 @@ class Session {
     void run_ms(std::uint64_t ms);
     // Game time since start, in milliseconds.
     std::uint64_t elapsed_ms() const { return elapsed_ms_; }
+    // The host's clock, which is the mods' tick clock.
+    std::uint64_t host_ms() const;
 
     void set_key(std::uint8_t vk, bool down) { keys_[vk] = down; }
     bool key_down(std::uint8_t vk) const { return keys_[vk]; }

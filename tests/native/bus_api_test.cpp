@@ -28,15 +28,15 @@ void api_mod_setup(ModDefinition& def) {
         return {};
     });
     def.add_bus_export(7, "x.count", "3");
-    def.add_bus_command("double",
-                        [](ModContext& ctx, const Vec<bus::Value>& args) -> Result<Vec<bus::Value>> {
-                            if (args.size() != 1 || !args[0].integer_value())
-                                return Error::invalid_argument("one whole number");
-                            Vec<bus::Value> out;
-                            out.push(bus::Value::integer(args[0].integer_value().value() * 2));
-                            out.push(bus::Value::text(ctx.bus().name()));
-                            return out;
-                        });
+    def.add_bus_command(
+        "double", [](ModContext& ctx, const Vec<bus::Value>& args) -> Result<Vec<bus::Value>> {
+            if (args.size() != 1 || !args[0].integer_value())
+                return Error::invalid_argument("one whole number");
+            Vec<bus::Value> out;
+            out.push(bus::Value::integer(args[0].integer_value().value() * 2));
+            out.push(bus::Value::text(ctx.bus().name()));
+            return out;
+        });
     def.on_bus_event("x.ping", [](ModContext&, const BusEvent& e) -> Status {
         std::string line = text(e.name) + " from " + text(e.sender);
         for (const bus::Value& v : e.values) line += " " + std::to_string(v.as_int());
@@ -49,8 +49,10 @@ void api_mod_setup(ModDefinition& def) {
     def.add_bus_export(7, str(std::string(48, 'n')), "x");
     def.add_bus_export(7, "x.long", str(std::string(120, 'v')));
     def.add_bus_export(7, "x.count", "4");
-    def.add_bus_command("double", [](ModContext&, const Vec<bus::Value>&)
-                                      -> Result<Vec<bus::Value>> { return Vec<bus::Value>(); });
+    def.add_bus_command("double",
+                        [](ModContext&, const Vec<bus::Value>&) -> Result<Vec<bus::Value>> {
+                            return Vec<bus::Value>();
+                        });
     def.on_bus_event("s\xff", [](ModContext&, const BusEvent&) -> Status { return {}; });
 }
 constexpr ModEntry api_mod = {"api_test", "1.0", &api_mod_setup};

@@ -40,6 +40,7 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"train 32 4.5\n", 1, "bad number `4.5`"},
         {"train 37 10\n", 1, "no character attribute 37 (0 to 36)"},
         {"print log 0\n", 1, "bad number `0`"},
+        {"print bus 257\n", 1, "bad number `257`"},
         {"expect log contains \"unfinished\n", 1, "missing closing quote"},
         {"frames\nprint \"a \\\" b\n", 2, "missing closing quote"},
         {"wait 3\n", 1, "bad duration `3` (say 250ms or 3s)"},

@@ -15,8 +15,8 @@ bool framework_kind(u8 kind) {
 
 void ModDefinition::add_bus_export(u8 kind, Str name, Str value) {
     if (!bus::valid_name(name)) {
-        warnings_.push(format("bus export name `{}` is not 1 to 47 bytes of UTF-8; not published",
-                              name));
+        warnings_.push(
+            format("bus export name `{}` is not 1 to 47 bytes of UTF-8; not published", name));
         return;
     }
     if (framework_kind(kind)) {
@@ -32,8 +32,8 @@ void ModDefinition::add_bus_export(u8 kind, Str name, Str value) {
     }
     for (const detail::BusRegistrations::Export& e : bus_.exports) {
         if (e.kind != kind || e.name != name) continue;
-        warnings_.push(format("bus export `{}` of kind {} registered twice; keeping the first",
-                              name, kind));
+        warnings_.push(
+            format("bus export `{}` of kind {} registered twice; keeping the first", name, kind));
         return;
     }
     bus_.exports.push({kind, String(name), String(value)});
@@ -41,8 +41,8 @@ void ModDefinition::add_bus_export(u8 kind, Str name, Str value) {
 
 void ModDefinition::add_bus_command(Str name, BusCommand command) {
     if (!bus::valid_name(name)) {
-        warnings_.push(format(
-            "bus command name `{}` is not 1 to 47 bytes of UTF-8; not registered", name));
+        warnings_.push(
+            format("bus command name `{}` is not 1 to 47 bytes of UTF-8; not registered", name));
         return;
     }
     for (const detail::BusRegistrations::Command& c : bus_.commands) {

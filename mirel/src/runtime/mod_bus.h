@@ -99,8 +99,8 @@ class ModBus {
         String name;
         Vec<u8> payload;
     };
-    void dispatch(ModContext& context, Profiler& profiler, Str name, Str sender,
-                  const u8* payload, usize size);
+    void dispatch(ModContext& context, Profiler& profiler, Str name, Str sender, const u8* payload,
+                  usize size);
 
     Vec<OwnedExport> exports_;
     Vec<Handler> handlers_;

@@ -44,11 +44,11 @@ void set_up(mirel::ModDefinition& mod) {
         return {};
     });
     mod.add_action("ping", &ping);
-    mod.on_bus_event("ticker.ping", [](mirel::ModContext& ctx,
-                                       const mirel::BusEvent& e) -> mirel::Status {
-        ctx.log("ticker: own ping back from {}", e.sender);
-        return {};
-    });
+    mod.on_bus_event("ticker.ping",
+                     [](mirel::ModContext& ctx, const mirel::BusEvent& e) -> mirel::Status {
+                         ctx.log("ticker: own ping back from {}", e.sender);
+                         return {};
+                     });
 }
 
 } // namespace
