@@ -263,9 +263,7 @@ void find_repeats(usize count, KeyAt key_at, Repeat repeat) {
     MIREL_CHECK(count < 0x7FFFFFFF, "too many keys");
     usize size = 16;
     while (size < 2 * count) size *= 2;
-    Vec<u32> slots; // index + 1 of the first key that hashed here; 0 is empty
-    slots.reserve(size);
-    for (usize i = 0; i < size; ++i) slots.push(u32{0});
+    Vec<u32> slots(size, u32{0}); // index + 1 of the first key that hashed here; 0 is empty
     usize mask = size - 1;
     for (usize i = 0; i < count; ++i) {
         Str key = key_at(i);
@@ -281,13 +279,6 @@ void find_repeats(usize count, KeyAt key_at, Repeat repeat) {
             }
         }
     }
-}
-
-Vec<u8> zeros(usize count) {
-    Vec<u8> out;
-    out.reserve(count);
-    for (usize i = 0; i < count; ++i) out.push(u8{0});
-    return out;
 }
 
 bool is_finite(float value) {
@@ -339,7 +330,7 @@ Vec<SectionPair> section(const Vec<ConfigEntry>& entries, Str name) {
     if (found.size() < 2) return found;
 
     // The first of equal sub-keys takes the value of the last; the others go.
-    Vec<u8> repeated = zeros(found.size());
+    Vec<u8> repeated(found.size(), u8{0});
     find_repeats(
         found.size(), [&found](usize i) { return found[i].key; },
         [&](usize first, usize i) {
@@ -418,7 +409,7 @@ Str read_text(Str text) {
 }
 
 Vec<usize> first_occurrences(const Vec<Str>& names) {
-    Vec<u8> repeated = zeros(names.size());
+    Vec<u8> repeated(names.size(), u8{0});
     find_repeats(
         names.size(), [&names](usize i) { return names[i]; },
         [&repeated](usize, usize i) { repeated[i] = 1; });

@@ -3,6 +3,7 @@
 #include "config/parse.h"
 #include "log/log.h"
 #include "sys/utf8.h"
+#include "win32/clock.h"
 #include "win32/files.h"
 
 namespace mirel::storage {
@@ -137,8 +138,7 @@ Status Store::merge_unread_file() {
         return bytes.error();
     }
     // The file's order first; this run's values win, its removals stay removed.
-    Vec<u8> placed;
-    for (usize i = 0; i < entries_.size(); ++i) placed.push(0);
+    Vec<u8> placed(entries_.size(), u8{0});
     merged.erase_if([this](const StoreEntry& entry) {
         return find_removed(entry.key) && !find_entry(entries_, entry.key);
     });
@@ -187,7 +187,7 @@ Optional<Str> Store::value_of(Str key) {
 }
 
 void Store::write_when_due(u64 now) {
-    u64 quiet = now > dirty_since_ ? now - dirty_since_ : 0;
+    u64 quiet = clock::elapsed(now, dirty_since_);
     if (quiet < quiet_ms) return;
     if (failures_ && now < retry_at_) return;
     Status written = write();
