@@ -396,10 +396,9 @@ Result<u64> read_uint(Str text) {
 }
 
 Result<float> read_float(Str text, float minimum, float maximum) {
-    Result<float> value = parse_float(trim(text));
-    if (!value) return value;
-    if (!is_finite(value.value())) return not_finite;
-    if (!(value.value() >= minimum && value.value() <= maximum)) return out_of_range;
+    float value = MIREL_TRY(parse_float(trim(text)));
+    if (!is_finite(value)) return not_finite;
+    if (!(value >= minimum && value <= maximum)) return out_of_range;
     return value;
 }
 

@@ -211,8 +211,7 @@ Status Store::write() {
     // A fresh game folder has no `mods` yet, and only the last part of a path is created.
     if (!files::ensure_directory(paths.mods.data())) return folder_not_made;
     if (!files::ensure_directory(paths.folder.data())) return folder_not_made;
-    if (!files::write_replacing(paths.file.data(), text)) return not_written;
-    return {};
+    return files::write_replacing(paths.file.data(), text);
 }
 
 void Store::report_failure(Error error) {
