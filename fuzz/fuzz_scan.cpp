@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
 
     u32 header = read32(data, size, 0x3C);
-    u32 claimed = header <= win32::pe::max_new_header_offset ? read32(data, size, header + 24 + 56) : 0;
+    u32 claimed =
+        header <= win32::pe::max_new_header_offset ? read32(data, size, header + 24 + 56) : 0;
     if (claimed > largest_image) return 0;
     usize mapped = claimed > header_page ? claimed : header_page;
     uint8_t* image = static_cast<uint8_t*>(std::calloc(mapped, 1));

@@ -247,7 +247,8 @@ ScanLayout choose_scan_layout() {
     }
     u64 base = link::game_base();
     if (base != 0)
-        if (Optional<ScanLayout> from_headers = layout_from_headers(base)) return from_headers.value();
+        if (Optional<ScanLayout> from_headers = layout_from_headers(base))
+            return from_headers.value();
     // The measured build's layout means nothing in another build's image. Checked here
     // directly: the build itself logs nothing.
     if (base == 0 || link::build_stamp() != measured_build_stamp) return ScanLayout{};

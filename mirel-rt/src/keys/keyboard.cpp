@@ -18,7 +18,6 @@ void ask_windows(u8 snapshot[snapshot_size], const win32::WindowsFunctions& wind
     if (windows.get_async_key_state(vk) < 0) snapshot[vk] = 0x80;
 }
 
-
 bool any_down(const u8 snapshot[snapshot_size], const Vec<u8>& keys) {
     for (u8 vk : keys)
         if (snapshot[vk] & 0x80) return true;

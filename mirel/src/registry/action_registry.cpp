@@ -9,7 +9,6 @@ namespace {
 // A release and a new press closer than this are one press seen twice by a bouncing key.
 constexpr u64 bounce_ms = 50;
 
-
 bool share_a_hotkey(const Vec<Hotkey>& a, const Vec<Hotkey>& b) {
     for (const Hotkey& hotkey : a)
         if (b.contains(hotkey)) return true;

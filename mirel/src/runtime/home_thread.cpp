@@ -14,7 +14,6 @@ constexpr u64 press_lifetime_ms = 2000;
 constexpr usize reported_threads = 8;
 constexpr u32 logged_changes = 5;
 
-
 } // namespace
 
 bool HomeThread::check(u32 id, u64 now, Vec<u32>& fired) {

@@ -9,7 +9,6 @@ namespace {
 // Distinct unknown names named one by one in a tick; a flood of them gets one summary line.
 constexpr usize unknown_names_listed = 8;
 
-
 } // namespace
 
 // The map of one frame. Steps marked FIXME are filled by the parts named there.
