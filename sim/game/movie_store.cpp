@@ -254,7 +254,9 @@ std::vector<std::string> draw_menu(const MovieCall& set) {
     };
     std::vector<std::string> lines;
     lines.push_back(text(0));
-    if (defined(1)) lines.push_back(text(6) + " " + text(1));
+    // A field without a label is a text prompt's: drawn as a box.
+    if (defined(1))
+        lines.push_back(text(6).empty() ? "[" + text(1) + "]" : text(6) + " " + text(1));
     int selected = set.args.size() > 4 ? int(set.args[4].number) : -1;
     std::string rows = text(3);
     if (rows.empty()) {

@@ -122,7 +122,10 @@ std::string draw_menu(const MenuView& view, std::size_t width) {
     std::string position = view.position;
     std::size_t title_room = inner > columns(position) + 1 ? inner - columns(position) - 1 : 0;
     line(padded(view.title, title_room) + " " + position);
-    if (view.search) line(view.search_label + ": " + *view.search + "_");
+    // A field without a label is a text prompt's: drawn as a box.
+    if (view.search)
+        line(view.search_label.empty() ? "[" + *view.search + "_]"
+                                       : view.search_label + ": " + *view.search + "_");
     out += rule;
     if (view.rows.empty()) line(view.no_matches);
     for (std::size_t i = 0; i < view.rows.size(); ++i) {

@@ -41,7 +41,8 @@ TEST(MenuKeyTable, KeysGiveTheirInputsAndShiftOnlyChangesLettersAndMinus) {
         {0x60, false, Kind::Back, 0},   {0x68, false, Kind::Up, 0},
         {0x62, false, Kind::Down, 0},   {0x64, false, Kind::Left, 0},
         {0x66, false, Kind::Right, 0},  {0x22, false, Kind::PageDown, 0},
-        {0x08, true, Kind::Erase, 0},   {0x74, false, std::nullopt, 0}, // F5
+        {0x08, true, Kind::Erase, 0},   {0x2E, false, Kind::Clear, 0},  // Delete
+        {0x74, false, std::nullopt, 0},                                 // F5
         {0x61, false, std::nullopt, 0}, {0x09, false, std::nullopt, 0}, // Numpad1, Tab
     };
     for (const Case& c : cases) {

@@ -406,7 +406,7 @@ TEST_F(MenuMovieLoadFailure, WhatALateStepLeftIsRemovedAtOnce) {
         new_lines();
         menu::MenuMovie failing{shelf, 0};
         menu::MenuView page = strength_page();
-        ASSERT_EQ(failing.update(&page, 1), menu::MovieVerdict::unable_to_show);
+        ASSERT_EQ(failing.update(&page, 1), menu::MovieVerdict::not_loaded);
         EXPECT_EQ(new_lines().back(), std::string("menu: can't be shown: ") + c.line);
         EXPECT_TRUE(store().movies().empty());
         EXPECT_EQ(store().room, room);
@@ -473,6 +473,11 @@ TEST(DrawMenu, TheLatestSetAsText) {
     set.args[2] = str("0/0");
     EXPECT_EQ(sim::game::draw_menu(set),
               (std::vector<std::string>{"Durvik", "  No matches", "0/0"}));
+    // A text prompt's field comes without a label.
+    set.args[1] = str("Bob");
+    set.args[6] = str("");
+    EXPECT_EQ(sim::game::draw_menu(set),
+              (std::vector<std::string>{"Durvik", "[Bob]", "  No matches", "0/0"}));
 }
 
 } // namespace

@@ -165,6 +165,19 @@ TEST_F(MenuNavigationTest, InputsMoveTheSelectionAndReportOnNotifyPages) {
          0,
          ""},
         {"Erase without a field", {.rows = 5, .selected = 4}, in(Kind::Erase), 4, 0, ""},
+        {"Clear",
+         {.rows = 5, .selected = 4, .search = "ab\xE2\x82\xAC"},
+         in(Kind::Clear),
+         0,
+         0,
+         "SearchChanged 7 "},
+        {"Clear on an empty field",
+         {.rows = 5, .selected = 4, .search = ""},
+         in(Kind::Clear),
+         4,
+         0,
+         ""},
+        {"Clear without a field", {.rows = 5, .selected = 4}, in(Kind::Clear), 4, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,7 +64,7 @@ TEST_F(MenuPromptTest, ThePromptPageHoldsTheTextWithOkAndCancel) {
     EXPECT_EQ(str(v.rows[0].label), "OK");
     EXPECT_EQ(str(v.rows[0].value), "Bob");
     EXPECT_EQ(str(v.rows[1].label), "Cancel");
-    EXPECT_EQ(str(v.help), "Enter accepts");
+    EXPECT_EQ(str(v.help), "Enter accepts; Delete clears the text");
     EXPECT_EQ(menu::prompt_page("t", "").id, 165u);
     EXPECT_FALSE(menu::prompt_page("t", "").notify);
     // Typing edits the text and OK's value follows it.

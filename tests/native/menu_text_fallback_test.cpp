@@ -155,6 +155,33 @@ TEST_F(MenuTextTest, APromptIsDrawnAsTextAndAnswered) {
     EXPECT_EQ(help(), "(none)");
 }
 
+// Rename on the menu's page: the prompt takes the box over, and the page comes back after it.
+TEST_F(MenuTextTest, APromptOverTheMenuIsDrawnAsTextAndTheMenuComesBack) {
+    attach_game_without_movies();
+    std::vector<std::string> answers;
+    script.on_event_with_context = [&answers](ModContext& ctx, const MenuEvent& event) -> Status {
+        if (event.kind != MenuEvent::Kind::Activated || event.row != 1) return {};
+        ctx.ask_text("Name", "Bob", [&answers](ModContext&, Optional<Str> text) -> Status {
+            answers.push_back(text ? std::string(text.value().data(), text.value().size())
+                                   : "none");
+            return {};
+        });
+        return {};
+    };
+    start();
+    tap({vk_f10}); // the movie is found missing once, by the menu
+    tap({vk_down});
+    EXPECT_EQ(help(), std::string("Root 2/2   b") + keys);
+    tap({vk_enter});
+    EXPECT_EQ(help(), std::string("Name: Bob_   OK") + keys);
+    tap({0x2E}); // Delete
+    tap({'X'});
+    EXPECT_EQ(help(), std::string("Name: x_   OK") + keys);
+    tap({vk_enter});
+    EXPECT_EQ(answers, std::vector<std::string>{"x"});
+    EXPECT_EQ(help(), std::string("Root 2/2   b") + keys);
+}
+
 TEST_F(MenuTextTest, AnUnchangedTextIsRenewedBeforeItsDurationRunsOut) {
     attach_game_without_movies();
     start();

@@ -160,6 +160,10 @@ TEST(MenuView, TheDrawingMarksTheSelectedRowAndSwitchesAndKeepsItsWidth) {
     drawn = draw_menu(v, 48);
     EXPECT_NE(drawn.find("Search: zzz_"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("No matches"), std::string::npos) << drawn;
+    // A text prompt's field comes without a label.
+    v.search_label.clear();
+    drawn = draw_menu(v, 48);
+    EXPECT_NE(drawn.find("| [zzz_] "), std::string::npos) << drawn;
 }
 
 // The help box is drawn for the player, who reads the text's own spacing: lines break at

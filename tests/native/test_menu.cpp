@@ -33,9 +33,13 @@ class ScriptedMenu : public MenuSource {
         if (script_.root) return script_.root();
         return Page::make("Root", button_rows({"a", "b"}));
     }
-    Status handle_event(ModContext&, PageStack& pages, const MenuEvent& event) override {
+    Status handle_event(ModContext& context, PageStack& pages, const MenuEvent& event) override {
         script_.calls.push_back(describe(event));
-        if (script_.on_event) return script_.on_event(pages, event);
+        if (script_.on_event) {
+            Status status = script_.on_event(pages, event);
+            if (!status) return status;
+        }
+        if (script_.on_event_with_context) return script_.on_event_with_context(context, event);
         return {};
     }
     void on_closed(ModContext&) override { script_.calls.push_back("on_closed"); }

@@ -15,6 +15,8 @@ struct MenuScript {
     std::function<Result<Page>()> root;
     // Runs after the event is recorded; success when unset.
     std::function<Status(PageStack&, const MenuEvent&)> on_event;
+    // Runs after `on_event`, for handlers that use the mod's context (a prompt, say).
+    std::function<Status(ModContext&, const MenuEvent&)> on_event_with_context;
     // "Activated 7 1", "Toggled 7 0 on", "SearchChanged 7 ab", "Closed", "on_closed", ...
     std::vector<std::string> calls;
     int while_open = 0;

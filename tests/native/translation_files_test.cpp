@@ -32,6 +32,7 @@ const std::pair<const char*, const char*> english_texts[] = {
     {"prompt.cancel", "Cancel"},
     {"prompt.enter_accepts", "Enter accepts"},
     {"prompt.escape_cancels", "Escape cancels"},
+    {"prompt.delete_clears", "Delete clears the text"},
     {"console.title", "Console"},
     {"console.done", "Console: done"},
     {"console.failed", "Console: failed"},

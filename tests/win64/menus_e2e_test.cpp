@@ -6,7 +6,8 @@
 namespace e2e {
 namespace {
 
-constexpr std::uint8_t vk_f10 = 0x79, vk_down = 0x28, vk_enter = 0x0D, vk_escape = 0x1B;
+constexpr std::uint8_t vk_f10 = 0x79, vk_down = 0x28, vk_up = 0x26, vk_enter = 0x0D,
+                       vk_escape = 0x1B, vk_delete = 0x2E;
 
 class Menus : public DllTest {
   protected:
@@ -53,19 +54,53 @@ TEST_P(Menus, F10OpensTheMenuAndItsEventsReachTheMod) {
     EXPECT_EQ(lines[0].rfind("menu opened; pad sources: ", 0), 0u) << lines[0];
     // The movie is still loading while Enter is applied; it is on screen by the next key.
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              (std::vector<std::string>{"menu: movie loaded", "menu: Select",
-                                        "menus: activated 0 on 3", "menu: on screen", "menu: shown",
-                                        "menu: page \"Menus\" [en]: Go | Lock", "menu: Down",
-                                        "menu: Select", "menus: toggled 1 to on", "menu: Back",
-                                        "menus: closed", "menu: closed", "menus: on_closed"}));
+              (std::vector<std::string>{
+                  "menu: movie loaded", "menu: Select", "menus: activated 0 on 3",
+                  "menu: on screen", "menu: shown", "menu: page \"Menus\" [en]: Go | Lock | Rename",
+                  "menu: Down", "menu: Select", "menus: toggled 1 to on", "menu: Back",
+                  "menus: closed", "menu: closed", "menus: on_closed"}));
     // What the movie was told: each view once, the switch flipped, then hidden.
     const sim::game::MovieStore& store = game.model().movie_store;
     std::vector<const sim::game::MovieCall*> sets = store.calls_to("mirel_menu", "root.mirel_set");
     ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[0]->args.at(3).text, "a\tGo\t\n0\tLock\t");
-    EXPECT_EQ(sets[1]->args.at(2).text, "2/2");
-    EXPECT_EQ(sets[2]->args.at(3).text, "a\tGo\t\n1\tLock\t");
+    EXPECT_EQ(sets[0]->args.at(3).text, "a\tGo\t\n0\tLock\t\na\tRename\t");
+    EXPECT_EQ(sets[1]->args.at(2).text, "2/3");
+    EXPECT_EQ(sets[2]->args.at(3).text, "a\tGo\t\n1\tLock\t\na\tRename\t");
     EXPECT_EQ(store.calls_to("mirel_menu", "root.mirel_hide").size(), 1u);
+}
+
+// Rename asks for a name from the menu's handler: the prompt shows over the menu as a text box,
+// Delete empties it for the new name, and OK or Escape go back to the menu's page.
+TEST_P(Menus, RenameShowsAPromptOverTheMenuAndReturnsToIt) {
+    const sim::game::MovieStore& store = game.model().movie_store;
+    auto last_set = [&] { return store.calls_to("mirel_menu", "root.mirel_set").back(); };
+    tap(vk_f10);
+    tap(vk_up); // wraps to Rename
+    tap(vk_enter);
+    const sim::game::MovieCall* prompt = last_set();
+    EXPECT_EQ(prompt->args.at(0).text, "Name");
+    EXPECT_EQ(prompt->args.at(1).text, "Menus");
+    EXPECT_EQ(prompt->args.at(6).text, ""); // no "Search:": a text box
+    EXPECT_EQ(prompt->args.at(5).text, "Enter accepts; Delete clears the text");
+    tap(vk_delete);
+    tap('A');
+    tap('B');
+    EXPECT_EQ(last_set()->args.at(1).text, "ab");
+    tap(vk_enter);
+    EXPECT_TRUE(contains(log_messages(), "menus: named `ab`"));
+    EXPECT_EQ(last_set()->args.at(0).text, "Menus");
+    EXPECT_EQ(last_set()->args.at(2).text, "3/3");
+
+    tap(vk_enter);
+    EXPECT_EQ(last_set()->args.at(0).text, "Name");
+    tap(vk_escape);
+    EXPECT_TRUE(contains(log_messages(), "menus: not renamed"));
+    EXPECT_EQ(last_set()->args.at(0).text, "Menus");
+    EXPECT_EQ(last_set()->args.at(2).text, "3/3");
+    EXPECT_FALSE(contains(log_messages(), "menu: closed"));
+    EXPECT_FALSE(contains(log_messages(), "text prompt `Name`: not shown, the mod's menu is open"));
+    tap(vk_escape);
+    EXPECT_TRUE(contains(log_messages(), "menus: closed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dll, Menus,

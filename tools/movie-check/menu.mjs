@@ -109,6 +109,35 @@ export async function run(movie, { check, out, i18n }) {
     });
   }
 
+  // A text prompt's field: no label goes with it, so it is a text box holding the typed text
+  // from its left edge, while a search field keeps its label.
+  await check('text prompt field', async () => {
+    const prompt = { view: page('Name', [row('a', en.get('prompt.ok'), 'Bob'), row('a', en.get('prompt.cancel'))], 0,
+      { search: 'Bob', help: `${en.get('prompt.enter_accepts')}; ${en.get('prompt.delete_clears')}` }),
+      searchLabel: '', noMatches: en.get('menu.no_matches') };
+    const layout = await show(movie, prompt);
+    const shot = await movie.screenshot(path.join(out, 'menu-prompt.png'));
+    assert.ok(layout.field, 'no field drawn');
+    assert.equal(layout.field.textBox, true);
+    assert.equal(layout.field.labelShown, false);
+    assert.equal(layout.field.text, 'Bob|');
+    assert.ok(layout.field.textLeft <= layout.panel[0] + 40, `the text starts at ${layout.field.textLeft}, not at the box's edge`);
+    // The box's outline in the accent colour, on its left edge half-way down.
+    const ACCENT = [0x4c, 0x8d, 0xff];
+    const edge = [15, 16, 17].map((dx) => shot.rgb(layout.panel[0] + dx, layout.field.top + layout.field.height / 2));
+    assert.ok(edge.some((p) => close(p, ACCENT, 40)), `no outline at the box's edge: ${JSON.stringify(edge)}`);
+    assertHighlight(shot, layout);
+
+    const search = { ...prompt, searchLabel: en.get('menu.search') };
+    const searched = await show(movie, search);
+    assert.equal(searched.field.textBox, false);
+    assert.equal(searched.field.labelShown, true);
+    assert.ok(searched.field.textLeft > layout.field.textLeft, 'the search text does not follow its label');
+    const plain = await movie.screenshot();
+    const plainEdge = [15, 16, 17].map((dx) => plain.rgb(searched.panel[0] + dx, searched.field.top + searched.field.height / 2));
+    assert.ok(!plainEdge.some((p) => close(p, ACCENT, 40)), 'a search field is outlined like a text box');
+  });
+
   await check('every translation has its glyphs', async () => {
     const missing = [];
     for (const [code, entries] of languages)

@@ -106,8 +106,10 @@ class ModContext {
     Status remove_image(Str name);
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
-    // the next tick. `answer` is called once: with the text on OK, with nothing on Cancel or
-    // Escape, and with nothing at once when a menu of this mod is open or can't be shown.
+    // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
+    // back after it. `answer` is called once: with the text on OK, with nothing on Cancel or
+    // Escape, and with nothing at once when a menu of this mod is open (and this is not its
+    // handler asking) or can't be shown.
     void ask_text(Str title, Str initial, TextAnswer answer);
 
   private:

@@ -46,6 +46,7 @@ constexpr KeyRow key_table[] = {
     {0x1B, Kind::Back},           // Escape
     {0x60, Kind::Back},           // Numpad0
     {0x08, Kind::Erase},          // Backspace
+    {0x2E, Kind::Clear},          // Delete
     {0x20, Kind::Char, ' '},      // Space
     {0xBC, Kind::Char, ','},      // Comma
     {0xBE, Kind::Char, '.'},      // Period

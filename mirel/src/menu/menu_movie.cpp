@@ -53,6 +53,7 @@ void copy_view(MenuView& to, const MenuView& from) {
     to.selected = from.selected;
     assign(to.help, from.help);
     to.has_search = from.has_search;
+    to.text_field = from.text_field;
     assign(to.search, from.search);
     to.position = from.position;
     to.row_count = from.row_count;
@@ -160,7 +161,8 @@ engine::CallOutcome MenuMovie::send(const MenuView& view) {
         MovieArg::string(rows_text_),
         MovieArg::number_of(view.rows.empty() ? -1 : view.selected),
         MovieArg::string(view.help),
-        MovieArg::string(search_label_),
+        // A prompt's field has no label: the movie draws it as a text box.
+        MovieArg::string(view.text_field ? Str() : search_label_.view()),
         MovieArg::string(no_matches_),
     };
     return engine::call_root(movie_, set_function, args, set_argument_count);

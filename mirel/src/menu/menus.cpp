@@ -96,9 +96,12 @@ void Menus::toggle(u32 action, ModContext& context, const Devices& devices,
 
 void Menus::tick(ModContext& context, const Devices& devices) {
     take_up_prompts(context, devices);
-    for (MenuRecord& record : records_) {
+    for (usize i = 0; i < records_.size(); ++i) {
+        MenuRecord& record = records_[i];
         bool was_open = record.is_open();
+        handling_ = i;
         record.apply_waiting(context);
+        handling_ = Optional<usize>();
         bool closed = record.finish_tick(context);
         // A prompt answered with Enter is a close too: the game must not see that Enter.
         if (closed || (was_open && !record.is_open())) hold_after_close_ = true;
@@ -109,8 +112,16 @@ void Menus::tick(ModContext& context, const Devices& devices) {
 void Menus::take_up_prompts(ModContext& context, const Devices& devices) {
     if (queued_prompts_.empty()) return;
     // An answer's handler may ask again: that prompt waits for the next tick.
-    Vec<TextPrompt> prompts = queued_prompts_.take();
-    for (TextPrompt& prompt : prompts) {
+    Vec<QueuedPrompt> prompts = queued_prompts_.take();
+    for (QueuedPrompt& queued : prompts) {
+        TextPrompt& prompt = queued.prompt;
+        if (queued.asked_from && queued.asked_from.value() < records_.size()) {
+            MenuRecord& asker = records_[queued.asked_from.value()];
+            if (asker.is_open() && !asker.showing_prompt()) {
+                asker.show_prompt(std::move(prompt), devices, context);
+                continue;
+            }
+        }
         if (any_open()) {
             refuse(prompt, context, "the mod's menu is open");
             continue;
@@ -129,6 +140,7 @@ void Menus::take_up_prompts(ModContext& context, const Devices& devices) {
 void Menus::clear() {
     records_.clear();
     queued_prompts_.clear();
+    handling_ = Optional<usize>();
     hold_after_close_ = false;
     active_ = false;
 }

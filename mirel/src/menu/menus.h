@@ -43,8 +43,11 @@ class Menus {
     // The action of a menu fired: open it, close it, or nothing while another is open.
     void toggle(u32 action, ModContext& context, const Devices& devices,
                 const pad::InputReading& reading);
+    // A prompt asked while an open menu's events are handled (its handler, or the answer of a
+    // prompt shown over it) is shown over that menu's page; any other is refused while a menu
+    // is open.
     void ask_text(TextPrompt prompt) {
-        queued_prompts_.push(std::move(prompt));
+        queued_prompts_.push(QueuedPrompt{std::move(prompt), handling_});
         active_ = true;
     }
     // Work phase: prompts taken up, waiting inputs applied, while-open steps.
@@ -58,8 +61,15 @@ class Menus {
     bool any_record_busy() const;
     void take_up_prompts(ModContext& context, const Devices& devices);
 
+    struct QueuedPrompt {
+        TextPrompt prompt;
+        // The record whose events were being handled when it was asked.
+        Optional<usize> asked_from;
+    };
+
     Vec<MenuRecord> records_;
-    Vec<TextPrompt> queued_prompts_;
+    Vec<QueuedPrompt> queued_prompts_;
+    Optional<usize> handling_;
     // A menu closed and navigation keys or buttons may still be down.
     bool hold_after_close_ = false;
     // False only when nothing above has work: what an idle tick asks costs one test. Set by

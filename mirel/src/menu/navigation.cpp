@@ -7,8 +7,8 @@ namespace {
 
 constexpr u32 page_step = 10;
 
-constexpr Str input_names[] = {"Up",    "Down",   "PageUp", "PageDown", "Left",
-                               "Right", "Select", "Back",   "Erase",    "Char"};
+constexpr Str input_names[] = {"Up",     "Down", "PageUp", "PageDown", "Left", "Right",
+                               "Select", "Back", "Erase",  "Clear",    "Char"};
 static_assert(sizeof(input_names) / sizeof(input_names[0]) == usize(MenuInput::Kind::Char) + 1);
 
 MenuEvent event_of(MenuEvent::Kind kind, const Page& page) {
@@ -126,6 +126,10 @@ Applied apply_input(PageStack& pages, const MenuInput& input) {
     case Kind::Erase:
         if (!page.has_search || page.search.empty()) return {};
         page.search.truncate(without_last_character(page.search.view()));
+        return search_changed(page);
+    case Kind::Clear:
+        if (!page.has_search || page.search.empty()) return {};
+        page.search.clear();
         return search_changed(page);
     }
     return {};

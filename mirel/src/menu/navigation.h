@@ -8,7 +8,20 @@
 namespace mirel::menu {
 
 struct MenuInput {
-    enum class Kind : u8 { Up, Down, PageUp, PageDown, Left, Right, Select, Back, Erase, Char };
+    // `Clear` empties a text prompt's field; a mod's own pages never see it.
+    enum class Kind : u8 {
+        Up,
+        Down,
+        PageUp,
+        PageDown,
+        Left,
+        Right,
+        Select,
+        Back,
+        Erase,
+        Clear,
+        Char
+    };
     Kind kind = Kind::Select;
     char character = 0; // for `Char`
 };

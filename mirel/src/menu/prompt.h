@@ -15,7 +15,8 @@ struct TextPrompt {
     TextAnswer answer;
 };
 
-// The prompt's page: the field holds `initial`, OK shows it as its value.
+// The prompt's page: the field holds `initial`, OK shows it as its value. Delete empties the
+// field, so that typing replaces the initial text.
 Page prompt_page(Str title, Str initial);
 
 enum class PromptOutcome : u8 { Waiting, Accepted, Cancelled };

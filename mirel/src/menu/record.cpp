@@ -30,8 +30,9 @@ void MenuRecord::close(ModContext& context) {
     input_.clear();
     context.hold_game_controls_until(context.now() + control_hold_ms);
     if (prompt_shown_) {
+        bool menu_under = prompt_base_ > 0;
         end_prompt(context, {});
-        return;
+        if (!menu_under) return;
     }
     MenuEvent closed;
     closed.kind = MenuEvent::Kind::Closed;
@@ -39,7 +40,8 @@ void MenuRecord::close(ModContext& context) {
 }
 
 void MenuRecord::show_prompt(TextPrompt prompt, const Devices& devices, ModContext& context) {
-    pages_.reset_to(prompt_page(prompt.title.view(), prompt.initial.view()));
+    prompt_base_ = pages_.size();
+    pages_.push(prompt_page(prompt.title.view(), prompt.initial.view()));
     prompt_ = std::move(prompt);
     prompt_shown_ = true;
     input_.start(devices);
@@ -54,20 +56,22 @@ void MenuRecord::collect(const Devices& devices, u64 now) {
 
 void MenuRecord::apply_waiting(ModContext& context) {
     // The pages went some other way (the renderer gave up on the menu): the prompt is over.
-    if (prompt_shown_ && !is_open()) end_prompt(context, {});
+    end_prompt_if_its_page_went(context);
     for (usize i = 0; i < input_.waiting().size() && is_open(); ++i) {
         MenuInput input = input_.waiting()[i];
+        if (input.kind == MenuInput::Kind::Clear && !prompt_shown_) continue;
         if (input.kind != MenuInput::Kind::Char) log::write("menu: {}", input_name(input.kind));
         keep_selection_on_a_row();
         Applied applied = apply_input(pages_, input);
         if (applied.reported) deliver(context, applied.event);
+        end_prompt_if_its_page_went(context);
     }
     input_.clear_waiting();
 }
 
 bool MenuRecord::finish_tick(ModContext& context) {
     // A prompt may have taken the record over in the tick the mod's menu closed.
-    bool closed = was_open_ && (!is_open() || prompt_shown_);
+    bool closed = was_open_ && (!is_open() || (prompt_shown_ && prompt_base_ == 0));
     if (closed) {
         was_open_ = false;
         log::write("menu: closed");
@@ -89,6 +93,7 @@ bool MenuRecord::finish_tick(ModContext& context) {
 bool MenuRecord::view(MenuView& out) const {
     if (!is_open()) return false;
     build_view(pages_.top(), out);
+    out.text_field = prompt_shown_;
     return true;
 }
 
@@ -106,7 +111,7 @@ void MenuRecord::deliver(ModContext& context, const MenuEvent& event) {
             pages_.pop();
             end_prompt(context, text.view());
         } else if (outcome == PromptOutcome::Cancelled) {
-            if (!pages_.empty()) pages_.pop();
+            if (pages_.size() > prompt_base_) pages_.pop();
             end_prompt(context, {});
         }
         return;
@@ -117,12 +122,23 @@ void MenuRecord::deliver(ModContext& context, const MenuEvent& event) {
 }
 
 void MenuRecord::end_prompt(ModContext& context, Optional<Str> text) {
+    bool back_to_menu = prompt_base_ > 0 && is_open();
     prompt_shown_ = false;
-    input_.clear();
+    prompt_base_ = 0;
+    // Back on the menu, the key that answered is still down and must not act there too; the
+    // rest of this tick's inputs were meant for the prompt.
+    if (back_to_menu)
+        input_.clear_waiting();
+    else
+        input_.clear();
     context.hold_game_controls_until(context.now() + control_hold_ms);
     TextPrompt prompt = std::move(prompt_);
     prompt_ = TextPrompt();
     answer(prompt, context, text);
+}
+
+void MenuRecord::end_prompt_if_its_page_went(ModContext& context) {
+    if (prompt_shown_ && pages_.size() <= prompt_base_) end_prompt(context, {});
 }
 
 void MenuRecord::keep_selection_on_a_row() {

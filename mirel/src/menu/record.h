@@ -24,6 +24,8 @@ class MenuRecord {
     Optional<u32> action() const { return action_; }
     bool unable_to_show() const { return unable_to_show_; }
     bool showing_prompt() const { return prompt_shown_; }
+    // The prompt's page sits on top of this menu's own pages, which come back after it.
+    bool prompt_over_menu() const { return prompt_shown_ && prompt_base_ > 0; }
     // Typed characters go to a field: a search field on the top page, or a prompt's.
     bool typing() const { return is_open() && (prompt_shown_ || pages_.top().has_search); }
     // Opened or closed since the last `finish_tick`, open now, or a prompt still owed its
@@ -33,10 +35,11 @@ class MenuRecord {
 
     // The menu's action fired. `reading` is this tick's controller reading, for the line.
     void open(ModContext& context, const Devices& devices, const pad::InputReading& reading);
-    // Drops every page; the mod hears `Closed` unless a prompt was shown, which is answered
-    // with nothing instead.
+    // Drops every page. A prompt shown is answered with nothing; the mod hears `Closed` when
+    // its own menu was open, under the prompt or not.
     void close(ModContext& context);
-    // Pushes the prompt's page on the closed menu.
+    // Pushes the prompt's page: on top of the open menu's page, or as the only page of the
+    // closed menu.
     void show_prompt(TextPrompt prompt, const Devices& devices, ModContext& context);
 
     // Input phase: this tick's presses join the waiting inputs; the line about presses read
@@ -56,6 +59,8 @@ class MenuRecord {
   private:
     void deliver(ModContext& context, const MenuEvent& event);
     void end_prompt(ModContext& context, Optional<Str> text);
+    // Back takes the prompt's page off the menu under it without an event: that is a Cancel.
+    void end_prompt_if_its_page_went(ModContext& context);
     // A handler may have left the selection anywhere; the view and the next input need it
     // on a row.
     void keep_selection_on_a_row();
@@ -66,6 +71,8 @@ class MenuRecord {
     bool unable_to_show_ = false;
     InputState input_;
     bool prompt_shown_ = false;
+    // The menu's own pages under the prompt's page: 0 for a prompt shown on its own.
+    usize prompt_base_ = 0;
     TextPrompt prompt_;
     // The mod's own menu (not a prompt) was open at the end of the previous tick.
     bool was_open_ = false;

@@ -26,6 +26,8 @@ struct MenuView {
     String help;
     bool has_search = false;
     String search;
+    // The field is a text prompt's, not a search: drawn as a text box without a label.
+    bool text_field = false;
     // The selected row's 1-based number and the page's row count; 0 and 0 for an empty page.
     u32 position = 0;
     u32 row_count = 0;
@@ -39,8 +41,8 @@ inline bool same_row(const ViewRow& a, const ViewRow& b) {
 inline bool same_view(const MenuView& a, const MenuView& b) {
     if (a.title.view() != b.title.view() || a.selected != b.selected ||
         a.help.view() != b.help.view() || a.has_search != b.has_search ||
-        a.search.view() != b.search.view() || a.position != b.position ||
-        a.row_count != b.row_count || a.rows.size() != b.rows.size())
+        a.text_field != b.text_field || a.search.view() != b.search.view() ||
+        a.position != b.position || a.row_count != b.row_count || a.rows.size() != b.rows.size())
         return false;
     for (usize i = 0; i < a.rows.size(); ++i)
         if (!same_row(a.rows[i], b.rows[i])) return false;

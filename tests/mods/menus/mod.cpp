@@ -1,10 +1,11 @@
 // A mod with one menu, for the end-to-end tests of menus: every event and the close reach the
-// mod's log lines.
+// mod's log lines, and a Rename row asks for a text from the menu's handler.
 #include "mirel/mod.h"
 
 namespace {
 
 constexpr mirel::u32 root_id = 3;
+constexpr mirel::u32 rename_row = 2;
 
 class Menu : public mirel::MenuSource {
   public:
@@ -12,6 +13,7 @@ class Menu : public mirel::MenuSource {
         mirel::Vec<mirel::Row> rows;
         rows.push(mirel::Row::make("Go", mirel::RowKind::button));
         rows.push(mirel::Row::make("Lock", mirel::RowKind::switch_off));
+        rows.push(mirel::Row::make("Rename", mirel::RowKind::button));
         mirel::Page page = mirel::Page::make("Menus", std::move(rows));
         page.id = root_id;
         return page;
@@ -21,6 +23,17 @@ class Menu : public mirel::MenuSource {
         using Kind = mirel::MenuEvent::Kind;
         if (event.kind == Kind::Activated)
             ctx.log("menus: activated {} on {}", event.row, event.page_id);
+        // Rename asks for the name from the menu's own handler: the prompt shows over the
+        // menu, which comes back after it.
+        if (event.kind == Kind::Activated && event.row == rename_row)
+            ctx.ask_text("Name", "Menus",
+                         [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
+                             if (name)
+                                 c.log("menus: named `{}`", name.value());
+                             else
+                                 c.log("menus: not renamed");
+                             return mirel::Status();
+                         });
         if (event.kind == Kind::Toggled)
             ctx.log("menus: toggled {} to {}", event.row, event.state ? "on" : "off");
         if (event.kind == Kind::Closed) ctx.log("menus: closed");

@@ -60,6 +60,7 @@ class MenuView extends Sprite {
     var drawnRows:Array<DrawnRow> = [];
     var panelHeight = 0.0;
     var selectedRow = -1;
+    var drawnField:Null<DrawnField> = null;
 
     static function main() {
         instance = new MenuView();
@@ -81,6 +82,8 @@ class MenuView extends Sprite {
     }
 
     // Shows one page. `search` is null (or undefined) when the page has no search field;
+    // `searchLabel` names a search field, and is empty for a text prompt's field, drawn as a
+    // text box;
     // `rows` holds one line per visible row: kind letter ('0' off, '1' on, 'a' button,
     // 's' submenu), TAB, label, TAB, value. `selected` is the row's place in that list or -1.
     // Returns true once the page is drawn, false when drawing failed.
@@ -171,6 +174,7 @@ class MenuView extends Sprite {
             panel: [PANEL_X, PANEL_Y, PANEL_W, panelHeight],
             rowHeight: ROW_H,
             selected: selectedRow,
+            field: drawnField,
             rows: drawnRows,
             images: imageLayer.numChildren
         };
@@ -196,24 +200,36 @@ class MenuView extends Sprite {
         panel.addChild(pos);
         var y = HEADER_H;
 
+        drawnField = null;
         if (search != null) {
+            // A search field is named by its label; a prompt's field (no label) is a text box,
+            // outlined in the accent colour, its text from the left edge.
+            var textBox = searchLabel == "";
             var field = new Shape();
+            if (textBox)
+                field.graphics.lineStyle(2, ACCENT);
             field.graphics.beginFill(FIELD_FILL);
             field.graphics.drawRoundRect(PAD, y + 4, inner, SEARCH_H - 12, 8, 8);
             field.graphics.endFill();
             panel.addChild(field);
-            var name = label(searchLabel, regular, 16, TEXT_DIM);
-            fit(name, searchLabel, inner * 0.4);
-            name.x = PAD + 10;
-            name.y = y + 4 + (SEARCH_H - 12 - name.height) / 2;
-            panel.addChild(name);
+            var left = PAD + 10;
+            if (!textBox) {
+                var name = label(searchLabel, regular, 16, TEXT_DIM);
+                fit(name, searchLabel, inner * 0.4);
+                name.x = left;
+                name.y = y + 4 + (SEARCH_H - 12 - name.height) / 2;
+                panel.addChild(name);
+                left = name.x + name.width + 8;
+            }
             var typed = label(search + "|", regular, 18, TEXT);
-            var room = inner - name.width - 30;
+            var room = inner - (left - PAD) - 10;
             if (typed.width > room)
                 keepEnd(typed, search + "|", room);
-            typed.x = name.x + name.width + 8;
+            typed.x = left;
             typed.y = y + 4 + (SEARCH_H - 12 - typed.height) / 2;
             panel.addChild(typed);
+            drawnField = {top: PANEL_Y + y + 4, height: SEARCH_H - 12, textBox: textBox, labelShown: !textBox,
+                textLeft: PANEL_X + typed.x, text: typed.text};
             y += SEARCH_H;
         }
 
@@ -418,3 +434,4 @@ class MenuView extends Sprite {
 
 typedef Row = {kind:String, label:String, value:String};
 typedef DrawnRow = {top:Float, label:String, labelRight:Float, value:String, valueLeft:Float};
+typedef DrawnField = {top:Float, height:Float, textBox:Bool, labelShown:Bool, textLeft:Float, text:String};
