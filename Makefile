@@ -117,6 +117,7 @@ help-box-picture: native $(MOVIE_CHECK)/node_modules/.package-lock.json
 	node $(MOVIE_CHECK)/help-box.mjs --sim $(NATIVE)/bin/mirel-sim \
 	  --scenario scenarios/durvik_help_box.txt --out docs/help-box.png
 
+# A Release build, so the module's code is optimised as in the DLL (CMakeLists.txt).
 bench: deps
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIREL_SANITIZE=OFF -DMIREL_BENCH=ON
 	cmake --build $(BENCH) -j $(JOBS) --target mirel_bench

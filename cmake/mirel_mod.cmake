@@ -9,13 +9,15 @@ if(MIREL_WIN64)
   target_compile_options(mirel_std_support PRIVATE ${MIREL_MODULE_FLAGS})
 endif()
 
-# mirel_add_mod(<name> SOURCES <files>...) builds a mod on the mirel runtime:
+# mirel_add_mod(<name> SOURCES <files>... [SIM <program>]) builds a mod on the mirel runtime:
 #   - on the Windows build, <name>.dll: the importless module with the runtime's exports;
 #   - on every build, <name>_linked: an interface library carrying the whole module's objects
-#     and headers, for test programs, benchmarks and fuzz targets that link it directly.
+#     and headers, for test programs, benchmarks and fuzz targets that link it directly;
+#   - on the native build, <name>-sim (or <program>): mirel-sim with the mod linked in, which
+#     runs its scenarios and plays it in the terminal (--play).
 # A mod's sources include "mirel/mod.h" and define `mirel::linked_mod`.
 function(mirel_add_mod name)
-  cmake_parse_arguments(MOD "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(MOD "" "SIM" "SOURCES" ${ARGN})
   add_library(${name}_code OBJECT ${MOD_SOURCES})
   target_link_libraries(${name}_code PUBLIC mirel_framework)
   target_compile_options(${name}_code PRIVATE ${MIREL_MODULE_FLAGS})
@@ -36,9 +38,20 @@ function(mirel_add_mod name)
   target_include_directories(${name}_linked INTERFACE ${CMAKE_SOURCE_DIR}/mirel-rt/src
                              ${CMAKE_SOURCE_DIR}/mirel/include ${CMAKE_SOURCE_DIR}/mirel/src)
 
+  if(NOT MIREL_WIN64 AND NOT MIREL_FUZZ)
+    if(NOT MOD_SIM)
+      set(MOD_SIM ${name}-sim)
+    endif()
+    add_executable(${MOD_SIM} ${CMAKE_SOURCE_DIR}/sim/cli/mirel_sim.cpp
+                   ${CMAKE_SOURCE_DIR}/sim/cli/play_native.cpp)
+    target_link_libraries(${MOD_SIM} PRIVATE ${name}_linked mirel_sim pthread)
+    target_compile_options(${MOD_SIM} PRIVATE ${MIREL_WARNINGS})
+  endif()
+
   if(MIREL_WIN64)
     # No C runtime, no import, exports exactly those of the .def file; the linker script
-    # drops the import section and refuses static constructors.
+    # drops the import section and refuses static constructors. No symbol table either (-s):
+    # no loader reads it, and it was an eighth of the file.
     add_library(${name} SHARED $<TARGET_OBJECTS:mirel_rt> $<TARGET_OBJECTS:mirel_framework>
                 $<TARGET_OBJECTS:${name}_code> ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/forward_stubs.cpp
                 ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/dll_entry.cpp
@@ -48,7 +61,7 @@ function(mirel_add_mod name)
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc
                         -Wl,--exclude-all-symbols -Wl,--dynamicbase -Wl,--high-entropy-va
-                        -Wl,--no-insert-timestamp -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
+                        -Wl,--no-insert-timestamp -s -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/mirel-mod.ld)
     target_link_libraries(${name} PRIVATE mirel_std_support gcc)
     # A mod using what its image lacks (iostreams, threads, the C runtime) gets one message
     # naming it, not the linker's page of undefined references.

@@ -65,9 +65,14 @@ if(MIREL_BENCH)
 endif()
 
 
-add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_native.cpp)
-target_link_libraries(mirel-sim PRIVATE mirel_module mirel_sim pthread)
-target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
+# The test mods, each with its own mirel-sim to play it (mirel-menus-sim --play).
+include(${CMAKE_SOURCE_DIR}/tests/mods/mods.cmake)
 
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(native)
+# The scenarios of test mods, each mod linked into its own program.
+foreach(name pads images)
+  add_test(NAME native_scenario_${name}
+           COMMAND mirel-${name}-sim --quiet --script ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endforeach()

@@ -1,24 +1,8 @@
 # The Windows build: the DLL itself, and the end-to-end tests that load it under Wine.
 
-# The product, mirel-durvik.dll, is made by mirel_add_mod in the top-level file. A second mod,
-# for the tests of several mods in one game:
-mirel_add_mod(mirel-wave SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/wave/mod.cpp)
-# A mod that runs timers, for the end-to-end tests of timers and profiling.
-mirel_add_mod(mirel-ticker SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/ticker/mod.cpp)
-# One that keeps a count in its store, for the store's tests.
-mirel_add_mod(mirel-keeper SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keeper/mod.cpp)
-# One with a hotkey, for key presses through the game's key table.
-mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
-# One that reports the controller buttons it sees, for controllers through the stand-ins.
-mirel_add_mod(mirel-pads SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/pads/mod.cpp)
-# One that probes and teleports, for the world operations against the stand-in game's exports.
-mirel_add_mod(mirel-world SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/world/mod.cpp)
-# One that places images, for the image overlay through the stand-in movie store.
-mirel_add_mod(mirel-images SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/images/mod.cpp)
-# One with a menu, for menus opened and driven through the game's key table.
-mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
-# One written with the standard library's containers, strings and algorithms.
-mirel_add_mod(mirel-stdlib SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/stdlib/mod.cpp)
+# The product, mirel-durvik.dll, is made by mirel_add_mod in the top-level file; the test mods
+# beside it:
+include(${CMAKE_SOURCE_DIR}/tests/mods/mods.cmake)
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # A stand-in xinput1_4.dll whose pads the end-to-end tests set; it sits beside the test
@@ -82,17 +66,30 @@ add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik mirel-pads)
+add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(wine ${WINE})
-# Buttons named in a scenario, as the mod that reports its controller input sees them.
-add_test(NAME wine_scenario_pads
-         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-pads.dll --script
-                 ${CMAKE_SOURCE_DIR}/tests/scenarios/pads.txt
+# Buttons named in a scenario, as the mod that reports its controller input sees them; images
+# and a restart, on the mod that places them.
+foreach(name pads images)
+  add_test(NAME wine_scenario_${name}
+           COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-${name}.dll --script
+                   ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endforeach()
+# Two mods in one game, each with its own log: mapped by hand, and by the Windows loader.
+add_test(NAME wine_scenario_two_mods
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-durvik.dll --dll mirel-wave.dll
+                 --script ${CMAKE_SOURCE_DIR}/tests/scenarios/two_mods.txt
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-foreach(name demo failed_expectation parse_error pads help_box ${mirel_durvik_scenarios})
+add_test(NAME wine_scenario_two_mods_load_library
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --load-library --dll mirel-durvik.dll
+                 --dll mirel-wave.dll --script ${CMAKE_SOURCE_DIR}/tests/scenarios/two_mods.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+foreach(name demo failed_expectation parse_error pads images two_mods two_mods_load_library
+        help_box ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()

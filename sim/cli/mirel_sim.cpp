@@ -1,6 +1,8 @@
 // mirel-sim: runs a mod in the stand-in host and game.
 //
-//   mirel-sim --script FILE [--quiet] [--dll PATH]   a scenario: steps, prints and expectations
+//   mirel-sim --script FILE [--quiet] [--dll PATH]...
+//                                                    a scenario: steps, prints and expectations;
+//                                                    several --dll: several mods in one game
 //   mirel-sim --play [--script FILE]                 the terminal drives the game (native build),
 //                                                    after the scenario, if any
 //   mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT] [--queue NAME]...
@@ -9,8 +11,9 @@
 // --no-movie-store: a game without the UI movie store, as the measured build is to the module
 // while the store's places are not known; menus are then drawn in the game's help-text box.
 //
-// The Windows build loads the DLL (mapped by hand, as a mod loader does); the native build
-// runs the module linked into this program.
+// The Windows build loads the DLL (mapped by hand, as a mod loader does; --load-library: by the
+// Windows loader, from a renamed copy each); the native build runs the module linked into this
+// program.
 #include "cli/play.h"
 #include "game/image.h"
 #include "host/host.h"
@@ -20,22 +23,27 @@
 #include "scenario/script.h"
 #include "scenario/session.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 struct Options {
-    std::string dll = "mirel-durvik.dll";
+    std::vector<std::string> dlls; // none: mirel-durvik.dll
     std::string script;
     bool play = false;
     bool quiet = false;
     bool movie_store = true;
+    bool windows_loader = false; // LoadLibrary on renamed copies instead of mapping by hand
     int frames = 5;
     int frame_ms = 16;
     std::vector<std::string> config;
@@ -43,8 +51,10 @@ struct Options {
 };
 
 const char* const usage_text =
-    "usage: mirel-sim --script FILE [--quiet] [--dll PATH] [--config TEXT]... [--no-movie-store]\n"
-    "       mirel-sim --play [--script FILE] [--dll PATH] [--config TEXT]... [--no-movie-store]\n"
+    "usage: mirel-sim --script FILE [--quiet] [--dll PATH]... [--load-library] [--config TEXT]... "
+    "[--no-movie-store]\n"
+    "       mirel-sim --play [--script FILE] [--dll PATH]... [--config TEXT]... "
+    "[--no-movie-store]\n"
     "       mirel-sim [--dll PATH] [--frames N] [--frame-ms MS] [--config TEXT]... "
     "[--queue NAME]... [--no-movie-store]\n";
 
@@ -60,6 +70,17 @@ int whole_number(const std::string& text, const std::string& option) {
     return int(v);
 }
 
+// A mod's name as its DLL's file name gives it: "mods/mirel-wave.dll" is mirel-wave.
+std::string mod_name(const std::string& dll) {
+    std::string name = dll.substr(dll.find_last_of("/\\") + 1);
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".dll") name.resize(name.size() - 4);
+    }
+    return name;
+}
+
 Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -69,7 +90,7 @@ Options parse(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--dll")
-            o.dll = value();
+            o.dlls.push_back(value());
         else if (arg == "--script")
             o.script = value();
         else if (arg == "--play")
@@ -78,6 +99,8 @@ Options parse(int argc, char** argv) {
             o.quiet = true;
         else if (arg == "--no-movie-store")
             o.movie_store = false;
+        else if (arg == "--load-library")
+            o.windows_loader = true;
         else if (arg == "--frames")
             o.frames = whole_number(value(), arg);
         else if (arg == "--frame-ms")
@@ -88,19 +111,49 @@ Options parse(int argc, char** argv) {
             o.queued.push_back(value());
         else if (arg == "--help" || arg == "-h") {
             std::fputs(usage_text, stdout);
+            std::fputs("\nscenario commands:\n", stdout);
+            for (const std::string& usage : sim::scenario::command_usages())
+                std::printf("  %s\n", usage.c_str());
             std::exit(0);
         } else
             usage("unknown option " + arg);
     }
+    if (o.dlls.empty()) o.dlls.push_back("mirel-durvik.dll");
+#if !defined(_WIN32)
+    if (o.dlls.size() > 1)
+        usage("this mirel-sim has its mod linked in; several mods play in the Windows build");
+#endif
+    if (o.dlls.size() > 1 && o.script.empty() && !o.play) usage("several mods need --script");
+    for (std::size_t i = 0; i < o.dlls.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (mod_name(o.dlls[i]) == mod_name(o.dlls[j]))
+                usage("two mods named " + mod_name(o.dlls[i]) + ": their logs would be one file");
     return o;
 }
 
-sim::ModuleImage load_module(const Options& options) {
+// `host` gives the folder for renamed copies: the game folder, this run's own.
+sim::ModuleImage load_module(const std::string& dll, bool windows_loader, const sim::Host& host) {
 #if defined(_WIN32)
-    return sim::map_by_hand(options.dll);
+    return windows_loader ? sim::load_renamed_copy(dll, host.game_dir()) : sim::map_by_hand(dll);
+#else
+    (void)dll;
+    (void)windows_loader;
+    (void)host;
+    return sim::linked_module();
+#endif
+}
+
+// How `restart` gets a fresh copy: the DLL loaded again as at the start, or the linked
+// module's state renewed.
+std::function<sim::ModuleImage(std::size_t)> reload(const Options& options, const sim::Host& host) {
+#if defined(_WIN32)
+    return [dlls = options.dlls, by_loader = options.windows_loader, &host](std::size_t i) {
+        return load_module(dlls[i], by_loader, host);
+    };
 #else
     (void)options;
-    return sim::linked_module();
+    (void)host;
+    return [](std::size_t) { return sim::fresh_linked_module(); };
 #endif
 }
 
@@ -113,7 +166,7 @@ sim::game::ImageOptions image_options(const Options& options) {
 // A few frames and the log: what the program did before it ran scenarios.
 int run_frames(const Options& options) {
     sim::Host host;
-    sim::ModCopy mod(host, load_module(options));
+    sim::ModCopy mod(host, load_module(options.dlls[0], options.windows_loader, host));
     mod.connect();
     std::string config;
     for (const auto& line : options.config) config += line + "\n";
@@ -168,9 +221,15 @@ int run_scenario_or_play(const Options& options) {
     }
 
     sim::Host host;
-    sim::ModCopy mod(host, load_module(options));
+    std::vector<std::unique_ptr<sim::ModCopy>> mods;
+    for (const std::string& dll : options.dlls)
+        mods.push_back(
+            std::make_unique<sim::ModCopy>(host, load_module(dll, options.windows_loader, host)));
     sim::game::GameImage game(image_options(options));
-    sim::scenario::Session session(host, mod, game);
+    sim::scenario::Session session(host, *mods[0], game, mod_name(options.dlls[0]));
+    for (std::size_t i = 1; i < mods.size(); ++i)
+        session.add_mod(*mods[i], mod_name(options.dlls[i]));
+    session.set_reload(reload(options, host));
     for (const auto& line : options.config) session.add_config(line);
     if (options.script.empty()) return sim::cli::play(session);
 
@@ -202,6 +261,12 @@ int run_scenario_or_play(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options = parse(argc, argv);
-    if (options.play || !options.script.empty()) return run_scenario_or_play(options);
-    return run_frames(options);
+    // A DLL that is missing or not a module stops the run with what went wrong.
+    try {
+        if (options.play || !options.script.empty()) return run_scenario_or_play(options);
+        return run_frames(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mirel-sim: %s\n", e.what());
+        return 2;
+    }
 }

@@ -22,7 +22,8 @@ namespace {
 using scenario::TerminalKey;
 
 constexpr std::uint8_t vk_f1 = 0x70, vk_f2 = 0x71, vk_f3 = 0x72, vk_f4 = 0x73, vk_f5 = 0x74,
-                       vk_f12 = 0x7B, vk_enter = 0x0D, vk_escape = 0x1B, vk_backspace = 0x08;
+                       vk_f12 = 0x7B, vk_shift = 0x10, vk_enter = 0x0D, vk_escape = 0x1B,
+                       vk_backspace = 0x08;
 constexpr std::uint32_t trained_attribute = 32; // the game's strength rank
 constexpr std::size_t message_lines = 6, log_lines = 8, notification_lines = 4;
 
@@ -166,7 +167,7 @@ class Play {
             quit_ = true;
             return;
         default:
-            presses_.push_back(k.vk);
+            presses_.push_back({k.vk, k.shift});
         }
     }
 
@@ -178,8 +179,11 @@ class Play {
         } else if (k.kind == TerminalKey::Kind::key && k.vk == vk_enter) {
             prompt_ = false;
             auto parsed = scenario::parse_line(prompt_text_, ++prompt_count_, true);
-            if (auto* error = std::get_if<scenario::ParseError>(&parsed))
-                return message("prompt: " + error->message);
+            if (auto* error = std::get_if<scenario::ParseError>(&parsed)) {
+                message("prompt: " + error->message);
+                if (auto usage = scenario::usage_of_line(prompt_text_)) message("  " + *usage);
+                return;
+            }
             message("> " + prompt_text_);
             runner_.run_one(std::get<scenario::Command>(parsed), "prompt");
         } else if (k.character) {
@@ -192,13 +196,16 @@ class Play {
     void one_frame() {
         if (held_) {
             session_.set_key(held_, false);
+            if (held_shift_) session_.set_key(vk_shift, false);
             held_ = 0;
             rest_frames_ = 4;
         } else if (rest_frames_ > 0) {
             --rest_frames_;
         } else if (!presses_.empty()) {
-            held_ = presses_.front();
+            held_ = presses_.front().vk;
+            held_shift_ = presses_.front().shift;
             presses_.pop_front();
+            if (held_shift_) session_.set_key(vk_shift, true);
             session_.set_key(held_, true);
         }
         session_.frame();
@@ -256,7 +263,12 @@ class Play {
     scenario::Session& session_;
     scenario::Runner runner_;
     scenario::TerminalKeys keys_;
-    std::deque<std::uint8_t> presses_;
+    struct Press {
+        std::uint8_t vk;
+        bool shift;
+    };
+    std::deque<Press> presses_;
+    bool held_shift_ = false;
     std::uint8_t held_ = 0;
     int rest_frames_ = 0;
     std::deque<std::string> messages_;

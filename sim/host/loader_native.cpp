@@ -11,6 +11,13 @@ SIM_MSABI std::int32_t mirel_queue_action(const char*, std::uint64_t);
 SIM_MSABI std::int32_t mirel_unload();
 }
 
+namespace mirel {
+struct ModEntry;
+namespace module {
+void recreate_state_for_tests(const ModEntry* mod);
+}
+} // namespace mirel
+
 namespace sim {
 
 ModuleImage linked_module() {
@@ -22,6 +29,11 @@ ModuleImage linked_module() {
     image.queue_action = &mirel_queue_action;
     image.unload = &mirel_unload;
     return image;
+}
+
+ModuleImage fresh_linked_module() {
+    mirel::module::recreate_state_for_tests(nullptr);
+    return linked_module();
 }
 
 } // namespace sim

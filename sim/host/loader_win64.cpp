@@ -66,7 +66,20 @@ ModuleImage load_with_loadlibrary(const std::string& path) {
     return from_exports(&by_get_proc_address, module);
 }
 
+ModuleImage load_renamed_copy(const std::string& path, const std::string& folder) {
+    static int copies = 0;
+    std::string stem = path.substr(path.find_last_of("/\\") + 1);
+    if (stem.size() > 4 && _stricmp(stem.c_str() + stem.size() - 4, ".dll") == 0)
+        stem.resize(stem.size() - 4);
+    std::string copy = folder + stem + "-copy" + std::to_string(++copies) + ".dll";
+    if (!CopyFileA(path.c_str(), copy.c_str(), FALSE))
+        throw std::runtime_error("can't copy " + path + " to " + copy);
+    return load_with_loadlibrary(copy);
+}
+
 ModuleImage map_by_hand(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        throw std::runtime_error("can't read " + path);
     pe::Image file(pe::read_file_bytes(path));
     if (!file.ok()) throw std::runtime_error(path + ": " + file.error());
     auto* base = static_cast<unsigned char*>(VirtualAlloc(

@@ -1,5 +1,8 @@
 #include "scenario/menu_view.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace sim::scenario {
 namespace {
 
@@ -166,6 +169,33 @@ std::string draw_help_box(const std::string& text, std::size_t width) {
         out += "| " + padded(line, inner) + " |\n";
     } while (!rest.empty());
     return out + rule;
+}
+
+std::vector<ImageOnScreen> images_from_text(const std::string& text, const std::string& scene) {
+    std::vector<ImageOnScreen> out;
+    for (const std::string& line : lines_of(text)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (fields.size() < 5) continue;
+        double n[4];
+        bool readable = true;
+        for (int i = 0; i < 4; ++i) {
+            const std::string& f = fields[std::size_t(i) + 1];
+            char* end = nullptr;
+            n[i] = std::strtod(f.c_str(), &end);
+            readable = readable && !f.empty() && *end == 0 && std::isfinite(n[i]);
+        }
+        // The movie draws nothing for these either.
+        if (!readable || n[2] <= 0 || n[3] <= 0) continue;
+        out.push_back({fields[0], n[0], n[1], n[2], n[3], scene});
+    }
+    return out;
 }
 
 } // namespace sim::scenario

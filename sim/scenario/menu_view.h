@@ -60,4 +60,18 @@ struct MenuOnScreen {
 };
 MenuOnScreen menu_on_screen(const game::GameModel& model);
 
+// One image the image scenes show: the latest "root.mirel_images" of a scene still in the game.
+struct ImageOnScreen {
+    std::string name;
+    double x = 0, y = 0, width = 0, height = 0;
+    std::string scene; // "mirel_images_0": which mod's scene
+};
+struct ImagesOnScreen {
+    bool available = false; // as for the menu
+    std::vector<ImageOnScreen> images;
+};
+ImagesOnScreen images_on_screen(const game::GameModel& model);
+// The images of one "root.mirel_images" text; lines the movie would skip are skipped.
+std::vector<ImageOnScreen> images_from_text(const std::string& text, const std::string& scene);
+
 } // namespace sim::scenario

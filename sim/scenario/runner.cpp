@@ -25,6 +25,16 @@ std::string quoted(const std::string& s) {
 
 } // namespace
 
+// "0" with one mod; "mirel-durvik 0, mirel-wave 0" with several.
+std::string Runner::statuses(const std::vector<std::int32_t>& status) const {
+    const auto& names = session_.mod_names();
+    if (status.size() == 1) return std::to_string(status[0]);
+    std::string out;
+    for (std::size_t i = 0; i < status.size(); ++i)
+        out += (i ? ", " : "") + names[i] + " " + std::to_string(status[i]);
+    return out;
+}
+
 Runner::Runner(Session& session, Output out, RunOptions options)
     : session_(session), out_(std::move(out)), options_(options) {}
 
@@ -41,6 +51,7 @@ Problem Runner::run_one(const Command& command, const std::string& file) {
     bool is_expect = std::holds_alternative<ExpectLog>(command.action) ||
                      std::holds_alternative<ExpectNotification>(command.action) ||
                      std::holds_alternative<ExpectHelp>(command.action) ||
+                     std::holds_alternative<ExpectImage>(command.action) ||
                      std::holds_alternative<ExpectValue>(command.action) ||
                      std::holds_alternative<ExpectMenu>(command.action);
     if (options_.echo && !is_print && !is_expect)
@@ -69,9 +80,14 @@ void Runner::show_news() {
         help_seen_ = help;
     }
     if (!options_.show_log) return;
-    auto lines = session_.log_lines();
-    for (; log_lines_seen_ < lines.size(); ++log_lines_seen_)
-        say("  log: " + lines[log_lines_seen_]);
+    const auto& names = session_.mod_names();
+    log_lines_seen_.resize(names.size(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto lines = session_.log_lines(names[i]).value_or(std::vector<std::string>{});
+        const std::string label = names.size() > 1 ? "  log " + names[i] + ": " : "  log: ";
+        for (; log_lines_seen_[i] < lines.size(); ++log_lines_seen_[i])
+            say(label + lines[log_lines_seen_[i]]);
+    }
 }
 
 Problem Runner::step(const Action& action) {
@@ -123,7 +139,9 @@ Problem Runner::run_step(const Pad& p) {
 
 Problem Runner::run_step(const Queue& q) {
     QueueAnswer answer = session_.queue(q.action);
-    if (options_.echo) say("  queue `" + q.action + "`: " + answer.status);
+    if (options_.echo)
+        say("  queue `" + q.action + "`: " + answer.status +
+            (answer.mod.empty() ? "" : " (" + answer.mod + ")"));
     if (answer.queued) return std::nullopt;
     return "action `" + q.action + "` not queued: " + answer.status;
 }
@@ -159,8 +177,18 @@ Problem Runner::run_step(const AddStat& a) {
 }
 
 Problem Runner::run_step(const Unload&) {
-    std::int32_t status = session_.unload();
-    if (options_.echo) say("  unload: " + std::to_string(status));
+    std::string status = statuses(session_.unload());
+    if (options_.echo) say("  unload: " + status);
+    return std::nullopt;
+}
+
+Problem Runner::run_step(const Restart&) {
+    auto restarted = session_.restart();
+    if (auto* problem = std::get_if<std::string>(&restarted)) return *problem;
+    // The fresh copies start their own logs.
+    log_lines_seen_.assign(log_lines_seen_.size(), 0);
+    if (options_.echo)
+        say("  restart: unload " + statuses(std::get<std::vector<std::int32_t>>(restarted)));
     return std::nullopt;
 }
 
@@ -179,12 +207,17 @@ Problem Runner::run_step(const Print& p) {
     case Print::What::help:
         out_(help_text());
         break;
+    case Print::What::images:
+        out_(images_text());
+        break;
     case Print::What::values:
         out_(values_text(p.values));
         break;
-    case Print::What::log:
-        out_(log_text(p.lines));
+    case Print::What::log: {
+        if (!session_.log_lines(p.mod)) return no_such_mod(p.mod);
+        out_(log_text(p.lines, p.mod));
         break;
+    }
     case Print::What::file: {
         auto lines = session_.game_file_lines(p.text);
         if (!lines) return "there is no file " + quoted(p.text);
@@ -199,7 +232,9 @@ Problem Runner::run_step(const Print& p) {
 Problem Runner::run_step(const ExpectLog& e) {
     std::vector<std::string> lines;
     if (e.file.empty()) {
-        lines = session_.log_lines();
+        auto log = session_.log_lines(e.mod);
+        if (!log) return no_such_mod(e.mod);
+        lines = std::move(*log);
     } else {
         auto file = session_.game_file_lines(e.file);
         if (!file) return "there is no file " + quoted(e.file);
@@ -250,6 +285,25 @@ Problem Runner::run_step(const ExpectHelp& e) {
     return "the help box holds " + quoted(*held);
 }
 
+Problem Runner::run_step(const ExpectImage& e) {
+    ImagesOnScreen shown = images_on_screen(session_.model());
+    if (!shown.available) return std::string("this build of the stand-in game shows no images");
+    const ImageOnScreen* found = nullptr;
+    for (const ImageOnScreen& image : shown.images)
+        if (image.name == e.name) found = &image;
+    if (!e.at) {
+        if (!found) return std::nullopt;
+        return "the image " + quoted(e.name) + " is on the screen";
+    }
+    if (!found) return "no image " + quoted(e.name) + " is on the screen";
+    const double held[4] = {found->x, found->y, found->width, found->height};
+    bool same = true;
+    for (int i = 0; i < 4; ++i) same = same && compare(held[i], Compare::equal, (*e.at)[i]);
+    if (same) return std::nullopt;
+    return "the image " + quoted(e.name) + " is at " + number_text(held[0]) + " " +
+           number_text(held[1]) + " " + number_text(held[2]) + " " + number_text(held[3]);
+}
+
 Problem Runner::run_step(const ExpectValue& e) {
     Reading r = session_.read(e.value);
     if (!r.value) return e.value.text + ": " + r.problem;
@@ -281,8 +335,25 @@ std::string Runner::help_text() {
     return held ? "  help box: " + *held + "\n" : std::string("  help box: empty\n");
 }
 
-std::string Runner::log_text(int lines) {
-    auto all = session_.log_lines();
+std::string Runner::images_text() {
+    ImagesOnScreen shown = images_on_screen(session_.model());
+    if (!shown.available) return "  (images: this build of the stand-in game shows no images)\n";
+    if (shown.images.empty()) return "  images: none\n";
+    std::string out = "  images:\n";
+    for (const ImageOnScreen& i : shown.images)
+        out += "    " + quoted(i.name) + " at " + number_text(i.x) + " " + number_text(i.y) + " " +
+               number_text(i.width) + " " + number_text(i.height) + " (" + i.scene + ")\n";
+    return out;
+}
+
+std::string Runner::no_such_mod(const std::string& name) const {
+    std::string loaded;
+    for (const std::string& n : session_.mod_names()) loaded += (loaded.empty() ? "" : ", ") + n;
+    return "no mod `" + name + "` is loaded (" + loaded + ")";
+}
+
+std::string Runner::log_text(int lines, const std::string& mod) {
+    auto all = session_.log_lines(mod).value_or(std::vector<std::string>{});
     std::size_t from = all.size() > std::size_t(lines) ? all.size() - std::size_t(lines) : 0;
     std::string out;
     for (std::size_t i = from; i < all.size(); ++i) out += "  | " + all[i] + "\n";

@@ -34,7 +34,9 @@ class Runner {
     std::string values_text(const std::vector<GameValue>& only = {});
     std::string notifications_text(std::size_t last = 0);
     std::string help_text();
-    std::string log_text(int lines);
+    std::string images_text();
+    // The last `lines` lines of the log of `mod` (the first mod's when empty).
+    std::string log_text(int lines, const std::string& mod = "");
     std::string menu_text();
 
   private:
@@ -51,13 +53,17 @@ class Runner {
     Problem run_step(const SetValue& s);
     Problem run_step(const AddStat& a);
     Problem run_step(const Unload&);
+    Problem run_step(const Restart&);
     Problem run_step(const Print& p);
     Problem run_step(const ExpectLog& e);
     Problem run_step(const ExpectNotification& e);
     Problem run_step(const ExpectHelp& e);
+    Problem run_step(const ExpectImage& e);
     Problem run_step(const ExpectValue& e);
     Problem run_step(const ExpectMenu& e);
     void show_news();
+    std::string statuses(const std::vector<std::int32_t>& status) const;
+    std::string no_such_mod(const std::string& name) const;
     void say(const std::string& line);
 
     Session& session_;
@@ -68,7 +74,7 @@ class Runner {
     std::size_t notifications_seen_ = 0;
     // What the help-text box held when last reported.
     std::optional<std::string> help_seen_;
-    std::size_t log_lines_seen_ = 0;
+    std::vector<std::size_t> log_lines_seen_; // by mod
 };
 
 } // namespace sim::scenario

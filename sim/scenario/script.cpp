@@ -1,5 +1,6 @@
 #include "scenario/script.h"
 
+#include "scenario/game_values.h"
 #include "scenario/input_names.h"
 
 #include <charconv>
@@ -97,85 +98,6 @@ std::optional<std::uint64_t> duration_ms(const std::string& s) {
     return std::uint64_t(std::llround(*n * scale));
 }
 
-constexpr const char* app_fields[] = {"muscle", "cardio", "focus", "weight"};
-
-std::optional<GameValue> game_value(const std::string& text) {
-    GameValue v;
-    v.text = text;
-    using K = GameValue::Kind;
-    struct Plain {
-        const char* name;
-        K kind;
-    };
-    constexpr Plain plain[] = {
-        {"stamina", K::stamina},
-        {"stamina_drain", K::stamina_drain},
-        {"stamina_recharge", K::stamina_recharge},
-        {"health", K::health},
-        {"max_health", K::max_health},
-        {"lung", K::lung},
-        {"shooting", K::shooting},
-    };
-    for (const Plain& p : plain)
-        if (text == p.name) {
-            v.kind = p.kind;
-            return v;
-        }
-    std::size_t dot = text.find('.');
-    if (dot == std::string::npos) return std::nullopt;
-    std::string head = text.substr(0, dot), rest = text.substr(dot + 1);
-    auto index = [&](std::uint32_t limit) -> bool {
-        auto n = integer_of(rest);
-        if (!n || *n < 0 || *n >= std::int64_t(limit)) return false;
-        v.index = std::uint32_t(*n);
-        return true;
-    };
-    if (head == "rank" || head == "points") {
-        v.kind = head == "rank" ? K::rank : K::points;
-        if (!index(37)) return std::nullopt;
-        return v;
-    }
-    if (head == "flag") {
-        v.kind = K::flag;
-        if (!index(0x10000)) return std::nullopt;
-        return v;
-    }
-    if (head == "meter") {
-        v.kind = K::meter;
-        std::size_t second = rest.find('.');
-        if (second != std::string::npos) {
-            std::string what = rest.substr(second + 1);
-            rest = rest.substr(0, second);
-            if (what == "level")
-                v.kind = K::meter_level;
-            else if (what == "unlocked")
-                v.kind = K::meter_unlocked;
-            else
-                return std::nullopt;
-        }
-        if (!index(2)) return std::nullopt;
-        return v;
-    }
-    if (head == "app") {
-        v.kind = K::app;
-        for (std::uint32_t i = 0; i < 4; ++i)
-            if (rest == app_fields[i]) {
-                v.index = i;
-                return v;
-            }
-        return std::nullopt;
-    }
-    if (head == "stat" && !rest.empty()) {
-        v.kind = K::stat;
-        std::size_t slash = rest.find('/');
-        v.name = rest.substr(0, slash);
-        if (slash != std::string::npos) v.scope = rest.substr(slash + 1);
-        if (v.name.empty()) return std::nullopt;
-        return v;
-    }
-    return std::nullopt;
-}
-
 std::string outside_game_folder(const std::string& path) {
     return "the path " + quoted_name(path) + " is not a relative path inside the game folder";
 }
@@ -195,35 +117,21 @@ class LineParser {
   public:
     LineParser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
 
+    using Parse = std::variant<Action, std::string> (LineParser::*)();
+    // Every command: its names, what it takes, and the member that reads it.
+    struct Row {
+        const char* name;
+        const char* usage;
+        Parse parse;
+    };
+    static const Row* row_of(const std::string& command);
+
     std::variant<Action, std::string> parse() {
-        const std::string& command = word(0);
-        if (command == "config") return config();
-        if (command == "file") return file();
-        if (command == "frames" || command == "frame") return frames();
-        if (command == "wait") return wait();
-        if (command == "press" || command == "release" || command == "tap") return key();
-        if (command == "type") return type();
-        if (command == "pad") return pad();
-        if (command == "queue") {
-            if (!bare(1) || t_.size() != 2) return std::string("`queue` takes one action name");
-            return Queue{word(1)};
-        }
-        if (command == "load-save") return change(GameChange::What::load_save);
-        if (command == "die") return change(GameChange::What::die);
-        if (command == "respawn") return change(GameChange::What::respawn);
-        if (command == "train") return train();
-        if (command == "set") return set();
-        if (command == "add-stat") return add_stat();
-        if (command == "unload") {
-            if (t_.size() != 1) return std::string("`unload` takes nothing");
-            return Unload{};
-        }
-        if (command == "print") return print();
-        if (command == "expect") return expect();
-        return "unknown command " + quoted_name(command);
+        const Row* row = row_of(word(0));
+        if (!row) return "unknown command " + quoted_name(word(0));
+        return (this->*row->parse)();
     }
 
-  private:
     const std::string& word(std::size_t i) const {
         static const std::string none;
         return i < t_.size() ? t_[i].text : none;
@@ -231,6 +139,21 @@ class LineParser {
     bool bare(std::size_t i) const { return i < t_.size() && !t_[i].quoted; }
     bool text(std::size_t i) const { return i < t_.size() && t_[i].quoted; }
 
+    std::variant<Action, std::string> queue() {
+        if (!bare(1) || t_.size() != 2) return std::string("`queue` takes one action name");
+        return Queue{word(1)};
+    }
+    std::variant<Action, std::string> load_save() { return change(GameChange::What::load_save); }
+    std::variant<Action, std::string> die() { return change(GameChange::What::die); }
+    std::variant<Action, std::string> respawn() { return change(GameChange::What::respawn); }
+    std::variant<Action, std::string> unload() {
+        if (t_.size() != 1) return std::string("`unload` takes nothing");
+        return Unload{};
+    }
+    std::variant<Action, std::string> restart() {
+        if (t_.size() != 1) return std::string("`restart` takes nothing");
+        return Restart{};
+    }
     std::variant<Action, std::string> config() {
         if (t_.size() != 2 || !text(1)) return std::string("`config` takes one quoted text");
         return Config{word(1)};
@@ -271,21 +194,26 @@ class LineParser {
     }
     std::variant<Action, std::string> type() {
         if (t_.size() != 2 || !text(1)) return std::string("`type` takes one quoted text");
+        constexpr std::uint8_t shift = 0x10, minus = 0xBD;
         Key out{Key::How::tap, {}};
         for (char c : word(1)) {
-            char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-            std::uint8_t vk = 0;
-            if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ')
-                vk = std::uint8_t(u);
+            // Capitals and the underscore are typed with Shift held, as on a keyboard.
+            if (c >= 'A' && c <= 'Z')
+                out.combinations.push_back({shift, std::uint8_t(c)});
+            else if (c >= 'a' && c <= 'z')
+                out.combinations.push_back({std::uint8_t(c - 'a' + 'A')});
+            else if ((c >= '0' && c <= '9') || c == ' ')
+                out.combinations.push_back({std::uint8_t(c)});
             else if (c == ',')
-                vk = 0xBC;
+                out.combinations.push_back({0xBC});
             else if (c == '-')
-                vk = 0xBD;
+                out.combinations.push_back({minus});
+            else if (c == '_')
+                out.combinations.push_back({shift, minus});
             else if (c == '.')
-                vk = 0xBE;
+                out.combinations.push_back({0xBE});
             else
                 return "can't type " + quoted_name(std::string(1, c));
-            out.combinations.push_back({vk});
         }
         return out;
     }
@@ -332,6 +260,12 @@ class LineParser {
         if (!n) return "bad number " + quoted_name(word(3));
         return AddStat{v->name, v->scope, word(2) == "float", *n};
     }
+    static constexpr const char* print_form =
+        "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
+        "[MOD] [N] or file \"PATH\"";
+    static bool looks_numeric(const std::string& s) {
+        return !s.empty() && (s[0] == '-' || s[0] == '+' || (s[0] >= '0' && s[0] <= '9'));
+    }
     std::variant<Action, std::string> print() {
         Print p;
         if (text(1) && t_.size() == 2) {
@@ -339,17 +273,28 @@ class LineParser {
             return p;
         }
         const std::string& what = word(1);
-        if ((what == "menu" || what == "notifications" || what == "help") && t_.size() == 2) {
-            p.what = what == "menu"            ? Print::What::menu
-                     : what == "notifications" ? Print::What::notifications
-                                               : Print::What::help;
-            return p;
-        }
-        if (what == "log" && t_.size() <= 3) {
+        struct Plain {
+            const char* name;
+            Print::What what;
+        };
+        constexpr Plain plain[] = {{"menu", Print::What::menu},
+                                   {"notifications", Print::What::notifications},
+                                   {"help", Print::What::help},
+                                   {"images", Print::What::images}};
+        for (const Plain& f : plain)
+            if (what == f.name && t_.size() == 2) {
+                p.what = f.what;
+                return p;
+            }
+        if (what == "log" && t_.size() <= 4) {
             p.what = Print::What::log;
-            if (t_.size() == 3) {
-                auto n = integer_of(word(2));
-                if (!n || *n < 1 || *n > 100000) return "bad number " + quoted_name(word(2));
+            // A mod's name first, with several mods; then how many lines.
+            std::size_t at = 2;
+            if (bare(at) && !looks_numeric(word(at))) p.mod = word(at++);
+            if (t_.size() > at + 1) return print_form;
+            if (t_.size() == at + 1) {
+                auto n = integer_of(word(at));
+                if (!n || *n < 1 || *n > 100000) return "bad number " + quoted_name(word(at));
                 p.lines = int(*n);
             }
             return p;
@@ -369,13 +314,21 @@ class LineParser {
             }
             return p;
         }
-        return std::string(
-            "`print` takes a quoted text, menu, notifications, help, values [VALUE...], log [N] or "
-            "file \"PATH\"");
+        return print_form;
     }
     std::variant<Action, std::string> expect() {
         const std::string& what = word(1);
-        if (what == "log") return expect_lines(2, "");
+        if (what == "log") {
+            // A mod's name first, with several mods.
+            const std::string& how = word(2);
+            bool form = how == "contains" || how == "equals" || how == "lacks" || how == "count";
+            if (!form && bare(2) && t_.size() > 3) {
+                auto parsed = expect_lines(3, "");
+                if (auto* e = std::get_if<Action>(&parsed)) std::get<ExpectLog>(*e).mod = how;
+                return parsed;
+            }
+            return expect_lines(2, "");
+        }
         if (what == "file") {
             if (!text(2)) return std::string("`expect file` takes a quoted path first");
             if (!inside_game_folder(word(2))) return outside_game_folder(word(2));
@@ -399,6 +352,7 @@ class LineParser {
             return std::string("`expect help` takes one quoted text, or none");
         }
         if (what == "menu") return expect_menu();
+        if (what == "image") return expect_image();
         auto v = game_value(what);
         if (!v) return "unknown game value " + quoted_name(what);
         if (t_.size() != 4) return std::string("`expect VALUE` takes a comparison and a number");
@@ -435,6 +389,22 @@ class LineParser {
             return form;
         if (t_.size() != at + 2 || !text(at + 1)) return form;
         e.text = word(at + 1);
+        return e;
+    }
+    std::variant<Action, std::string> expect_image() {
+        const std::string form =
+            "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none";
+        if (!text(2)) return form;
+        ExpectImage e{word(2), std::nullopt};
+        if (t_.size() == 4 && bare(3) && word(3) == "none") return e;
+        if (t_.size() != 8 || word(3) != "at") return form;
+        std::array<double, 4> at{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto n = number_of(word(4 + i));
+            if (!n || !bare(4 + i)) return "bad number " + quoted_name(word(4 + i));
+            at[i] = *n;
+        }
+        e.at = at;
         return e;
     }
     std::variant<Action, std::string> expect_menu() {
@@ -476,6 +446,45 @@ class LineParser {
 
     std::vector<Token> t_;
 };
+
+using P = LineParser;
+constexpr P::Row command_rows[] = {
+    {"config", "config \"TEXT\"", &P::config},
+    {"file", "file \"PATH\" \"TEXT\"", &P::file},
+    {"frames", "frames [N]", &P::frames},
+    {"frame", "frame (one frame)", &P::frames},
+    {"wait", "wait 250ms | 3s", &P::wait},
+    {"tap", "tap KEY[+KEY]...", &P::key},
+    {"press", "press KEY", &P::key},
+    {"release", "release KEY", &P::key},
+    {"type", "type \"TEXT\"", &P::type},
+    {"pad", "pad press|release|tap BUTTON[+BUTTON]", &P::pad},
+    {"queue", "queue ACTION", &P::queue},
+    {"load-save", "load-save", &P::load_save},
+    {"die", "die", &P::die},
+    {"respawn", "respawn", &P::respawn},
+    {"train", "train ATTRIBUTE VALUE", &P::train},
+    {"set", "set VALUE NUMBER", &P::set},
+    {"add-stat", "add-stat NAME[/SCOPE] int|float NUMBER", &P::add_stat},
+    {"unload", "unload", &P::unload},
+    {"restart", "restart", &P::restart},
+    {"print",
+     "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [MOD] [N] | "
+     "file \"PATH\"",
+     &P::print},
+    {"expect",
+     "expect VALUE =|!=|<|<=|>|>= NUMBER | log [MOD]|file \"PATH\" contains|equals|lacks \"TEXT\" "
+     "| log [MOD]|file \"PATH\" count N \"TEXT\" | notification \"TEXT\" | notifications N | help "
+     "\"TEXT\"|none | image \"NAME\" at X Y W H|none | menu open|closed | menu "
+     "title|selected|contains|help|position \"TEXT\" | menu row \"LABEL\" \"VALUE\"",
+     &P::expect},
+};
+
+const P::Row* P::row_of(const std::string& command) {
+    for (const Row& row : command_rows)
+        if (command == row.name) return &row;
+    return nullptr;
+}
 
 bool is_config(const Action& a) {
     return std::holds_alternative<Config>(a) || std::holds_alternative<WriteFile>(a);
@@ -540,6 +549,21 @@ std::variant<Script, ParseError> parse_script(std::string_view text, std::string
         script.commands.push_back(std::move(command));
     }
     return script;
+}
+
+std::vector<std::string> command_usages() {
+    std::vector<std::string> out;
+    for (const auto& row : command_rows) out.emplace_back(row.usage);
+    return out;
+}
+
+std::optional<std::string> usage_of_line(std::string_view line) {
+    auto tokens = tokens_of(line);
+    auto* list = std::get_if<std::vector<Token>>(&tokens);
+    if (!list || list->empty() || list->front().quoted) return std::nullopt;
+    const LineParser::Row* row = LineParser::row_of(list->front().text);
+    if (!row) return std::nullopt;
+    return std::string(row->usage);
 }
 
 bool inside_game_folder(const std::string& path) {

@@ -2,6 +2,7 @@
 // line; `#` starts a comment outside quotes; texts in double quotes take \" \\ \n and \t.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,18 +84,31 @@ struct AddStat {
     double number = 0;
 };
 struct Unload {};
+// The mod is unloaded and a fresh copy of it starts over the same game folder.
+struct Restart {};
 struct Print {
-    enum class What { text, menu, notifications, help, values, log, file } what = What::text;
+    enum class What {
+        text,
+        menu,
+        notifications,
+        help,
+        images,
+        values,
+        log,
+        file
+    } what = What::text;
     std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
     int lines = 10;                // for `log`
+    std::string mod;               // for `log`: whose, with several mods ("": the first)
 };
 // Lines of the log (without their time column), or of a file of the game folder.
 struct ExpectLog {
     enum class How { contains, equals, lacks, count } how = How::contains;
     std::string text;
     int count = 0;    // for `count`: this many lines contain the text
-    std::string file; // empty: mirel.log
+    std::string file; // empty: the log
+    std::string mod;  // whose log, with several mods ("": the first)
 };
 // One of the two: the latest notification equals `last`, or `count` were shown.
 struct ExpectNotification {
@@ -104,6 +118,12 @@ struct ExpectNotification {
 // What the game's help-text box holds now: `text`, or nothing (never shown or cleared).
 struct ExpectHelp {
     std::optional<std::string> text;
+};
+// An image the mods placed on the screen, where it is (x, y, width, height in the movie's
+// stage units); or, without `at`, that no image has the name.
+struct ExpectImage {
+    std::string name;
+    std::optional<std::array<double, 4>> at;
 };
 struct ExpectValue {
     GameValue value;
@@ -126,8 +146,8 @@ struct ExpectMenu {
 };
 
 using Action = std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train,
-                            SetValue, AddStat, Unload, Print, ExpectLog, ExpectNotification,
-                            ExpectHelp, ExpectValue, ExpectMenu>;
+                            SetValue, AddStat, Unload, Restart, Print, ExpectLog,
+                            ExpectNotification, ExpectHelp, ExpectImage, ExpectValue, ExpectMenu>;
 
 struct Command {
     int line = 0;
@@ -149,6 +169,11 @@ struct Script {
 std::variant<Script, ParseError> parse_script(std::string_view text, std::string file);
 // One line on its own (the terminal's command prompt); `started` refuses `config`.
 std::variant<Command, ParseError> parse_line(std::string_view line, int number, bool started);
+
+// What each command takes, one line a command, for help texts; and that of the command a line
+// starts with, if it is one.
+std::vector<std::string> command_usages();
+std::optional<std::string> usage_of_line(std::string_view line);
 
 // Whether `path` stays below the game folder: relative, no drive, no "..", no empty part.
 bool inside_game_folder(const std::string& path);

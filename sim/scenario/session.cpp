@@ -1,5 +1,7 @@
 #include "scenario/session.h"
 
+#include "scenario/game_values.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +11,11 @@ namespace {
 
 // The game's fitness app data, as the stand-in game registers it.
 namespace fitness_app {
-constexpr std::uint32_t base = 0x29BF0DEE;        // the app's stats
-constexpr std::uint32_t fields[4] = {0xBA36579A,  // MUSCLE
-                                     0x151FA137,  // CARDIO
-                                     0xE391E9E5,  // FOCUS
-                                     0x9C0E774C}; // WEIGHT
-constexpr const char* field_names[4] = {"muscle", "cardio", "focus", "weight"};
+constexpr std::uint32_t base = 0x29BF0DEE;            // the app's stats
+constexpr std::uint32_t fields[4] = {0xBA36579A,      // MUSCLE
+                                     0x151FA137,      // CARDIO
+                                     0xE391E9E5,      // FOCUS
+                                     0x9C0E774C};     // WEIGHT
 constexpr std::uint32_t story_character = 0xD058819F; // the story's own character
 constexpr std::uint32_t story_scope = 0xB3634B85;     // its fitness data
 constexpr std::uint32_t other_scope = 0x25350E5C;     // everyone else's
@@ -73,14 +74,21 @@ bool compare(double held, Compare c, double wanted) {
     return false;
 }
 
-Session::Session(Host& host, ModCopy& mod, game::GameImage& game)
-    : host_(host), mod_(mod), game_(game), table_(game.game_table()) {
+Session::Session(Host& host, ModCopy& mod, game::GameImage& game, std::string name)
+    : host_(host), mods_{&mod}, names_{std::move(name)}, unloaded_{false}, game_(game),
+      table_(game.game_table()) {
     // The game table names the folder functions' slots, so that files still work with it.
     for (int i = 0; i < 4; ++i) table_.import_slots[i] = game::layout::folder_import_slots[i];
     for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
         for (std::uint32_t field : fitness_app::fields)
             game_.model().add_int_stat({fitness_app::base, field, scope}, 0);
     game_.add_player();
+}
+
+void Session::add_mod(ModCopy& mod, std::string name) {
+    mods_.push_back(&mod);
+    names_.push_back(std::move(name));
+    unloaded_.push_back(false);
 }
 
 void Session::add_config(const std::string& line) {
@@ -132,11 +140,15 @@ Session::game_file_lines(const std::string& relative_path) const {
 void Session::start() {
     if (started_) return;
     started_ = true;
-    mod_.connect();
-    mod_.set_host_config(config_);
-    mod_.set_game_base(game_.base());
-    mod_.publish_game_table(&table_);
-    mod_.early_init();
+    const auto count = std::uint16_t(mods_.size());
+    for (std::uint16_t i = 0; i < count; ++i) {
+        ModCopy& mod = *mods_[i];
+        mod.connect(i, count);
+        mod.set_host_config(config_);
+        mod.set_game_base(game_.base());
+        mod.publish_game_table(&table_);
+    }
+    for (ModCopy* mod : mods_) mod->early_init();
 }
 
 void Session::frame() {
@@ -149,7 +161,8 @@ void Session::frame() {
         pad.buttons = pad_buttons_;
         game_.set_game_pad(0, pad);
     }
-    mod_.frame(frame_ms);
+    // One game frame: the clock moves once, every mod's detour is called in turn.
+    for (std::size_t i = 0; i < mods_.size(); ++i) mods_[i]->frame(i == 0 ? frame_ms : 0);
     game_.model().world.shape_tests.end_frame();
     elapsed_ms_ += frame_ms;
 }
@@ -165,13 +178,41 @@ void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {
 
 QueueAnswer Session::queue(const std::string& action) {
     start();
-    std::int32_t status = mod_.queue_action(action);
-    return {status == 0, sim::ModCopy::queue_status_text(status)};
+    std::int32_t status = -1;
+    std::size_t i = 0;
+    for (; i < mods_.size(); ++i) {
+        status = mods_[i]->queue_action(action);
+        if (status == 0) break;
+    }
+    std::string by = i < mods_.size() && mods_.size() > 1 ? names_[i] : "";
+    return {status == 0, sim::ModCopy::queue_status_text(status), by};
 }
 
-std::int32_t Session::unload() {
+std::vector<std::int32_t> Session::unload() {
     start();
-    return mod_.unload();
+    std::vector<std::int32_t> status(mods_.size(), 0);
+    for (std::size_t i = mods_.size(); i-- > 0;) {
+        if (unloaded_[i]) continue;
+        unloaded_[i] = true;
+        status[i] = mods_[i]->unload();
+    }
+    return status;
+}
+
+std::variant<std::vector<std::int32_t>, std::string> Session::restart() {
+    if (!reload_) return std::string("this host can't load a fresh copy of the mod");
+    std::vector<std::int32_t> status =
+        started_ ? unload() : std::vector<std::int32_t>(mods_.size(), 0);
+    fresh_.clear();
+    for (std::size_t i = 0; i < mods_.size(); ++i) {
+        fresh_.push_back(std::make_unique<ModCopy>(host_, reload_(i)));
+        mods_[i] = fresh_.back().get();
+        unloaded_[i] = false;
+    }
+    started_ = false;
+    ++restarts_;
+    start();
+    return status;
 }
 
 game::Entity* Session::player() {
@@ -233,44 +274,17 @@ Reading Session::read(const GameValue& v) {
     };
     if (v.kind == K::app) return stat_value(app_key(v.index));
     if (v.kind == K::stat) return stat_value(named_stat(v.name, v.scope));
-    game::Entity* p = player();
     if (v.kind == K::points) {
         std::uint32_t record = game_.model().player_record();
         auto it = game_.model().points.find(record);
         if (!record) return {std::nullopt, "the player has no character record"};
         return {it == game_.model().points.end() ? 0.0 : double(it->second[v.index]), ""};
     }
+    const ValueRow& row = value_row(v.kind);
+    if (!row.read) return {std::nullopt, "not a player value"};
+    game::Entity* p = player();
     if (!p) return {std::nullopt, "there is no player"};
-    switch (v.kind) {
-    case K::rank:
-        return {double(p->rank[v.index]), ""};
-    case K::stamina:
-        return {double(p->stamina), ""};
-    case K::stamina_drain:
-        return {double(p->stamina_drain), ""};
-    case K::stamina_recharge:
-        return {double(p->stamina_recharge), ""};
-    case K::health:
-        return {double(p->health), ""};
-    case K::max_health:
-        return {double(p->max_health), ""};
-    case K::lung:
-        return {double(p->lung_capacity), ""};
-    case K::shooting:
-        return {double(p->shooting), ""};
-    case K::meter:
-        return {double(p->meters[v.index].fill) * 100.0, ""};
-    case K::meter_level:
-        return {double(p->meters[v.index].level), ""};
-    case K::meter_unlocked:
-        return {p->meters[v.index].unlocked ? 1.0 : 0.0, ""};
-    case K::flag: {
-        auto it = p->flags.find(v.index);
-        return {it != p->flags.end() && it->second ? 1.0 : 0.0, ""};
-    }
-    default:
-        return {std::nullopt, "not a player value"};
-    }
+    return {row.read(*p, v.index), ""};
 }
 
 Problem Session::set(const GameValue& v, double n) {
@@ -292,50 +306,11 @@ Problem Session::set(const GameValue& v, double n) {
         game_.model().points[record][v.index] = std::int32_t(std::llround(n));
         return std::nullopt;
     }
+    const ValueRow& row = value_row(v.kind);
+    if (!row.write) return "not a player value";
     game::Entity* p = player();
     if (!p) return "there is no player";
-    auto whole = std::int32_t(std::llround(n));
-    switch (v.kind) {
-    case K::rank:
-        p->rank[v.index] = whole;
-        break;
-    case K::stamina:
-        p->stamina = float(n);
-        break;
-    case K::stamina_drain:
-        p->stamina_drain = float(n);
-        break;
-    case K::stamina_recharge:
-        p->stamina_recharge = float(n);
-        break;
-    case K::health:
-        p->health = whole;
-        break;
-    case K::max_health:
-        if (whole < 0) return "a maximum health below 0";
-        p->max_health = std::uint32_t(whole);
-        break;
-    case K::lung:
-        p->lung_capacity = float(n);
-        break;
-    case K::shooting:
-        p->shooting = whole;
-        break;
-    case K::meter:
-        p->meters[v.index].fill = float(n / 100.0);
-        break;
-    case K::meter_level:
-        p->meters[v.index].level = whole;
-        break;
-    case K::meter_unlocked:
-        p->meters[v.index].unlocked = n != 0;
-        break;
-    case K::flag:
-        p->flags[v.index] = n != 0;
-        break;
-    default:
-        return "not a player value";
-    }
+    if (const char* problem = row.write(*p, v.index, n)) return std::string(problem);
     return std::nullopt;
 }
 
@@ -372,8 +347,7 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
     std::string app = "app              ";
     for (std::uint32_t i = 0; i < 4; ++i) {
         Reading r = read({GameValue::Kind::app, i, "", "", ""});
-        app += std::string(" ") + fitness_app::field_names[i] + ":" +
-               (r.value ? number_text(*r.value) : "--");
+        app += std::string(" ") + app_fields[i] + ":" + (r.value ? number_text(*r.value) : "--");
     }
     out.push_back(app);
     for (const auto& [name, scope] : stats_) {
@@ -382,18 +356,9 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
         out.push_back(describe(v, read(v)));
     }
     if (!p) return out;
-    using K = GameValue::Kind;
-    const std::pair<K, const char*> plain[] = {
-        {K::stamina, "stamina"},
-        {K::stamina_drain, "stamina_drain"},
-        {K::stamina_recharge, "stamina_recharge"},
-        {K::health, "health"},
-        {K::max_health, "max_health"},
-        {K::lung, "lung"},
-        {K::shooting, "shooting"},
-    };
-    for (const auto& [kind, name] : plain) {
-        GameValue v{kind, 0, "", "", name};
+    for (const ValueRow& row : value_rows()) {
+        if (!row.own_line) continue;
+        GameValue v{row.kind, 0, "", "", row.name};
         out.push_back(describe(v, read(v)));
     }
     for (std::uint32_t i = 0; i < 2; ++i) {
@@ -410,8 +375,13 @@ std::vector<std::string> Session::value_table(const std::vector<GameValue>& only
     return out;
 }
 
-std::vector<std::string> Session::log_lines() const {
-    return read_log_messages(host_.game_dir() + "mirel.log");
+std::optional<std::vector<std::string>> Session::log_lines(const std::string& mod) const {
+    std::size_t i = 0;
+    if (!mod.empty())
+        while (i < names_.size() && names_[i] != mod) ++i;
+    if (i == names_.size()) return std::nullopt;
+    if (mods_.size() == 1) return read_log_messages(host_.game_dir() + "mirel.log");
+    return read_log_messages(game_path("mods/" + names_[i] + ".log"));
 }
 
 } // namespace sim::scenario

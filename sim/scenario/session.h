@@ -10,8 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace sim::scenario {
@@ -24,6 +27,7 @@ using Problem = std::optional<std::string>;
 struct QueueAnswer {
     bool queued = false;
     std::string status; // "queued", "no such action", ...
+    std::string mod;    // the mod that took it, with several
 };
 
 // A value read from the game, or why there is none.
@@ -34,8 +38,13 @@ struct Reading {
 
 class Session {
   public:
-    // The game starts in play: a player and the UI are there.
-    Session(Host& host, ModCopy& mod, game::GameImage& game);
+    // The game starts in play: a player and the UI are there. `name` is the mod's; with
+    // several mods it names the mod's log, mods/<name>.log.
+    Session(Host& host, ModCopy& mod, game::GameImage& game, std::string name = "");
+    // Another mod in the same game, before the first frame; the link tables give each its
+    // index in the order added and the count of all.
+    void add_mod(ModCopy& mod, std::string name);
+    const std::vector<std::string>& mod_names() const { return names_; }
 
     // Host configuration text; only before the first frame.
     void add_config(const std::string& line);
@@ -57,9 +66,22 @@ class Session {
     bool key_down(std::uint8_t vk) const { return keys_[vk]; }
     void set_pad_buttons(std::uint32_t game_buttons, bool down);
 
-    // What `mirel_queue_action` answered.
+    // What `mirel_queue_action` answered: of the first mod that queued the action, else of
+    // the last one asked.
     QueueAnswer queue(const std::string& action);
-    std::int32_t unload();
+    // `mirel_unload` of every mod not yet unloaded, the last added first; each one's status
+    // in the order added (0 for one unloaded before).
+    std::vector<std::int32_t> unload();
+    // A fresh copy of mod `index`, loaded the way the first one was; without one, the session
+    // can't restart.
+    void set_reload(std::function<ModuleImage(std::size_t index)> reload) {
+        reload_ = std::move(reload);
+    }
+    // Unloads the mods (those not unloaded yet) and starts a fresh copy of each over the same
+    // game folder and game; the unload's statuses, or why there are no fresh copies.
+    std::variant<std::vector<std::int32_t>, std::string> restart();
+    // Fresh copies started so far.
+    int restarts() const { return restarts_; }
 
     // Game changes behind the mod's back.
     void load_save();
@@ -76,7 +98,9 @@ class Session {
     // The game's values as a table, one "name  value" line each: the whole table, or `only`.
     std::vector<std::string> value_table(const std::vector<GameValue>& only = {});
     const std::vector<std::string>& notifications() { return game_.model().notifications; }
-    std::vector<std::string> log_lines() const;
+    // The log of the mod named `mod` (the first one when empty), or none for a name that is
+    // no mod's: mirel.log with one mod, mods/<name>.log with several.
+    std::optional<std::vector<std::string>> log_lines(const std::string& mod = "") const;
     // The lines of a file below the game folder; none if it is not there or the path would
     // leave the folder.
     std::optional<std::vector<std::string>> game_file_lines(const std::string& relative_path) const;
@@ -89,7 +113,12 @@ class Session {
     std::string describe(const GameValue& value, const Reading& r) const;
 
     Host& host_;
-    ModCopy& mod_;
+    std::vector<ModCopy*> mods_;
+    std::vector<std::string> names_;
+    std::vector<bool> unloaded_;
+    std::function<ModuleImage(std::size_t)> reload_;
+    std::vector<std::unique_ptr<ModCopy>> fresh_;
+    int restarts_ = 0;
     game::GameImage& game_;
     game::GameTableData table_;
     std::string config_;

@@ -21,8 +21,8 @@ constexpr Sequence sequences[] = {
     {"[21~", 0x79}, {"[23~", 0x7A}, {"[24~", 0x7B},
 };
 
-TerminalKey key(std::uint8_t vk, char c = 0) {
-    return {TerminalKey::Kind::key, vk, c};
+TerminalKey key(std::uint8_t vk, char c = 0, bool shift = false) {
+    return {TerminalKey::Kind::key, vk, c, shift};
 }
 
 // A plain byte: the key that types it, or none (vk 0).
@@ -32,10 +32,11 @@ TerminalKey plain(char c) {
     if (c == '\t') return key(0x09);
     if (c == 0x03) return {TerminalKey::Kind::quit, 0, 0};
     if (c >= 'a' && c <= 'z') return key(std::uint8_t(c - 'a' + 'A'), c);
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
-        return key(std::uint8_t(c), c);
+    if (c >= 'A' && c <= 'Z') return key(std::uint8_t(c), c, true);
+    if ((c >= '0' && c <= '9') || c == ' ') return key(std::uint8_t(c), c);
     if (c == ',') return key(0xBC, c);
     if (c == '-') return key(0xBD, c);
+    if (c == '_') return key(0xBD, c, true);
     if (c == '.') return key(0xBE, c);
     if (c >= 0x20 && c < 0x7F) return {TerminalKey::Kind::text, 0, c};
     return key(0);

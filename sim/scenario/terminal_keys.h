@@ -13,6 +13,7 @@ struct TerminalKey {
     enum class Kind { key, text, quit } kind = Kind::key;
     std::uint8_t vk = 0; // for `key`: the virtual key
     char character = 0;  // the character typed, when the key is one (for the command prompt)
+    bool shift = false;  // typed with Shift: a capital letter, `_`
 };
 
 class TerminalKeys {

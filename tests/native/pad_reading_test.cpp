@@ -325,6 +325,28 @@ TEST_F(XInputTest, TheLastDeviceIsThePadOnceItBecomesActiveAndTheKeyboardOnceAKe
     }
 }
 
+// Only a key's down bit counts, and codes 0 and 255 are no keys, wherever a code falls among
+// the eight-key words the keyboard is tested in.
+TEST_F(XInputTest, TheKeyboardIsBusyWhileAKeyFrom1To254IsDown) {
+    struct Case {
+        usize code;
+        u8 state;
+        bool busy;
+    };
+    const Case cases[] = {
+        {0, 0x80, false},    {255, 0x80, false}, {1, 0x80, true},   {7, 0x80, true},
+        {8, 0x80, true},     {247, 0x80, true},  {248, 0x80, true}, {254, 0x80, true},
+        {0x74, 0x7F, false}, {0x74, 0x81, true},
+    };
+    pad::PadReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << " state " << int(c.state));
+        u8 keyboard[256] = {};
+        keyboard[c.code] = c.state;
+        EXPECT_EQ(reader.read(keyboard, 0).keyboard_busy, c.busy);
+    }
+}
+
 // What a handler read from its context.
 struct Seen {
     u16 buttons = 0;

@@ -4,6 +4,7 @@
 #include "module_fixture.h"
 
 #include "game/image.h"
+#include "host/loader.h"
 #include "scenario/runner.h"
 #include "scenario/script.h"
 #include "scenario/session.h"
@@ -152,6 +153,49 @@ TEST_F(ScenarioRunWithoutMovies, TheHelpBoxIsPrintedAndCheckedAndItsChangesRepor
     EXPECT_NE(output.find("  " + shown, first + 1), std::string::npos) << output;
     EXPECT_NE(output.find("  help box: cleared\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  help box: empty\n"), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, ARestartStartsAFreshCopyThatFindsTheStoreOfTheFirst) {
+    session.set_reload([](std::size_t) { return sim::fresh_linked_module(); });
+    auto failures = run("file \"mods/mirel-durvik/store.txt\" "
+                        "\"# Mirel store 1\\ndurvik.strength\\t80\\ndurvik.lock_stats\\ttrue\\n\"\n"
+                        "wait 300ms\n"
+                        "expect rank.32 = 80\n"
+                        "queue max_all_fitness_stats\n"
+                        "wait 1500ms\n"
+                        "set rank.32 5\n"
+                        "restart\n"
+                        "wait 300ms\n"
+                        "expect rank.32 = 100\n"
+                        "expect log count 1 \"durvik v0.2.10 ready\"\n"
+                        "unload\n"
+                        "restart\n"
+                        "frames 2\n"
+                        "expect log count 1 \"durvik v0.2.10 ready\"\n");
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(session.restarts(), 2);
+    // An unloaded copy is not unloaded a second time.
+    EXPECT_EQ(output.find("  restart: unload 1\n"), std::string::npos) << output;
+}
+
+TEST_F(ScenarioRun, ALogOfAModNotLoadedFailsAndNamesThoseThatAre) {
+    Session named{host(), mod, image, "mirel-durvik"};
+    Runner by_name{named, [this](std::string_view s) { output += s; }};
+    auto parsed = parse_script("frames 3\n"
+                               "expect log mirel-durvik contains \"ready\"\n"
+                               "expect log mirel-wave contains \"ready\"\n"
+                               "print log mirel-wave 2\n",
+                               "s.txt");
+    by_name.run(std::get<Script>(parsed));
+    EXPECT_EQ(by_name.failures(), (std::vector<std::string>{
+                                      "s.txt:3: no mod `mirel-wave` is loaded (mirel-durvik)",
+                                      "s.txt:4: no mod `mirel-wave` is loaded (mirel-durvik)",
+                                  }));
+}
+
+TEST_F(ScenarioRun, ARestartWithoutAFreshCopyFails) {
+    EXPECT_EQ(run("frames 1\nrestart\n"),
+              std::vector<std::string>{"s.txt:2: this host can't load a fresh copy of the mod"});
 }
 
 TEST_F(ScenarioRun, GameChangesHappenBehindTheModsBack) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,22 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect help\n", 1, "`expect help` takes one quoted text, or none"},
         {"expect help nothing\n", 1, "`expect help` takes one quoted text, or none"},
         {"print help now\n", 1,
-         "`print` takes a quoted text, menu, notifications, help, values [VALUE...], log [N] or "
-         "file \"PATH\""},
+         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
+         "[MOD] [N] or file \"PATH\""},
+        {"print log mirel-wave 20 more\n", 1,
+         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
+         "[MOD] [N] or file \"PATH\""},
+        {"print log mirel-wave 0\n", 1, "bad number `0`"},
+        {"expect log mirel-wave has \"x\"\n", 1,
+         "`expect log` takes contains, equals or lacks and a text, or count, a number and a "
+         "text"},
+        {"expect image logo at 1 2 3 4\n", 1,
+         "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none"},
+        {"expect image \"logo\" at 1 2 3\n", 1,
+         "`expect image` takes a quoted name and at X Y WIDTH HEIGHT, or none"},
+        {"expect image \"logo\" at 1 2 wide 4\n", 1, "bad number `wide`"},
+        {"restart now\n", 1, "`restart` takes nothing"},
+        {"type \"a+b\"\n", 1, "can't type `+`"},
         {"expect menu row \"Strength\"\n", 1,
          "`expect menu row` takes a quoted label and a quoted value"},
         {"expect log count many \"x\"\n", 1, "bad number `many`"},
@@ -175,14 +190,69 @@ TEST(ScenarioScript, PadButtonsBecomeTheGamesOwnButtonBits) {
     for (const Case& c : cases) EXPECT_EQ(pad_buttons(c.text), c.bits) << c.text;
 }
 
+TEST(ScenarioScript, GameValueNamesTakeTheirIndexOrNameAndNothingElse) {
+    using K = GameValue::Kind;
+    struct Case {
+        const char* text;
+        K kind;
+        std::uint32_t index;
+    };
+    const Case names[] = {
+        {"rank.0", K::rank, 0},
+        {"rank.36", K::rank, 36},
+        {"points.7", K::points, 7},
+        {"app.weight", K::app, 3},
+        {"stamina", K::stamina, 0},
+        {"stamina_recharge", K::stamina_recharge, 0},
+        {"lung", K::lung, 0},
+        {"meter.1", K::meter, 1},
+        {"meter.0.level", K::meter_level, 0},
+        {"meter.1.unlocked", K::meter_unlocked, 1},
+        {"flag.65535", K::flag, 65535},
+        {"stat.STAMINA/SP0", K::stat, 0},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.text);
+        auto v = std::get<SetValue>(only_command(std::string("set ") + c.text + " 1").action).value;
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(v.index, c.index);
+        EXPECT_EQ(v.text, c.text);
+    }
+    for (const char* bad : {"rank.37", "rank.", "rank.-1", "rank.+1", "rank.1x", "flag.65536",
+                            "meter.2.level", "meter.1.levels", "meter.1.", "app.", "app.strength",
+                            "stat.", "stat./SP0", "stamina.0", "staminas", "points"}) {
+        SCOPED_TRACE(bad);
+        auto parsed = parse_line(std::string("set ") + bad + " 1", 1, false);
+        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed));
+        EXPECT_EQ(std::get<ParseError>(parsed).message,
+                  std::string("unknown game value `") + bad + "`");
+    }
+}
+
+TEST(ScenarioScript, EveryCommandHasItsUsageAndTheUsageNamesACommand) {
+    for (const std::string& usage : command_usages()) {
+        SCOPED_TRACE(usage);
+        std::string command = usage.substr(0, usage.find(' '));
+        auto parsed = parse_line(command, 1, false);
+        if (auto* error = std::get_if<ParseError>(&parsed)) {
+            EXPECT_NE(error->message, "unknown command `" + command + "`");
+        }
+        EXPECT_EQ(usage_of_line(command + " x y"), usage);
+    }
+    EXPECT_EQ(usage_of_line("queue"), std::optional<std::string>("queue ACTION"));
+    EXPECT_EQ(usage_of_line("jump 3"), std::nullopt);
+    EXPECT_EQ(usage_of_line("\"queue\""), std::nullopt);
+}
+
 TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     auto taps = std::get<Key>(only_command("tap Down Ctrl+Up Enter").action);
     EXPECT_EQ(taps.how, Key::How::tap);
     EXPECT_EQ(taps.combinations,
               (std::vector<std::vector<std::uint8_t>>{{0x28}, {0x11, 0x26}, {0x0D}}));
-    auto typed = std::get<Key>(only_command("type \"ab 1.\"").action);
-    EXPECT_EQ(typed.combinations,
-              (std::vector<std::vector<std::uint8_t>>{{'A'}, {'B'}, {' '}, {'1'}, {0xBE}}));
+    // Capitals and the underscore with Shift held, as a keyboard types them.
+    auto typed = std::get<Key>(only_command("type \"aB 1._\"").action);
+    EXPECT_EQ(typed.combinations, (std::vector<std::vector<std::uint8_t>>{
+                                      {'A'}, {0x10, 'B'}, {' '}, {'1'}, {0xBE}, {0x10, 0xBD}}));
     EXPECT_EQ(std::get<Wait>(only_command("wait 1.5s").action).ms, 1500u);
     EXPECT_EQ(std::get<Wait>(only_command("wait 250ms").action).ms, 250u);
 
@@ -204,6 +274,23 @@ TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     EXPECT_EQ(row.what, ExpectMenu::What::row);
     EXPECT_EQ(row.text, "Strength");
     EXPECT_EQ(row.value, "80%");
+    auto image =
+        std::get<ExpectImage>(only_command("expect image \"logo\" at 40 32.5 256 128").action);
+    EXPECT_EQ(image.name, "logo");
+    EXPECT_EQ(image.at, (std::array<double, 4>{40, 32.5, 256, 128}));
+    EXPECT_FALSE(std::get<ExpectImage>(only_command("expect image \"logo\" none").action).at);
+    EXPECT_TRUE(std::holds_alternative<Restart>(only_command("restart").action));
+    // Whose log, with several mods.
+    auto wave_log =
+        std::get<ExpectLog>(only_command("expect log mirel-wave count 2 \"at\"").action);
+    EXPECT_EQ(wave_log.mod, "mirel-wave");
+    EXPECT_EQ(wave_log.count, 2);
+    EXPECT_EQ(std::get<ExpectLog>(only_command("expect log contains \"x\"").action).mod, "");
+    auto printed = std::get<Print>(only_command("print log mirel-wave 5").action);
+    EXPECT_EQ(printed.mod, "mirel-wave");
+    EXPECT_EQ(printed.lines, 5);
+    EXPECT_EQ(std::get<Print>(only_command("print log mirel-wave").action).lines, 10);
+    EXPECT_EQ(std::get<Print>(only_command("print log 3").action).mod, "");
     auto stat = std::get<AddStat>(only_command("add-stat CARDIO/SP1 float 45.5").action);
     EXPECT_EQ(stat.name, "CARDIO");
     EXPECT_EQ(stat.scope, "SP1");

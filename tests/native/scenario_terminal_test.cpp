@@ -17,8 +17,10 @@ using namespace sim::scenario;
 
 std::vector<std::uint8_t> vks(const std::vector<TerminalKey>& keys) {
     std::vector<std::uint8_t> out;
-    for (const TerminalKey& k : keys)
+    for (const TerminalKey& k : keys) {
+        if (k.shift) out.push_back(0x10); // Shift held with it
         out.push_back(k.kind == TerminalKey::Kind::quit ? 0xFF : k.vk);
+    }
     return out;
 }
 
@@ -37,7 +39,7 @@ TEST(TerminalKeys, BytesAndEscapeSequencesBecomeKeys) {
         {"\x1b[[A\x1b[[E", {0x70, 0x74}},   // the Linux console's F1, F5
         {"\x1b[5~\x1b[6~", {0x21, 0x22}},   // PageUp, PageDown
         {"\r\n\x7f\b\t", {0x0D, 0x0D, 0x08, 0x08, 0x09}},
-        {"aZ5 ,-.", {0x41, 0x5A, 0x35, 0x20, 0xBC, 0xBD, 0xBE}},
+        {"aZ5 ,-._", {0x41, 0x10, 0x5A, 0x35, 0x20, 0xBC, 0xBD, 0xBE, 0x10, 0xBD}},
         {"\x1b\x1b[A", {0x1B, 0x26}}, // Escape, then Up
         {"\x1bx", {0x1B, 0x58}},      // Alt+x arrives as Escape, x
         {"\x1b[99~a", {0x41}},        // an unknown sequence is dropped whole

@@ -1,5 +1,6 @@
-// The built DLL as a host sees it: exactly the exports, no import at all, relocatable, the
-// link table aligned and pre-filled, the forwarding stubs jumping through their slots.
+// The built DLL as a host sees it: exactly the exports, no import at all, within its size,
+// relocatable, the link table aligned and pre-filled, the forwarding stubs jumping through their
+// slots.
 #include "pe/pe_file.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,12 @@ TEST(DllShape, HasNoRuntimeLibraryLeftovers) {
         EXPECT_NE(s.name, ".CRT") << "static constructors";
         EXPECT_NE(s.name, ".tls");
     }
+}
+
+// A player downloads it and a host maps it into the game: the size is a budget (400 KiB with
+// the menu movie). Optimising for speed or keeping the symbol table breaks it by far.
+TEST(DllShape, FitsItsSizeBudget) {
+    EXPECT_LT(dll().bytes().size(), 400u * 1024) << "bytes";
 }
 
 TEST(DllShape, IsRelocatable) {

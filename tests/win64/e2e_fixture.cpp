@@ -22,13 +22,9 @@ std::string exe_dir() {
 } // namespace
 
 sim::ModuleImage load_fresh_copy(LoadMethod method, const std::string& dll) {
-    static int copies = 0;
     std::string original = exe_dir() + dll + ".dll";
     if (method == LoadMethod::HandMapped) return sim::map_by_hand(original);
-    // The Windows loader hands back the same copy for the same file: give each its own.
-    std::string copy = exe_dir() + dll + "-copy" + std::to_string(++copies) + ".dll";
-    if (!CopyFileA(original.c_str(), copy.c_str(), FALSE)) throw std::runtime_error("copy failed");
-    return sim::load_with_loadlibrary(copy);
+    return sim::load_renamed_copy(original, exe_dir());
 }
 
 std::vector<std::string> log_messages(const std::string& file) {

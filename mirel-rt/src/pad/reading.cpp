@@ -65,6 +65,12 @@ bool active(const PadState& state, u16 bus) {
            beyond(state.thumb_y);
 }
 
+u64 eight_keys(const u8* keys) {
+    u64 word;
+    __builtin_memcpy(&word, keys, sizeof word);
+    return word;
+}
+
 bool any_table_key_down(const u8 keyboard[256]) {
     for (usize key = 0; key < key_count; ++key)
         if (keyboard[keys::virtual_key(KeyId(key))] & 0x80) return true;
@@ -96,11 +102,15 @@ Str game_input_status_name(GameInputStatus status) {
     return "untried";
 }
 
-// Every tick, so without branches: the compiler folds it into a few wide ORs.
+// Every tick, so eight keys at a time in plain code rather than a byte loop only some
+// optimisation levels widen. Codes 0 and 255 are no keys: the first word's low byte and the
+// last word's high byte are masked off.
 bool any_key_down(const u8 keyboard[256]) {
-    u8 all = 0;
-    for (u32 vk = 1; vk <= 254; ++vk) all |= keyboard[vk];
-    return all & 0x80;
+    constexpr u64 down_bits = 0x8080808080808080;
+    u64 all =
+        (eight_keys(keyboard) & ~u64(0xFF)) | (eight_keys(keyboard + 248) & ~(u64(0xFF) << 56));
+    for (usize at = 8; at < 248; at += 8) all |= eight_keys(keyboard + at);
+    return all & down_bits;
 }
 
 void merge_into(PadState& into, const PadState& from) {

@@ -11,13 +11,15 @@ constexpr usize unknown_names_listed = 8;
 
 } // namespace
 
-// The map of one frame. Steps marked FIXME are filled by the parts named there.
+// The map of one frame. A FIXME holds the place of a step still to come.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
-    // FIXME: 1. bus heartbeat (the inter-mod bus).
+    // FIXME: the bus heartbeat: this tick's time in the mod's bus slot, so that other mods
+    // see it is alive.
     read_input(now);
     read_hotkeys(now);
-    // FIXME: 3. button-prompt presses (button prompts).
+    // FIXME: fresh presses of the buttons the mod's prompts show fire their actions, and the
+    // game controls those prompts name are held back.
     hold_game_controls(now);
     take_queued_actions();
     if (menus_.active()) collect_menu_input(now);
@@ -27,19 +29,19 @@ void Runtime::run_tick(u64 now) {
     world_.tick_upkeep(now);
     store_.tick(now);
     world_.tick_requests(now);
-    // FIXME: 10. game language switching.
+    // FIXME: following a switch of the game's language.
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
-    // FIXME: 13. game events, bus events and zone changes (game events).
+    // FIXME: game events, bus events and zone changes to the mod's handlers.
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
-    // FIXME: 16. menu-open request from the controller picker.
-    // FIXME: 17. controller menu chord and its hosting.
+    // FIXME: a menu-open request left by the controller picker opens the mod's first menu.
+    // FIXME: the controller menu chord, and the hosting of it among the mods.
     run_menus(now);
-    // FIXME: 19. button prompts on screen (button prompts), before the images.
+    // FIXME: the mod's button prompts on screen, drawn before the images.
     images_.tick(now);
-    // FIXME: 20. speech lines, profiled as "speech".
+    // FIXME: the speech lines: the board's host, the board, the drawing; timed as "speech".
     profiler_.report(now);
 }
 

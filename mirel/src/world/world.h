@@ -28,13 +28,13 @@ inline constexpr u64 model_unused_ms = 60000;
 
 class World {
   public:
-    // Work phase, step 7: invincibility and the other player upkeep, the teleport's ground
+    // First in the work phase: invincibility and the other player upkeep, the teleport's ground
     // search, the streaming focus given back, unused model requests released. An idle
     // world costs one test of one flag.
     void tick_upkeep(u64 now) {
         if (upkeep_wanted_) run_upkeep(now);
     }
-    // Work phase, step 9: seating and weapon requests.
+    // After the store's write: seating and weapon requests.
     void tick_requests(u64 now) {
         if (requests_pending_) run_requests(now);
     }
