@@ -338,12 +338,11 @@ TEST_F(XInputTest, TheKeyboardIsBusyWhileAKeyFrom1To254IsDown) {
         {8, 0x80, true},     {247, 0x80, true},  {248, 0x80, true}, {254, 0x80, true},
         {0x74, 0x7F, false}, {0x74, 0x81, true},
     };
-    pad::PadReader reader;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << c.code << " state " << int(c.state));
         u8 keyboard[256] = {};
         keyboard[c.code] = c.state;
-        EXPECT_EQ(reader.read(keyboard, 0).keyboard_busy, c.busy);
+        EXPECT_EQ(pad::any_key_down(keyboard), c.busy);
     }
 }
 
