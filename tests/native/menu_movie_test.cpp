@@ -46,6 +46,7 @@ menu::MenuView strength_page(i32 selected = 0) {
 }
 
 TEST(MenuMovieNaming, NamesAndIdsFollowTheModPositionAndMenuNumber) {
+    use_host_services(); // the names are owned texts: this test may run alone
     struct Case {
         u32 link_word; // mod count << 16 | mod index
         u16 menu_number;
