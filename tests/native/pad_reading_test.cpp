@@ -338,12 +338,11 @@ TEST_F(XInputTest, TheKeyboardIsBusyWhileAKeyFrom1To254IsDown) {
         {8, 0x80, true},     {247, 0x80, true},  {248, 0x80, true}, {254, 0x80, true},
         {0x74, 0x7F, false}, {0x74, 0x81, true},
     };
-    pad::PadReader reader;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << c.code << " state " << int(c.state));
         u8 keyboard[256] = {};
         keyboard[c.code] = c.state;
-        EXPECT_EQ(reader.read(keyboard, 0).keyboard_busy, c.busy);
+        EXPECT_EQ(pad::any_key_down(keyboard), c.busy);
     }
 }
 
@@ -375,8 +374,7 @@ class PadRuntimeTest : public ActionTest {
                 seen = {ctx.pad_buttons(), ctx.last_device_is_pad()};
                 return {};
             });
-            if (bound)
-                def.add_action("other", {keys::plain(keys::function_key(5))}, recorder("f5"));
+            if (bound) def.add_action("other", {keys::F5}, recorder("f5"));
         });
         mod.input_call();
     }
@@ -406,12 +404,11 @@ TEST_F(PadRuntimeTest, AHandlerSeesThisTicksButtonsAndTheDeviceUsedLast) {
     static u16 seen;
     static bool pad_last;
     set_up_with([](ModDefinition& def) {
-        def.add_action("look", {Hotkey{false, false, false, keys::function_key(5)}},
-                       [](ModContext& ctx) -> Status {
-                           seen = ctx.pad_buttons();
-                           pad_last = ctx.last_device_is_pad();
-                           return {};
-                       });
+        def.add_action("look", {keys::F5}, [](ModContext& ctx) -> Status {
+            seen = ctx.pad_buttons();
+            pad_last = ctx.last_device_is_pad();
+            return {};
+        });
     });
     seen = 0;
     pad_last = true;
