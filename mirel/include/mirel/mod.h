@@ -6,6 +6,7 @@
 #include "config/entry.h"
 #include "keys/names.h"
 #include "log/log.h"
+#include "mirel/events.h"
 #include "mirel/menu.h"
 #include "mirel/world.h"
 #include "sys/box.h"
@@ -97,6 +98,15 @@ class ModContext {
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
 
+    // Zones whose entry and exit come to the game-event handlers as `zone_entered` and
+    // `zone_left` (events.h), checked in the order added at each look at the player. Adding a
+    // name again replaces that zone in its place. `InvalidArgument` for an empty name, a
+    // number that is not finite, a negative radius or a box whose minimum exceeds its maximum.
+    Status add_zone(Str name, const Zone& zone);
+    // The zone is gone at once; being inside it ends without a `zone_left`. `NotFound` when
+    // no zone has that name.
+    Status remove_zone(Str name);
+
     // Images on the screen, drawn in the order added. `show_image` adds one or moves and
     // resizes the one of that name; x, y, width and height are in the menu movie's stage
     // units (its stage is 1280 by 720, scaled to the screen). `InvalidArgument` for an empty
@@ -123,6 +133,11 @@ class ModContext {
 // Start hooks run once, on the first tick with a player; unload hooks once, at unload.
 using Hook = Callback<Status(ModContext&)>;
 using ActionHandler = Callback<Status(ModContext&)>;
+// Handlers of events.h; a failure is logged and the other handlers and events still run.
+using GameEventHandler = Callback<Status(ModContext&, const GameEvent&)>;
+using EntityCreatedHandler = Callback<Status(ModContext&, const GameEntity&)>;
+// With the model identity read when the entity was first seen.
+using EntityRemovedHandler = Callback<Status(ModContext&, const GameEntity&, u64 model)>;
 
 struct Action {
     String name; // lower-case letters, digits and `_`
@@ -161,6 +176,16 @@ class ModDefinition {
     bool add_menu(Box<MenuSource> source);
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
+    // Every game event (events.h), for as long as the mod is loaded.
+    void on_game_event(GameEventHandler handler) { game_event_handlers_.push(std::move(handler)); }
+    // Entities of `kind` that appear in or leave the game's pool; those there when the mod
+    // starts are never announced.
+    void on_entity_created(EntityKind kind, EntityCreatedHandler handler) {
+        entity_created_.push(EntityCreated{kind, std::move(handler)});
+    }
+    void on_entity_removed(EntityKind kind, EntityRemovedHandler handler) {
+        entity_removed_.push(EntityRemoved{kind, std::move(handler)});
+    }
 
     // As `ModContext::setting`, for the set-up.
     Optional<Str> setting(Str key) const;
@@ -180,6 +205,17 @@ class ModDefinition {
     Vec<String> warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
+    struct EntityCreated {
+        EntityKind kind;
+        EntityCreatedHandler handler;
+    };
+    struct EntityRemoved {
+        EntityKind kind;
+        EntityRemovedHandler handler;
+    };
+    Vec<GameEventHandler> game_event_handlers_;
+    Vec<EntityCreated> entity_created_;
+    Vec<EntityRemoved> entity_removed_;
     Vec<ConfigEntry> config_;
 };
 

@@ -27,7 +27,14 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
             mode == StartMode::FirstInputCall ? now : 0),
       runner_(settings_.model_wait_ms, profiler_),
-      menus_(std::move(mod.menu_sources_), mod.menu_actions_) {}
+      menus_(std::move(mod.menu_sources_), mod.menu_actions_) {
+    for (GameEventHandler& handler : mod.game_event_handlers_)
+        events_.add_handler(std::move(handler));
+    for (auto& created : mod.entity_created_)
+        events_.add_created_handler(created.kind, std::move(created.handler));
+    for (auto& removed : mod.entity_removed_)
+        events_.add_removed_handler(removed.kind, std::move(removed.handler));
+}
 
 void Runtime::report_start(config::Warnings& config_warnings, String log_file) {
     for (String& warning : registration_warnings_) config_warnings.push(std::move(warning));

@@ -4,6 +4,7 @@
 
 #include "engine/controls.h"
 #include "engine/movie_store.h"
+#include "events/game_events.h"
 #include "keys/keyboard.h"
 #include "menu/menu_movie.h"
 #include "menu/menus.h"
@@ -79,6 +80,7 @@ class Runtime {
     void run_start_hooks(u64 now);
     void tell_start_warnings();
     void run_timers(u64 now);
+    void run_events(u64 now);
     void run_pending_actions(u64 now);
     void dispatch_fired(u64 now);
     void collect_menu_input(u64 now);
@@ -107,6 +109,7 @@ class Runtime {
     Timers timers_;
     storage::Store store_;
     World world_;
+    events::GameEvents events_;
 
     HomeThread home_;
     ActionRunner runner_;

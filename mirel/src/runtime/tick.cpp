@@ -39,7 +39,8 @@ void Runtime::run_tick(u64 now) {
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
-    // FIXME: game events, bus events and zone changes to the mod's handlers.
+    // FIXME: bus events to the mod's handlers, before the game's.
+    if (events_.wanted()) run_events(now);
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
     // FIXME: a menu-open request left by the controller picker opens the mod's first menu.
@@ -112,6 +113,11 @@ void Runtime::run_timers(u64 now) {
     if (timers_.none_due(now)) return;
     ModContext context(*this, now);
     timers_.run_due(context, now);
+}
+
+void Runtime::run_events(u64 now) {
+    ModContext context(*this, now);
+    events_.tick(now, context, profiler_);
 }
 
 void Runtime::run_pending_actions(u64 now) {
