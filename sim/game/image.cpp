@@ -1,5 +1,6 @@
 #include "game/image.h"
 
+#include "game/event_functions.h"
 #include "game/memory.h"
 #include "game/movie_exports.h"
 #include "game/world_functions.h"
@@ -72,6 +73,7 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
         for (int i = 0; i < native_count; ++i) add_native(i);
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
     if (options.world_exports) write_world_exports();
+    if (options.event_exports) write_event_exports();
 }
 
 // Each world function is a jump thunk in the code section to the stand-in's function,
@@ -82,6 +84,16 @@ void GameImage::write_world_exports() {
                       options_.world_exports_left_out.end(),
                       e.name) != options_.world_exports_left_out.end())
             continue;
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
+    }
+}
+
+void GameImage::write_event_exports() {
+    for (const WorldExport& e : event_exports()) {
+        const auto& out = options_.event_exports_left_out;
+        if (std::find(out.begin(), out.end(), e.name) != out.end()) continue;
         std::uint32_t thunk = place(16);
         write_thunk(thunk, e.target);
         add_export(e.name, thunk);
@@ -458,6 +470,11 @@ std::uint64_t GameImage::add_entity(EntityKind kind) {
                             std::uint64_t(index) * layout::record_sizes[k];
     model_.add_entity(address, kind);
     return address;
+}
+
+void GameImage::remove_entity(EntityKind kind, std::uint64_t address) {
+    record_flags(kind, record_index(kind, address)) &= ~layout::in_use_mask;
+    model_.remove_entity(address);
 }
 
 void GameImage::replace_entity(EntityKind kind, std::uint64_t address) {

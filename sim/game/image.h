@@ -79,6 +79,9 @@ struct ImageOptions {
     // those named here.
     bool world_exports = true;
     std::vector<std::string> world_exports_left_out;
+    // The game-event functions by their "mirel_events_*" names, less those named here.
+    bool event_exports = true;
+    std::vector<std::string> event_exports_left_out;
     bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
 };
 
@@ -131,6 +134,8 @@ class GameImage {
 
     // Entities in the pools. The address of the new record is returned.
     std::uint64_t add_entity(EntityKind kind);
+    // The record is free again and the entity gone from the model.
+    void remove_entity(EntityKind kind, std::uint64_t address);
     // A ped that the player global points to, with the player's character record.
     std::uint64_t add_player();
     void set_player(std::uint64_t ped);
@@ -186,6 +191,7 @@ class GameImage {
   private:
     void write_folder_imports();
     void write_world_exports();
+    void write_event_exports();
     void add_movie_store();
     void write_export_directory();
     std::uint32_t place(std::uint32_t size, bool mirel = false);

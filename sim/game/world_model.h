@@ -44,6 +44,7 @@ struct PedWorld {
     std::array<float, damage_types> damage{};
     bool damage_unreadable = false;
     std::vector<bool> slot_unlimited; // one per weapon slot record
+    std::int32_t state = 0;           // the game's ped state; 5 and 6 are dead
 };
 
 // What a probe finds; ready with a hit by default.
@@ -89,7 +90,17 @@ struct ModelRequests {
     std::uint32_t next_id = 1;
 };
 
+// The player's side the game events read: wanted level, interior, the map's waypoint.
+struct PlayerState {
+    std::int32_t wanted_level = 0;
+    bool inside = false;
+    std::uint32_t interior = 0;
+    bool waypoint = false;
+    float waypoint_x = 0, waypoint_y = 0;
+};
+
 struct WorldModel {
+    PlayerState player;
     ShapeTests shape_tests;
     GroundModel ground;
     ModelRequests model_requests;

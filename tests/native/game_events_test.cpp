@@ -1,5 +1,6 @@
 // Game events from two player samples made by hand: the player's life, seats, weapons, wanted
 // level, interiors, waypoints with their reach distances, zones, and the entity lists' merge.
+#include "event_lines.h"
 #include "module_fixture.h"
 
 #include "events/changes.h"
@@ -19,61 +20,6 @@ class GameEventsTest : public ::testing::Test {
   protected:
     void SetUp() override { use_host_services(); }
 };
-
-std::string str(Str s) {
-    return std::string(s.data(), s.size());
-}
-
-std::string hex(u64 v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-std::string num(float v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-
-std::string seat(Seat s) {
-    return std::to_string(int(s.role)) + "," + std::to_string(s.index);
-}
-
-// An event as one line: its name and the fields of its kind.
-std::string line(const GameEvent& e) {
-    std::string out = str(game_event_name(e.kind));
-    switch (e.kind) {
-    case GameEventKind::player_spawned:
-        return out + " ped " + hex(e.entity.address) + " handle " + hex(e.entity.handle.words[0]);
-    case GameEventKind::player_model_changed:
-        return out + " " + hex(e.previous_model) + " " + hex(e.model);
-    case GameEventKind::entered_vehicle:
-        return out + " " + seat(e.seat) + " vehicle " + hex(e.entity.address);
-    case GameEventKind::left_vehicle:
-        return out + " " + seat(e.previous_seat);
-    case GameEventKind::switched_seat:
-        return out + " " + seat(e.previous_seat) + " " + seat(e.seat) + " vehicle " +
-               hex(e.entity.address);
-    case GameEventKind::weapon_changed:
-        return out + " " + (e.previously_armed ? "armed " : "unarmed ") + hex(e.previous_weapon) +
-               (e.armed ? " armed " : " unarmed ") + hex(e.weapon);
-    case GameEventKind::wanted_level_changed:
-        return out + " " + std::to_string(e.previous_wanted_level) + " " +
-               std::to_string(e.wanted_level);
-    case GameEventKind::interior_changed:
-        return out + " " + (e.previously_inside ? "in " : "out ") + hex(e.previous_interior) +
-               (e.inside ? " in " : " out ") + hex(e.interior);
-    case GameEventKind::waypoint_set:
-    case GameEventKind::waypoint_reached:
-        return out + " " + num(e.x) + " " + num(e.y);
-    case GameEventKind::zone_entered:
-    case GameEventKind::zone_left:
-        return out + " " + str(e.zone.view());
-    default:
-        return out;
-    }
-}
 
 constexpr u64 ped_a = 0x1000, car = 0x2000, van = 0x3000;
 constexpr u32 pistol = 0x1B06D571, unarmed = 0xA2719263, rifle = 0x83BF0278;
