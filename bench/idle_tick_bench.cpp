@@ -34,8 +34,11 @@ TimerLoad g_load;
 
 void timed_setup(mirel::ModDefinition& mod) {
     mod.add_action("start", [](mirel::ModContext& ctx) -> mirel::Status {
-        for (int i = 0; i < g_load.quiet; ++i) ctx.every(1000000000, [](mirel::ModContext&) {});
-        for (int i = 0; i < g_load.busy; ++i) ctx.every(g_load.busy_ms, [](mirel::ModContext&) {});
+        for (int i = 0; i < g_load.quiet; ++i)
+            ctx.timers().every(1000000000, [](mirel::ModContext&) -> mirel::Status { return {}; });
+        for (int i = 0; i < g_load.busy; ++i)
+            ctx.timers().every(g_load.busy_ms,
+                               [](mirel::ModContext&) -> mirel::Status { return {}; });
         return {};
     });
 }

@@ -25,7 +25,7 @@ mirel::menu::MenuView root_page(mirel::i32 selected) {
         mirel::menu::ViewRow row;
         row.label.append(mirel::Str::from_cstr(labels[i]));
         if (i) row.value.append(mirel::Str::from_cstr(levels[i % 3]));
-        row.kind = i == 0 ? RowKind::button : RowKind::submenu;
+        row.kind = i == 0 ? RowKind::Button : RowKind::Submenu;
         v.rows.push(std::move(row));
     }
     v.selected = selected;

@@ -22,7 +22,7 @@ class BenchMenu : public mirel::MenuSource {
     mirel::Result<mirel::Page> build_root_page(mirel::ModContext&) override {
         mirel::Vec<mirel::Row> rows;
         for (int i = 0; i < 14; ++i) {
-            rows.push(mirel::Row::make("Strength", mirel::RowKind::submenu));
+            rows.push(mirel::Row::make("Strength", mirel::RowKind::Submenu));
             rows.back().set_value("80%").set_help("Press Enter to pick a level");
         }
         return mirel::Page::make("Fitness", std::move(rows));
@@ -34,7 +34,7 @@ class BenchMenu : public mirel::MenuSource {
 };
 
 void menu_setup(mirel::ModDefinition& mod) {
-    mod.add_menu(mirel::make_box<BenchMenu>());
+    (void)mod.add_menu(mirel::make_box<BenchMenu>());
 }
 constexpr mirel::ModEntry menu_mod = {"bench-menu", "1.0", &menu_setup};
 

@@ -19,9 +19,10 @@ mirel::String key_of(int i) {
 void fill_setup(mirel::ModDefinition& mod) {
     mod.add_action("fill", [](mirel::ModContext& ctx) -> mirel::Status {
         // The fitness mod's shape: a repeating 200 ms timer waits between its ticks.
-        ctx.every(200, [](mirel::ModContext&) {});
+        ctx.timers().every(200, [](mirel::ModContext&) -> mirel::Status { return {}; });
         for (int i = 0; i < entries; ++i)
-            if (mirel::Status set = ctx.set_uint(key_of(i), mirel::u64(i)); !set) return set;
+            if (mirel::Status set = ctx.store().set_uint(key_of(i), mirel::u64(i)); !set)
+                return set;
         return {};
     });
 }

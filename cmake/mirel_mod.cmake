@@ -4,7 +4,8 @@ if(MIREL_WIN64)
   file(GLOB MIREL_STD_SUPPORT_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/mirel/src/std_support/*.cpp)
   add_library(mirel_std_support STATIC ${MIREL_STD_SUPPORT_SOURCES})
-  target_include_directories(mirel_std_support PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src
+  target_include_directories(mirel_std_support PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/include
+                             ${CMAKE_SOURCE_DIR}/mirel-rt/src
                              ${CMAKE_SOURCE_DIR}/mirel/include ${CMAKE_SOURCE_DIR}/mirel/src)
   target_compile_options(mirel_std_support PRIVATE ${MIREL_MODULE_FLAGS})
 endif()
@@ -15,11 +16,17 @@ endif()
 #     and headers, for test programs, benchmarks and fuzz targets that link it directly;
 #   - on the native build, <name>-sim (or <program>): mirel-sim with the mod linked in, which
 #     runs its scenarios and plays it in the terminal (--play).
-# A mod's sources include "mirel/mod.h" and define `mirel::linked_mod`.
+# A mod's sources include "mirel/mod.h" and define `mirel::linked_mod`. They see the public
+# headers only (mirel/include and the vocabulary of mirel-rt/include): the framework's own
+# headers under mirel/src and mirel-rt/src are not on their path, so that what a mod uses is
+# what the framework promises to keep.
 function(mirel_add_mod name)
   cmake_parse_arguments(MOD "" "SIM" "SOURCES" ${ARGN})
   add_library(${name}_code OBJECT ${MOD_SOURCES})
-  target_link_libraries(${name}_code PUBLIC mirel_framework)
+  target_include_directories(${name}_code PRIVATE ${CMAKE_SOURCE_DIR}/mirel/include
+                             ${CMAKE_SOURCE_DIR}/mirel-rt/include)
+  # Built before the mod, for the generated sources the runtime's objects need.
+  add_dependencies(${name}_code mirel_framework)
   target_compile_options(${name}_code PRIVATE ${MIREL_MODULE_FLAGS})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports an overlap inside the library's own std::string code (`"" + to_string(n)`
@@ -35,7 +42,8 @@ function(mirel_add_mod name)
   add_library(${name}_linked INTERFACE)
   target_sources(${name}_linked INTERFACE $<TARGET_OBJECTS:mirel_rt>
                  $<TARGET_OBJECTS:mirel_framework> $<TARGET_OBJECTS:${name}_code>)
-  target_include_directories(${name}_linked INTERFACE ${CMAKE_SOURCE_DIR}/mirel-rt/src
+  target_include_directories(${name}_linked INTERFACE ${CMAKE_SOURCE_DIR}/mirel-rt/include
+                             ${CMAKE_SOURCE_DIR}/mirel-rt/src
                              ${CMAKE_SOURCE_DIR}/mirel/include ${CMAKE_SOURCE_DIR}/mirel/src)
 
   if(NOT MIREL_WIN64 AND NOT MIREL_FUZZ)
@@ -56,7 +64,8 @@ function(mirel_add_mod name)
                 $<TARGET_OBJECTS:${name}_code> ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/forward_stubs.cpp
                 ${CMAKE_SOURCE_DIR}/mirel-rt/src/win32/dll_entry.cpp
                 ${CMAKE_SOURCE_DIR}/cmake/mirel-mod.def)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/src)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/mirel-rt/include
+                               ${CMAKE_SOURCE_DIR}/mirel-rt/src)
     target_compile_options(${name} PRIVATE ${MIREL_MODULE_FLAGS})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_options(${name} PRIVATE -nostdlib -nostartfiles -static-libgcc

@@ -54,7 +54,8 @@ if(MIREL_BENCH)
   # The fake process's window, keyboard and controller functions count what an idle tick asks
   # Windows.
   add_executable(mirel_bench ${BENCH_SOURCES} tests/native/fake_process.cpp
-                 tests/native/fake_windows.cpp tests/native/fake_xinput.cpp)
+                 tests/native/fake_windows.cpp tests/native/fake_xinput.cpp
+                 tests/native/fake_bus_memory.cpp)
   target_include_directories(mirel_bench PRIVATE tests/native)
   target_link_libraries(mirel_bench PRIVATE mirel_module mirel_sim benchmark::benchmark pthread)
   target_compile_options(mirel_bench PRIVATE ${MIREL_WARNINGS})
@@ -71,7 +72,7 @@ include(${CMAKE_SOURCE_DIR}/tests/mods/mods.cmake)
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(native)
 # The scenarios of test mods, each mod linked into its own program.
-foreach(name pads images)
+foreach(name pads images tour)
   add_test(NAME native_scenario_${name}
            COMMAND mirel-${name}-sim --quiet --script ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -31,7 +31,8 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-images mirel-menus mirel-stdlib xinput1_4 stand-in-other-program)
+                 mirel-world mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4
+                 stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 # The tests of which window is in front need real windows, so Wine needs a display: a virtual
@@ -66,14 +67,14 @@ add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave)
+add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave mirel-tour)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(wine ${WINE})
 # Buttons named in a scenario, as the mod that reports its controller input sees them; images
 # and a restart, on the mod that places them.
-foreach(name pads images)
+foreach(name pads images tour)
   add_test(NAME wine_scenario_${name}
            COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-${name}.dll --script
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
@@ -94,9 +95,11 @@ foreach(name demo failed_expectation parse_error pads images two_mods two_mods_l
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")
 endforeach()
 
-# Mods that use what a mod's DLL doesn't have, built only by the test that expects each build
-# to fail with one message naming what the mod used.
-foreach(broken iostream thread global_string map printf throw typeid)
+# Mods that use what a mod's DLL doesn't have, or include a header of the framework's own,
+# built only by the test that expects each build to fail with one message naming what the mod
+# used.
+foreach(broken iostream thread global_string map printf throw typeid runtime_header
+        framework_header)
   mirel_add_mod(mirel-broken-${broken} SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/broken/${broken}.cpp)
   set_target_properties(mirel-broken-${broken} mirel-broken-${broken}_code PROPERTIES
                         EXCLUDE_FROM_ALL ON)

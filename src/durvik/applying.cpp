@@ -2,9 +2,9 @@
 
 #include "durvik/effects.h"
 #include "durvik/upkeep.h"
-#include "engine/shown.h"
-#include "log/log.h"
-#include "sys/format.h"
+#include "mirel/format.h"
+#include "mirel/log.h"
+#include "mirel/shown.h"
 
 namespace durvik {
 namespace {

@@ -1,6 +1,6 @@
 #include "durvik/catalogue.h"
 
-#include "sys/fatal.h"
+#include "mirel/fatal.h"
 
 namespace durvik {
 namespace {

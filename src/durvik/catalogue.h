@@ -2,9 +2,9 @@
 // which game values it drives and how a slider turns into each of them.
 #pragma once
 
-#include "sys/abi.h"
-#include "sys/optional.h"
-#include "sys/str.h"
+#include "mirel/abi.h"
+#include "mirel/optional.h"
+#include "mirel/str.h"
 
 namespace durvik {
 

@@ -1,8 +1,8 @@
 #include "durvik/fitness_stats.h"
 
 #include "engine/player.h"
-#include "engine/shown.h"
-#include "log/log.h"
+#include "mirel/log.h"
+#include "mirel/shown.h"
 
 namespace durvik {
 namespace {

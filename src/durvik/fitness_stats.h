@@ -7,7 +7,7 @@
 #include "engine/entity.h"
 #include "engine/native_table.h"
 #include "engine/stats.h"
-#include "sys/vec.h"
+#include "mirel/vec.h"
 
 namespace durvik {
 

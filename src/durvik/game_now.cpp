@@ -1,6 +1,6 @@
 #include "durvik/game_now.h"
 
-#include "sys/format.h"
+#include "mirel/format.h"
 
 namespace durvik {
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "durvik/fitness_stats.h"
-#include "sys/string.h"
+#include "mirel/string.h"
 
 namespace durvik {
 

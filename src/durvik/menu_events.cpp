@@ -7,7 +7,7 @@
 #include "durvik/menu_root.h"
 #include "durvik/notices.h"
 #include "durvik/upkeep.h"
-#include "sys/format.h"
+#include "mirel/format.h"
 
 namespace durvik {
 namespace {
@@ -44,13 +44,13 @@ void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
     save_choices(state, ctx);
     if (!on) {
         // The meters keep what they hold and drain as the game decides.
-        ctx.notify(focus_switched(false));
+        (void)ctx.notify(focus_switched(false));
         return;
     }
     engine::build_native_table(state.natives);
     if (Optional<PlayerEntity> player = player_entity())
         meter_set_up(state.natives, player.value().handle);
-    ctx.notify(focus_switched(true));
+    (void)ctx.notify(focus_switched(true));
 }
 
 void switch_infinite_stamina(ModState& state, ModContext& ctx, bool on) {
@@ -59,13 +59,13 @@ void switch_infinite_stamina(ModState& state, ModContext& ctx, bool on) {
     if (on) {
         // The upkeep starts now rather than at the next timer tick.
         mod_tick(state);
-        ctx.notify(stamina_on);
+        (void)ctx.notify(stamina_on);
         return;
     }
     engine::build_native_table(state.natives);
     if (Optional<PlayerEntity> player = player_entity())
         stamina_restore(state.natives, player.value());
-    ctx.notify(stamina_off);
+    (void)ctx.notify(stamina_off);
 }
 
 void switch_lock(ModState& state, ModContext& ctx, bool on) {
@@ -99,7 +99,7 @@ void root_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row)
     if (row == root_row::max_all) {
         max_all(state);
         save_choices(state, ctx);
-        ctx.notify(max_all_done);
+        (void)ctx.notify(max_all_done);
         show_root_in_place(state, pages);
         return;
     }
@@ -121,7 +121,7 @@ void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a,
         state.tries = 0;
     }
     save_choices(state, ctx);
-    ctx.notify(mirel::format("{}: {}%", label(a), level));
+    (void)ctx.notify(mirel::format("{}: {}%", label(a), level));
     replace_top(pages, picker_page(state, a));
     refresh_root_below(state, pages);
 }
@@ -131,7 +131,7 @@ void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
     state.chosen &= AttributeMask(~bit(Attribute::weight));
     state.pending &= AttributeMask(~bit(Attribute::weight));
     save_choices(state, ctx);
-    ctx.notify(weight_to_game);
+    (void)ctx.notify(weight_to_game);
     replace_top(pages, picker_page(state, Attribute::weight));
     refresh_root_below(state, pages);
 }

@@ -1,7 +1,7 @@
 #include "durvik/menu_picker.h"
 
 #include "durvik/game_now.h"
-#include "sys/format.h"
+#include "mirel/format.h"
 
 namespace durvik {
 namespace {
@@ -86,13 +86,13 @@ mirel::Page picker_page(ModState& state, Attribute a) {
     mirel::Vec<Row> rows;
     for (u32 r = 0; r < picker_levels; ++r) {
         const u32 level = r * picker_step;
-        Row row = Row::make(level_label(level), RowKind::button);
+        Row row = Row::make(level_label(level), RowKind::Button);
         if (level == state.slider(a) && !game_decides(state, a)) row.set_value(selected_value);
         row.help = help.clone();
         rows.push(std::move(row));
     }
     if (a == Attribute::weight) {
-        Row row = Row::make(game_decides_label, RowKind::button);
+        Row row = Row::make(game_decides_label, RowKind::Button);
         if (game_decides(state, a)) row.set_value(selected_value);
         row.help = format("{} {}", game_decides_help, now.help);
         rows.push(std::move(row));

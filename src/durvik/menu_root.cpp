@@ -1,7 +1,7 @@
 #include "durvik/menu_root.h"
 
 #include "durvik/game_now.h"
-#include "sys/format.h"
+#include "mirel/format.h"
 
 namespace durvik {
 namespace {
@@ -49,7 +49,7 @@ void write_fixed_row(Row& row, const FixedRow& fixed, RowKind kind, Str value) {
 }
 
 RowKind switch_kind(bool on) {
-    return on ? RowKind::switch_on : RowKind::switch_off;
+    return on ? RowKind::SwitchOn : RowKind::SwitchOff;
 }
 
 // "100% | app 4/4 100/100"; "game | ..." while the game decides the weight.
@@ -64,7 +64,7 @@ void append_attribute_value(String& out, const ModState& state, Attribute a) {
 
 void write_attribute_row(Row& row, ModState& state, Attribute a) {
     set_text(row.label, label(a));
-    row.kind = RowKind::submenu;
+    row.kind = RowKind::Submenu;
     row.value.clear();
     append_attribute_value(row.value, state, a);
     set_text(row.help, info(a).help);
@@ -102,7 +102,7 @@ void write_root_rows(ModState& state, mirel::Vec<Row>& rows) {
     rows.truncate(root_row_count);
     rows.reserve(root_row_count);
     while (rows.size() < root_row_count) rows.push(Row{});
-    write_fixed_row(rows[root_row::max_all], max_all_row, RowKind::button, "100%");
+    write_fixed_row(rows[root_row::max_all], max_all_row, RowKind::Button, "100%");
     Row& focus = rows[root_row::infinite_focus];
     write_fixed_row(focus, focus_row, switch_kind(state.infinite_focus), "");
     write_focus_meter(focus.value, state.natives);

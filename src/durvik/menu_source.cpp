@@ -15,30 +15,27 @@ using mirel::Status;
 
 class FitnessMenu final : public mirel::MenuSource {
   public:
-    explicit FitnessMenu(SharedState state) : state_(std::move(state)) {}
-
     // The menu may open before the first player: it shows, and changes, the stored choices.
     Result<Page> build_root_page(ModContext& ctx) override {
-        read_choices_once(*state_, ctx);
-        return root_page(*state_);
+        ModState& state = ctx.state<ModState>();
+        read_choices_once(state, ctx);
+        return root_page(state);
     }
 
     // Every event reports success: what goes wrong in the game shows on the page and in the
     // log lines of the writes.
     Status handle_event(ModContext& ctx, PageStack& pages, const mirel::MenuEvent& event) override {
-        read_choices_once(*state_, ctx);
-        handle_menu_event(*state_, ctx, pages, event);
+        ModState& state = ctx.state<ModState>();
+        read_choices_once(state, ctx);
+        handle_menu_event(state, ctx, pages, event);
         return {};
     }
-
-  private:
-    SharedState state_;
 };
 
 } // namespace
 
-mirel::Box<mirel::MenuSource> make_fitness_menu(SharedState state) {
-    return mirel::make_box<FitnessMenu>(std::move(state));
+mirel::Box<mirel::MenuSource> make_fitness_menu() {
+    return mirel::make_box<FitnessMenu>();
 }
 
 } // namespace durvik

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "durvik/state.h"
+#include "mirel/box.h"
 #include "mirel/menu.h"
-#include "sys/box.h"
 
 namespace durvik {
 
-mirel::Box<mirel::MenuSource> make_fitness_menu(SharedState state);
+// Reaches the mod's `ModState` through the context.
+mirel::Box<mirel::MenuSource> make_fitness_menu();
 
 } // namespace durvik

@@ -16,37 +16,43 @@ using mirel::Status;
 constexpr mirel::u64 mod_tick_ms = 200;
 
 void set_up(mirel::ModDefinition& mod) {
-    SharedState state = SharedState::make();
+    mod.make_state<ModState>();
 
-    mod.on_start([state](ModContext& ctx) -> Status {
-        read_choices_once(*state, ctx);
-        mirel::engine::build_native_table(state->natives);
+    mod.on_start([](ModContext& ctx) -> Status {
+        ModState& state = ctx.state<ModState>();
+        read_choices_once(state, ctx);
+        mirel::engine::build_native_table(state.natives);
         ctx.log("durvik v0.2.10 ready");
-        ctx.every(mod_tick_ms, [state](ModContext&) { mod_tick(*state); });
+        ctx.timers().every(mod_tick_ms, [](ModContext& c) -> Status {
+            mod_tick(c.state<ModState>());
+            return {};
+        });
         return {};
     });
-    mod.on_unload([state](ModContext&) -> Status {
-        restore_at_unload(state->natives);
+    mod.on_unload([](ModContext& ctx) -> Status {
+        restore_at_unload(ctx.state<ModState>().natives);
         return {};
     });
 
-    mod.add_action("max_all_fitness_stats", [state](ModContext& ctx) -> Status {
-        read_choices_once(*state, ctx);
-        max_all(*state);
-        save_choices(*state, ctx);
-        ctx.notify(max_all_done);
+    mod.add_action("max_all_fitness_stats", [](ModContext& ctx) -> Status {
+        ModState& state = ctx.state<ModState>();
+        read_choices_once(state, ctx);
+        max_all(state);
+        save_choices(state, ctx);
+        (void)ctx.notify(max_all_done);
         return {};
     });
     // The next mod tick starts the upkeep.
-    mod.add_action("toggle_infinite_focus", [state](ModContext& ctx) -> Status {
-        read_choices_once(*state, ctx);
-        state->infinite_focus = !state->infinite_focus;
-        save_choices(*state, ctx);
-        ctx.notify(focus_switched(state->infinite_focus));
+    mod.add_action("toggle_infinite_focus", [](ModContext& ctx) -> Status {
+        ModState& state = ctx.state<ModState>();
+        read_choices_once(state, ctx);
+        state.infinite_focus = !state.infinite_focus;
+        save_choices(state, ctx);
+        (void)ctx.notify(focus_switched(state.infinite_focus));
         return {};
     });
     // F10 by default.
-    (void)mod.add_menu(make_fitness_menu(state));
+    (void)mod.add_menu(make_fitness_menu());
 }
 
 } // namespace

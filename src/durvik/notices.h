@@ -1,7 +1,7 @@
 // Player notifications that both the actions and the menu show.
 #pragma once
 
-#include "sys/str.h"
+#include "mirel/str.h"
 
 namespace durvik {
 

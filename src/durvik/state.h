@@ -1,12 +1,9 @@
 // durvik's one mod state: the player's choices, the put-back in progress, the switches and
-// what the game was found to have. Shared by the hooks, the actions and the timer, which the
-// runtime never runs at the same time.
+// what the game was found to have. The runtime owns it; the hooks, the actions, the timer and
+// the menu reach it through their context, and the runtime never runs two of them at once.
 #pragma once
 
 #include "durvik/fitness_stats.h"
-#include "sys/memory.h"
-
-#include <utility>
 
 namespace durvik {
 
@@ -34,30 +31,6 @@ struct ModState {
     AttributeMask weight_adjusted(AttributeMask mask) const {
         return weight_set ? mask : AttributeMask(mask & ~bit(Attribute::weight));
     }
-};
-
-// Shared ownership of the mod state among the runtime's callbacks: the last one dropped
-// destroys it. Not thread-safe, as the handlers are never run at once.
-class SharedState {
-  public:
-    static SharedState make() { return SharedState(mirel::sys::create<Block>()); }
-    SharedState(const SharedState& other) : block_(other.block_) { ++block_->count; }
-    SharedState& operator=(const SharedState&) = delete;
-    SharedState(SharedState&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-    ~SharedState() {
-        if (block_ && --block_->count == 0) mirel::sys::destroy(block_);
-    }
-
-    ModState& operator*() const { return block_->state; }
-    ModState* operator->() const { return &block_->state; }
-
-  private:
-    struct Block {
-        usize count = 1;
-        ModState state;
-    };
-    explicit SharedState(Block* block) : block_(block) {}
-    Block* block_;
 };
 
 } // namespace durvik

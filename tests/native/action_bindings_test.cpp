@@ -148,7 +148,7 @@ TEST_F(ActionBindingsTest, WarningsAndActionLinesAtStartUp) {
         set_up_with([&c](ModDefinition& def) {
             for (const Registration& r : c.registrations) {
                 if (r.menu) {
-                    def.add_menu(scripted_menu(menu_script));
+                    EXPECT_TRUE(def.add_menu(scripted_menu(menu_script)));
                     continue;
                 }
                 Str name(r.name.data(), r.name.size());

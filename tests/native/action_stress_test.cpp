@@ -79,9 +79,10 @@ TEST_F(ActionStressTest, AnUnloadGetsInBetweenTheTicksOfAThreadThatKeepsCallingI
     g_runs[0] = 0;
     set_up_with([](ModDefinition& def) {
         def.add_action("start", [](ModContext& ctx) -> Status {
-            ctx.every(1, [](ModContext&) {
+            ctx.timers().every(1, [](ModContext&) -> Status {
                 g_runs[0].fetch_add(1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return {};
             });
             return {};
         });

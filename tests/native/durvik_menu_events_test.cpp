@@ -27,6 +27,8 @@ using Kind = MenuEvent::Kind;
 std::function<void(ModContext&)> g_step;
 
 void lender_setup(ModDefinition& mod) {
+    // The menu finds durvik's state through the context, as in durvik itself.
+    mod.make_state<durvik::ModState>();
     mod.add_action("step", [](ModContext& ctx) -> Status {
         if (g_step) g_step(ctx);
         return {};
@@ -86,9 +88,8 @@ class DurvikMenuEventsTest : public ModuleTest {
         ped = image.add_player();
         // The module's allocator is there once the module has started.
         mod.input_call();
-        durvik::SharedState shared = durvik::SharedState::make();
-        state = &*shared;
-        menu = durvik::make_fitness_menu(shared);
+        in_handler([&](ModContext& ctx) { state = &ctx.state<durvik::ModState>(); });
+        menu = durvik::make_fitness_menu();
     }
     void TearDown() override {
         for (const auto& e : image.model().protocol_errors) ADD_FAILURE() << e;
@@ -124,14 +125,14 @@ class DurvikMenuEventsTest : public ModuleTest {
     std::optional<i64> stored_int(const char* key) {
         std::optional<i64> out;
         in_handler([&](ModContext& ctx) {
-            if (Optional<i64> v = ctx.get_int(Str::from_cstr(key))) out = v.value();
+            if (Optional<i64> v = ctx.store().get_int(Str::from_cstr(key))) out = v.value();
         });
         return out;
     }
     std::optional<bool> stored_bool(const char* key) {
         std::optional<bool> out;
         in_handler([&](ModContext& ctx) {
-            if (Optional<bool> v = ctx.get_bool(Str::from_cstr(key))) out = v.value();
+            if (Optional<bool> v = ctx.store().get_bool(Str::from_cstr(key))) out = v.value();
         });
         return out;
     }
@@ -304,7 +305,7 @@ TEST_F(DurvikMenuEventsTest, InfiniteFocusSetsTheMetersUpWhenSwitchedOn) {
     // Rebuilt where the player is, with the meter it now shows.
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages.top().selected, 1u);
-    EXPECT_EQ(pages.top().rows[1].kind, RowKind::switch_on);
+    EXPECT_EQ(pages.top().rows[1].kind, RowKind::SwitchOn);
     EXPECT_EQ(value(0, 1), "100%");
 
     // Off writes nothing: the meters drain as the game decides.
@@ -314,7 +315,7 @@ TEST_F(DurvikMenuEventsTest, InfiniteFocusSetsTheMetersUpWhenSwitchedOn) {
     EXPECT_FALSE(state->infinite_focus);
     EXPECT_EQ(player().meters[0].fills, fills);
     EXPECT_EQ(stored_bool("durvik.infinite_focus"), false);
-    EXPECT_EQ(pages.top().rows[1].kind, RowKind::switch_off);
+    EXPECT_EQ(pages.top().rows[1].kind, RowKind::SwitchOff);
     EXPECT_EQ(value(0, 1), "30%");
     EXPECT_EQ(notifications(), (std::vector<std::string>{"Infinite Focus / Special Ability: ON",
                                                          "Infinite Focus / Special Ability: OFF"}));
@@ -330,14 +331,14 @@ TEST_F(DurvikMenuEventsTest, InfiniteStaminaStartsAtOnceAndGivesTheGameItsOwnWhe
     EXPECT_EQ(player().stamina_recharge, 10.0f);
     EXPECT_EQ(player().stamina, 100.0f);
     EXPECT_EQ(stored_bool("durvik.infinite_stamina"), true);
-    EXPECT_EQ(pages.top().rows[2].kind, RowKind::switch_on);
+    EXPECT_EQ(pages.top().rows[2].kind, RowKind::SwitchOn);
 
     send(toggled(2, false));
     EXPECT_FALSE(player().flags[stamina_ped_flag]);
     EXPECT_EQ(player().stamina_drain, 1.0f);
     EXPECT_EQ(player().stamina_recharge, 1.0f);
     EXPECT_EQ(stored_bool("durvik.infinite_stamina"), false);
-    EXPECT_EQ(pages.top().rows[2].kind, RowKind::switch_off);
+    EXPECT_EQ(pages.top().rows[2].kind, RowKind::SwitchOff);
     EXPECT_EQ(notifications(),
               (std::vector<std::string>{"Infinite Stamina: ON", "Infinite Stamina: OFF"}));
 }
@@ -368,7 +369,7 @@ TEST_F(DurvikMenuEventsTest, TheLockChoosesEveryValueAndPutsThemBackQuietly) {
     EXPECT_EQ(stored_bool("durvik.lock_stats"), true);
     EXPECT_EQ(stored_int("durvik.chosen"), 2047);
     EXPECT_EQ(pages.top().selected, 3u);
-    EXPECT_EQ(pages.top().rows[3].kind, RowKind::switch_on);
+    EXPECT_EQ(pages.top().rows[3].kind, RowKind::SwitchOn);
     EXPECT_EQ(value(0, strength_row), "60% applying… | 60/100");
     EXPECT_EQ(value(0, weight_row), "game | 0/100");
 
@@ -376,7 +377,7 @@ TEST_F(DurvikMenuEventsTest, TheLockChoosesEveryValueAndPutsThemBackQuietly) {
     EXPECT_FALSE(state->lock);
     EXPECT_EQ(state->chosen, durvik::all_attributes); // the choices stay chosen
     EXPECT_EQ(stored_bool("durvik.lock_stats"), false);
-    EXPECT_EQ(pages.top().rows[3].kind, RowKind::switch_off);
+    EXPECT_EQ(pages.top().rows[3].kind, RowKind::SwitchOff);
     EXPECT_TRUE(notifications().empty());
     EXPECT_EQ(logged("durvik: Lock on: putting your values back (stats 0x3FF)"), 1);
 }

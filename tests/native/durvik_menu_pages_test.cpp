@@ -75,13 +75,13 @@ TEST_F(DurvikMenuPagesTest, TheRootPageHasMaxAllTheSwitchesAndOneRowPerAttribute
         const char* help;
     };
     const Fixed fixed[] = {
-        {"Max All Fitness Stats (1-Click)", RowKind::button, "100%",
+        {"Max All Fitness Stats (1-Click)", RowKind::Button, "100%",
          "Sets every stat below to 100% (Body: Weight excepted) and fills the Focus meter."},
-        {"Infinite Focus / Special Ability", RowKind::switch_off, "0%",
+        {"Infinite Focus / Special Ability", RowKind::SwitchOff, "0%",
          "Continuously fills and unlocks Special Ability / Focus meter"},
-        {"Infinite Stamina (Zero Depletion)", RowKind::switch_off, "",
+        {"Infinite Stamina (Zero Depletion)", RowKind::SwitchOff, "",
          "Disables stamina drain and sets recharge multiplier to 10.0x"},
-        {"Keep Custom Stat Levels Locked", RowKind::switch_off, "",
+        {"Keep Custom Stat Levels Locked", RowKind::SwitchOff, "",
          "Every 3 seconds, puts your slider values back if the game changed them (training, "
          "eating, missions). Off: the values you picked are still put back after every load, "
          "but the game may change them while you play."},
@@ -94,7 +94,7 @@ TEST_F(DurvikMenuPagesTest, TheRootPageHasMaxAllTheSwitchesAndOneRowPerAttribute
     }
     for (usize r = 4; r < 15; ++r) {
         EXPECT_EQ(text(page.rows[r].label), attribute_labels[r - 4]) << r;
-        EXPECT_EQ(page.rows[r].kind, RowKind::submenu) << r;
+        EXPECT_EQ(page.rows[r].kind, RowKind::Submenu) << r;
     }
 
     // The attribute's help, then what the game holds now, long and short.
@@ -125,67 +125,67 @@ TEST_F(DurvikMenuPagesTest, RootRowsFollowTheStateAndTheGame) {
     const Case cases[] = {
         {"meter", no_skip,
          [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.85f; }, 1, "85%",
-         RowKind::switch_off},
+         RowKind::SwitchOff},
         {"meter rounds", no_skip,
          [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.425f; }, 1, "43%",
-         RowKind::switch_off},
+         RowKind::SwitchOff},
         {"meter in use, focus on", no_skip,
          [](ModState& s, game::Entity& p, game::GameImage&) {
              s.infinite_focus = true;
              p.meters[0].fill = 1.0f;
              p.meters[0].active = true;
          },
-         1, "100% ACT", RowKind::switch_on},
+         1, "100% ACT", RowKind::SwitchOn},
         {"meter over full", no_skip,
          [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 1.5f; }, 1, "100%",
-         RowKind::switch_off},
+         RowKind::SwitchOff},
         {"only the first meter counts", no_skip,
          [](ModState&, game::Entity& p, game::GameImage&) {
              p.meters[0].fill = 0.2f;
              p.meters[1].fill = 0.9f;
              p.meters[1].active = true;
          },
-         1, "20%", RowKind::switch_off},
+         1, "20%", RowKind::SwitchOff},
         {"no player", no_skip,
          [](ModState&, game::Entity&, game::GameImage& i) { i.set_player(0); }, 1, "--",
-         RowKind::switch_off},
+         RowKind::SwitchOff},
         {"no meter function", int(Native::ability_meter),
          [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.5f; }, 1, "--",
-         RowKind::switch_off},
+         RowKind::SwitchOff},
         {"no in-use function", int(Native::ability_active),
          [](ModState&, game::Entity& p, game::GameImage&) {
              p.meters[0].fill = 0.5f;
              p.meters[0].active = true;
          },
-         1, "50%", RowKind::switch_off},
+         1, "50%", RowKind::SwitchOff},
         {"stamina on", no_skip,
          [](ModState& s, game::Entity&, game::GameImage&) { s.infinite_stamina = true; }, 2, "",
-         RowKind::switch_on},
+         RowKind::SwitchOn},
         {"lock on", no_skip, [](ModState& s, game::Entity&, game::GameImage&) { s.lock = true; }, 3,
-         "", RowKind::switch_on},
+         "", RowKind::SwitchOn},
         {"pending", no_skip,
          [](ModState& s, game::Entity&, game::GameImage&) {
              s.sliders[u8(Attribute::strength)] = 60;
              s.pending = durvik::bit(Attribute::strength);
          },
-         6, "60% applying… | 0/100", RowKind::submenu},
-        {"weight left to the game", no_skip, none, 5, "game | 0/100", RowKind::submenu},
+         6, "60% applying… | 0/100", RowKind::Submenu},
+        {"weight left to the game", no_skip, none, 5, "game | 0/100", RowKind::Submenu},
         {"weight chosen", no_skip,
          [](ModState& s, game::Entity&, game::GameImage&) {
              s.weight_set = true;
              s.sliders[u8(Attribute::weight)] = 30;
          },
-         5, "30% | 0/100", RowKind::submenu},
+         5, "30% | 0/100", RowKind::Submenu},
         {"weight chosen and pending", no_skip,
          [](ModState& s, game::Entity&, game::GameImage&) {
              s.weight_set = true;
              s.sliders[u8(Attribute::weight)] = 30;
              s.pending = durvik::bit(Attribute::weight);
          },
-         5, "30% applying… | 0/100", RowKind::submenu},
+         5, "30% applying… | 0/100", RowKind::Submenu},
         {"no player: no rank", no_skip,
          [](ModState&, game::Entity&, game::GameImage& i) { i.set_player(0); }, 6,
-         "100% | no game stat", RowKind::submenu},
+         "100% | no game stat", RowKind::Submenu},
     };
     for (const Case& c : cases) {
         start(c.skip);
@@ -223,7 +223,7 @@ TEST_F(DurvikMenuPagesTest, TheRootPageRewrittenOverAShownOneIsTheFreshPage) {
     for (const Case& c : cases) {
         Page shown = Page::make(Str(stale.data(), stale.size()), {});
         for (usize i = 0; i < c.rows; ++i) {
-            Row row = Row::make(Str(stale.data(), stale.size()), RowKind::switch_on);
+            Row row = Row::make(Str(stale.data(), stale.size()), RowKind::SwitchOn);
             row.set_value(Str(stale.data(), stale.size()));
             row.set_help(Str(stale.data(), stale.size()));
             shown.rows.push(std::move(row));
@@ -303,7 +303,7 @@ TEST_F(DurvikMenuPagesTest, ThePickerHasElevenLevelsWithTheAttributesHelp) {
                              "hit. Does not change the body; use Body: Muscle for that. Game now: "
                              "character attribute #32 rank 70/100.";
     for (usize r = 0; r < 11; ++r) {
-        EXPECT_EQ(page.rows[r].kind, RowKind::button) << r;
+        EXPECT_EQ(page.rows[r].kind, RowKind::Button) << r;
         EXPECT_EQ(text(page.rows[r].help), help) << r;
         EXPECT_EQ(text(page.rows[r].value), r == 3 ? "selected" : "") << r;
     }
@@ -351,7 +351,7 @@ TEST_F(DurvikMenuPagesTest, TheWeightPickerOffersTheGamesOwnWeight) {
     ASSERT_EQ(page.rows.size(), 12u);
     EXPECT_EQ(text(page.title), "Body: Weight (50% | Rank 0 | Pts 0)");
     EXPECT_EQ(text(page.rows[11].label), "Don't change (the game decides)");
-    EXPECT_EQ(page.rows[11].kind, RowKind::button);
+    EXPECT_EQ(page.rows[11].kind, RowKind::Button);
     EXPECT_EQ(text(page.rows[11].help),
               "The mod stops setting your weight; eating and exercise change it as usual. Game "
               "now: character attribute #14 rank 0/100.");

@@ -38,12 +38,12 @@ TEST_F(EntityTest, PoolHandleIsIdentityBitsAndIndex) {
     std::uint32_t index = image->record_index(game::EntityKind::vehicle, car);
     std::uint32_t& flags = image->record_flags(game::EntityKind::vehicle, index);
     flags |= 0x18000007; // bits outside the identity field do not show in the handle
-    Optional<u32> handle = engine::pool_handle(EntityKind::vehicle, car);
+    Optional<u32> handle = engine::pool_handle(EntityKind::Vehicle, car);
     EXPECT_TRUE(handle.has_value());
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(handle.value(), (flags & layout::identity_bits) | index);
     // The same record looked up in another kind's pool is not that entity.
-    EXPECT_FALSE(engine::pool_handle(EntityKind::ped, car).has_value());
+    EXPECT_FALSE(engine::pool_handle(EntityKind::Ped, car).has_value());
 }
 
 TEST_F(EntityTest, ImplausiblePoolsAndAddressesAreNotValid) {
@@ -82,9 +82,9 @@ TEST_F(EntityTest, ImplausiblePoolsAndAddressesAreNotValid) {
         attach();
         u64 first = image->add_entity(game::EntityKind::ped);
         image->add_entity(game::EntityKind::ped);
-        ASSERT_TRUE(engine::pool_handle(EntityKind::ped, first).has_value());
+        ASSERT_TRUE(engine::pool_handle(EntityKind::Ped, first).has_value());
         c.change(*image, first);
-        EXPECT_FALSE(engine::pool_handle(EntityKind::ped, c.address(first)).has_value());
+        EXPECT_FALSE(engine::pool_handle(EntityKind::Ped, c.address(first)).has_value());
     }
 }
 
@@ -96,13 +96,13 @@ TEST_F(EntityTest, TheRecordCountIsCappedAt131072) {
     // Both records are marked in use, but only the first 131072 records of a pool count.
     image->record_flags(game::EntityKind::kind4, 0x1FFFF) = layout::in_use_mask;
     image->record_flags(game::EntityKind::kind4, 0x20000) = layout::in_use_mask;
-    EXPECT_TRUE(engine::pool_handle(EntityKind::kind4, first + 0x1FFFF * size).has_value());
-    EXPECT_FALSE(engine::pool_handle(EntityKind::kind4, first + 0x20000 * size).has_value());
+    EXPECT_TRUE(engine::pool_handle(EntityKind::Kind4, first + 0x1FFFF * size).has_value());
+    EXPECT_FALSE(engine::pool_handle(EntityKind::Kind4, first + 0x20000 * size).has_value());
 }
 
 TEST_F(EntityTest, ScriptHandleComesFromTheGame) {
     u64 ped = image->add_entity(game::EntityKind::ped);
-    Result<ScriptHandle> handle = engine::script_handle(ref_of(EntityKind::ped, ped));
+    Result<ScriptHandle> handle = engine::script_handle(ref_of(EntityKind::Ped, ped));
     ASSERT_TRUE(handle.ok());
     const game::ScriptHandle& expected = image->model().entity_at(ped)->handle;
     EXPECT_EQ(handle.value().words[0], expected.words[0]);
@@ -112,19 +112,19 @@ TEST_F(EntityTest, ScriptHandleComesFromTheGame) {
 
 TEST_F(EntityTest, AnEntityReplacedInItsRecordIsGone) {
     u64 ped = image->add_entity(game::EntityKind::ped);
-    EntityRef ref = ref_of(EntityKind::ped, ped);
+    EntityRef ref = ref_of(EntityKind::Ped, ped);
     image->replace_entity(game::EntityKind::ped, ped);
     Result<ScriptHandle> handle = engine::script_handle(ref);
     ASSERT_FALSE(handle.ok());
     EXPECT_EQ(handle.error().kind(), ErrorKind::EntityGone);
     EXPECT_EQ(image->model().calls("script_handle"), 0);
     // A fresh reference to the new entity works.
-    EXPECT_TRUE(engine::script_handle(ref_of(EntityKind::ped, ped)).ok());
+    EXPECT_TRUE(engine::script_handle(ref_of(EntityKind::Ped, ped)).ok());
 }
 
 TEST_F(EntityTest, AnEntityNoLongerInUseIsGone) {
     u64 car = image->add_entity(game::EntityKind::vehicle);
-    EntityRef ref = ref_of(EntityKind::vehicle, car);
+    EntityRef ref = ref_of(EntityKind::Vehicle, car);
     image->record_flags(game::EntityKind::vehicle, 0) &= ~layout::in_use_mask;
     Result<ScriptHandle> handle = engine::script_handle(ref);
     ASSERT_FALSE(handle.ok());
@@ -133,7 +133,7 @@ TEST_F(EntityTest, AnEntityNoLongerInUseIsGone) {
 
 TEST_F(EntityTest, BuildingsAreRefusedWithoutAskingTheGame) {
     u64 building = image->add_entity(game::EntityKind::building);
-    Result<ScriptHandle> handle = engine::script_handle(ref_of(EntityKind::building, building));
+    Result<ScriptHandle> handle = engine::script_handle(ref_of(EntityKind::Building, building));
     ASSERT_FALSE(handle.ok());
     EXPECT_EQ(handle.error(), Error::refused("buildings have no script handle"));
     EXPECT_EQ(image->model().calls("script_handle"), 0);
@@ -142,7 +142,7 @@ TEST_F(EntityTest, BuildingsAreRefusedWithoutAskingTheGame) {
 TEST_F(EntityTest, AnEntityTheGameGivesNoHandleIsRefused) {
     u64 thing = image->add_entity(game::EntityKind::kind2);
     image->model().entity_at(thing)->has_handle = false;
-    Result<ScriptHandle> handle = engine::script_handle(ref_of(EntityKind::kind2, thing));
+    Result<ScriptHandle> handle = engine::script_handle(ref_of(EntityKind::Kind2, thing));
     ASSERT_FALSE(handle.ok());
     EXPECT_EQ(handle.error(), Error::refused("the entity has no script handle"));
     EXPECT_EQ(image->model().calls("script_handle"), 1);
@@ -156,8 +156,8 @@ TEST_F(EntityTest, PlayerPointer) {
     Optional<EntityRef> player = engine::player_ref();
     ASSERT_TRUE(player.has_value());
     EXPECT_EQ(player.value().address, ped);
-    EXPECT_EQ(player.value().kind, EntityKind::ped);
-    EXPECT_EQ(player.value().pool_handle, engine::pool_handle(EntityKind::ped, ped).value());
+    EXPECT_EQ(player.value().kind, EntityKind::Ped);
+    EXPECT_EQ(player.value().pool_handle, engine::pool_handle(EntityKind::Ped, ped).value());
     // A player pointer that names no ped record gives no reference.
     image->set_player(ped + 4);
     EXPECT_NE(engine::player_ped(), 0u);
@@ -166,11 +166,11 @@ TEST_F(EntityTest, PlayerPointer) {
 
 TEST_F(EntityTest, AnotherBuildReadsNoFixedAddress) {
     u64 ped = image->add_player();
-    EntityRef ref = ref_of(EntityKind::ped, ped);
+    EntityRef ref = ref_of(EntityKind::Ped, ped);
     sim::Host::set_build_stamp(link_bytes(), 0x6AF783D5);
     EXPECT_EQ(engine::player_ped(), 0u);
     EXPECT_FALSE(engine::player_ref().has_value());
-    EXPECT_FALSE(engine::pool_handle(EntityKind::ped, ped).has_value());
+    EXPECT_FALSE(engine::pool_handle(EntityKind::Ped, ped).has_value());
     EXPECT_EQ(engine::script_handle(ref).error().kind(), ErrorKind::EntityGone);
     EXPECT_EQ(image->model().calls("script_handle"), 0);
     EXPECT_EQ(debug_lines_containing("is not the measured build"), 1);

@@ -34,31 +34,31 @@ std::string seat(Seat s) {
 std::string line(const GameEvent& e) {
     std::string out = str(game_event_name(e.kind));
     switch (e.kind) {
-    case GameEventKind::player_spawned:
+    case GameEventKind::PlayerSpawned:
         return out + " ped " + hex(e.entity.address) + " handle " + hex(e.entity.handle.words[0]);
-    case GameEventKind::player_model_changed:
+    case GameEventKind::PlayerModelChanged:
         return out + " " + hex(e.previous_model) + " " + hex(e.model);
-    case GameEventKind::entered_vehicle:
+    case GameEventKind::EnteredVehicle:
         return out + " " + seat(e.seat) + " vehicle " + hex(e.entity.address);
-    case GameEventKind::left_vehicle:
+    case GameEventKind::LeftVehicle:
         return out + " " + seat(e.previous_seat);
-    case GameEventKind::switched_seat:
+    case GameEventKind::SwitchedSeat:
         return out + " " + seat(e.previous_seat) + " " + seat(e.seat) + " vehicle " +
                hex(e.entity.address);
-    case GameEventKind::weapon_changed:
+    case GameEventKind::WeaponChanged:
         return out + " " + (e.previously_armed ? "armed " : "unarmed ") + hex(e.previous_weapon) +
                (e.armed ? " armed " : " unarmed ") + hex(e.weapon);
-    case GameEventKind::wanted_level_changed:
+    case GameEventKind::WantedLevelChanged:
         return out + " " + std::to_string(e.previous_wanted_level) + " " +
                std::to_string(e.wanted_level);
-    case GameEventKind::interior_changed:
+    case GameEventKind::InteriorChanged:
         return out + " " + (e.previously_inside ? "in " : "out ") + hex(e.previous_interior) +
                (e.inside ? " in " : " out ") + hex(e.interior);
-    case GameEventKind::waypoint_set:
-    case GameEventKind::waypoint_reached:
+    case GameEventKind::WaypointSet:
+    case GameEventKind::WaypointReached:
         return out + " " + num(e.x) + " " + num(e.y);
-    case GameEventKind::zone_entered:
-    case GameEventKind::zone_left:
+    case GameEventKind::ZoneEntered:
+    case GameEventKind::ZoneLeft:
         return out + " " + str(e.zone.view());
     default:
         return out;

@@ -34,21 +34,21 @@ void events_setup(ModDefinition& mod) {
         if (g_first_handler_fails) g_told.push_back("second " + text_of(game_event_name(e.kind)));
         return {};
     });
-    mod.on_entity_created(EntityKind::vehicle, [](ModContext&, const GameEntity& e) -> Status {
+    mod.on_entity_created(EntityKind::Vehicle, [](ModContext&, const GameEntity& e) -> Status {
         g_told.push_back("created " + hex(e.address));
         return {};
     });
-    mod.on_entity_removed(EntityKind::vehicle,
+    mod.on_entity_removed(EntityKind::Vehicle,
                           [](ModContext&, const GameEntity& e, u64 model) -> Status {
                               g_told.push_back("removed " + hex(e.address) + " model " + hex(model));
                               if (g_first_handler_fails) return Error::entity_gone();
                               return {};
                           });
     mod.on_start([](ModContext& ctx) -> Status {
-        MIREL_TRY(ctx.add_zone("yard", Zone::circle(0, 0, 10)));
-        return ctx.add_zone("pond", Zone::sphere(100, 0, 0, 5));
+        MIREL_TRY(ctx.zones().add("yard", Zone::circle(0, 0, 10)));
+        return ctx.zones().add("pond", Zone::sphere(100, 0, 0, 5));
     });
-    mod.add_action("drop_yard", [](ModContext& ctx) { return ctx.remove_zone("yard"); });
+    mod.add_action("drop_yard", [](ModContext& ctx) { return ctx.zones().remove("yard"); });
 }
 constexpr ModEntry events_mod = {"events-mod", "1.0", &events_setup};
 

@@ -27,8 +27,8 @@ constexpr u32 pistol = 0x1B06D571, unarmed = 0xA2719263, rifle = 0x83BF0278;
 // On foot at the origin, alive, unarmed, not wanted, outside, no waypoint.
 PlayerSample on_foot() {
     PlayerSample s;
-    s.validity = PlayerSample::Validity::present;
-    s.ped = {ped_a, {{0x11, 0}}, EntityKind::ped};
+    s.validity = PlayerSample::Validity::Present;
+    s.ped = {ped_a, {{0x11, 0}}, EntityKind::Ped};
     s.model = 0xAA;
     s.weapon = unarmed;
     s.position_valid = true;
@@ -37,7 +37,7 @@ PlayerSample on_foot() {
 
 PlayerSample in_seat(u64 vehicle, SeatRole role, u32 index = 0, u64 handle = 0) {
     PlayerSample s = on_foot();
-    s.vehicle = {vehicle, {{handle ? handle : vehicle + 1, 0}}, EntityKind::vehicle};
+    s.vehicle = {vehicle, {{handle ? handle : vehicle + 1, 0}}, EntityKind::Vehicle};
     s.seat = {role, index};
     return s;
 }
@@ -62,14 +62,14 @@ std::vector<std::string> run(const std::vector<PlayerSample>& samples) {
     for (const PlayerSample& next : samples) {
         Vec<GameEvent> produced;
         events::derive_events(previous, next, reached, produced);
-        if (previous.validity != PlayerSample::Validity::none) {
+        if (previous.validity != PlayerSample::Validity::None) {
             std::string joined;
             for (const GameEvent& e : produced) joined += (joined.empty() ? "" : "; ") + line(e);
             out.push_back(joined);
         } else {
             EXPECT_EQ(produced.size(), 0u) << "the first sample is only a baseline";
         }
-        if (next.present() || previous.validity == PlayerSample::Validity::none) previous = next;
+        if (next.present() || previous.validity == PlayerSample::Validity::None) previous = next;
     }
     return out;
 }
@@ -78,12 +78,12 @@ TEST_F(GameEventsTest, SamplesBecomeEventsInTheirOrder) {
     PlayerSample dead = on_foot();
     dead.dead = true;
     PlayerSample new_ped = on_foot();
-    new_ped.ped = {0x1800, {{0x12, 0}}, EntityKind::ped};
+    new_ped.ped = {0x1800, {{0x12, 0}}, EntityKind::Ped};
     PlayerSample new_model = on_foot();
     new_model.model = 0xBB;
     PlayerSample no_player;
-    no_player.validity = PlayerSample::Validity::no_player;
-    PlayerSample no_vehicle_handle = in_seat(car, SeatRole::driver);
+    no_player.validity = PlayerSample::Validity::NoPlayer;
+    PlayerSample no_vehicle_handle = in_seat(car, SeatRole::Driver);
     no_vehicle_handle.vehicle.handle = {};
     PlayerSample with_pistol = on_foot();
     with_pistol.armed = true, with_pistol.weapon = pistol;
@@ -113,23 +113,23 @@ TEST_F(GameEventsTest, SamplesBecomeEventsInTheirOrder) {
          {on_foot(), no_player, new_ped},
          {"", "player_spawned ped 1800 handle 12"}},
         {"model changed", {on_foot(), new_model}, {"player_model_changed AA BB"}},
-        {"entering, as driver", {on_foot(), in_seat(car, SeatRole::driver)},
+        {"entering, as driver", {on_foot(), in_seat(car, SeatRole::Driver)},
          {"entered_vehicle 0,0 vehicle 2000"}},
         {"a vehicle without a handle is not announced", {on_foot(), no_vehicle_handle}, {""}},
         {"driver to passenger is one switch",
-         {in_seat(car, SeatRole::driver), in_seat(car, SeatRole::passenger, 1)},
+         {in_seat(car, SeatRole::Driver), in_seat(car, SeatRole::Passenger, 1)},
          {"switched_seat 0,0 1,1 vehicle 2000"}},
         {"passenger to passenger only when the index changes",
-         {in_seat(car, SeatRole::passenger, 0), in_seat(car, SeatRole::passenger, 0),
-          in_seat(car, SeatRole::passenger, 2)},
+         {in_seat(car, SeatRole::Passenger, 0), in_seat(car, SeatRole::Passenger, 0),
+          in_seat(car, SeatRole::Passenger, 2)},
          {"", "switched_seat 1,0 1,2 vehicle 2000"}},
         {"the same address with another handle is another vehicle",
-         {in_seat(car, SeatRole::driver), in_seat(car, SeatRole::driver, 0, 0x99)},
+         {in_seat(car, SeatRole::Driver), in_seat(car, SeatRole::Driver, 0, 0x99)},
          {"left_vehicle 0,0; entered_vehicle 0,0 vehicle 2000"}},
         {"one vehicle straight into another",
-         {in_seat(car, SeatRole::passenger, 1), in_seat(van, SeatRole::driver)},
+         {in_seat(car, SeatRole::Passenger, 1), in_seat(van, SeatRole::Driver)},
          {"left_vehicle 1,1; entered_vehicle 0,0 vehicle 3000"}},
-        {"leaving", {in_seat(car, SeatRole::passenger, 3), on_foot()}, {"left_vehicle 1,3"}},
+        {"leaving", {in_seat(car, SeatRole::Passenger, 3), on_foot()}, {"left_vehicle 1,3"}},
         {"unarmed to a pistol: previously armed is false",
          {on_foot(), with_pistol},
          {"weapon_changed unarmed A2719263 armed 1B06D571"}},
@@ -173,7 +173,7 @@ TEST_F(GameEventsTest, SamplesBecomeEventsInTheirOrder) {
 
 TEST_F(GameEventsTest, NoPlayerOrNoPositionMakesNoEvents) {
     PlayerSample no_player;
-    no_player.validity = PlayerSample::Validity::no_player;
+    no_player.validity = PlayerSample::Validity::NoPlayer;
     PlayerSample previous = on_foot();
     events::ReachedWaypoint reached;
     Vec<GameEvent> produced;
@@ -257,7 +257,7 @@ TEST_F(GameEventsTest, RemovingAZoneWhileInsideLeavesSilently) {
 }
 
 events::SeenEntity seen(u64 address, u64 handle, u64 model = 0) {
-    return events::SeenEntity{GameEntity{address, {{handle, 0}}, EntityKind::vehicle}, model};
+    return events::SeenEntity{GameEntity{address, {{handle, 0}}, EntityKind::Vehicle}, model};
 }
 
 TEST_F(GameEventsTest, TheMergeWalkFindsCreatedAndRemovedEntities) {

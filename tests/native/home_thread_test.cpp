@@ -16,7 +16,7 @@ class HomeThreadTest : public ActionTest {
     void SetUp() override {
         ActionTest::SetUp();
         set_up_with([](ModDefinition& def) {
-            def.add_action("a", {keys::plain(keys::function_key(5))}, recorder("a"));
+            def.add_action("a", {keys::F5}, recorder("a"));
             def.add_action("b", recorder("b"));
         });
     }

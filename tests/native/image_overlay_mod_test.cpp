@@ -28,8 +28,9 @@ class ImageOverlayModTest : public ActionTest {
 
 TEST_F(ImageOverlayModTest, AnActionPlacesAnImageAndUnloadRemovesItsMovie) {
     set_up_with([](ModDefinition& m) {
-        m.add_action("place", [](ModContext& c) { return c.show_image("logo", 8, 16, 256, 128); });
-        m.add_action("bad", [](ModContext& c) { return c.show_image("a\tb", 0, 0, 1, 1); });
+        m.add_action("place",
+                     [](ModContext& c) { return c.images().show("logo", 8, 16, 256, 128); });
+        m.add_action("bad", [](ModContext& c) { return c.images().show("a\tb", 0, 0, 1, 1); });
     });
     mod.frame(); // start-up
     mod.frame();

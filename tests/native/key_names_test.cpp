@@ -173,6 +173,35 @@ struct MatchCase {
     bool down;
 };
 
+// The constants a mod names its default hotkeys with are the keys the player's names give.
+TEST_F(KeyNamesTest, KeyConstantsAreTheKeysTheirNamesBind) {
+    const std::pair<Hotkey, const char*> cases[] = {
+        {keys::F7, "F7"},
+        {keys::F12, "F12"},
+        {keys::M, "M"},
+        {keys::A, "A"},
+        {keys::Z, "Z"},
+        {keys::Digit0, "0"},
+        {keys::Digit9, "9"},
+        {keys::Numpad0, "Numpad0"},
+        {keys::NumpadDivide, "NumpadDivide"},
+        {keys::Enter, "Enter"},
+        {keys::Escape, "Escape"},
+        {keys::Delete, "Delete"},
+        {keys::Period, "Period"},
+        {keys::ctrl(keys::M), "Ctrl+M"},
+        {keys::ctrl(keys::shift(keys::F5)), "Ctrl+Shift+F5"},
+        {keys::alt(keys::Space), "Alt+Space"},
+    };
+    for (const auto& [hotkey, name] : cases) {
+        SCOPED_TRACE(name);
+        Result<Vec<Hotkey>, BindingError> parsed = keys::parse_bindings(Str::from_cstr(name));
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed.value().size(), 1u);
+        EXPECT_EQ(parsed.value()[0], hotkey);
+    }
+}
+
 TEST_F(KeyNamesTest, MatchesSnapshotsWithExactModifiers) {
     const Hotkey ctrl_f5{true, false, false, k_f5};
     const Hotkey f5{false, false, false, k_f5};

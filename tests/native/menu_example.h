@@ -26,7 +26,7 @@ class PaintMenu : public mirel::MenuSource {
         }
         if (event.kind == Kind::Activated && event.page_id == colours_page) {
             colour_ = event.row;
-            ctx.notify(colours[colour_]);
+            (void)ctx.notify(colours[colour_]);
             // The picker shows the new choice, and so does the root page under it.
             pages.top().replace_rows(colour_rows());
             pages.at(0).replace_rows(root_rows());
@@ -37,16 +37,17 @@ class PaintMenu : public mirel::MenuSource {
   private:
     mirel::Vec<mirel::Row> root_rows() const {
         mirel::Vec<mirel::Row> rows;
-        rows.push(mirel::Row::make("Glossy", glossy_ ? mirel::RowKind::switch_on
-                                                     : mirel::RowKind::switch_off));
-        rows.push(mirel::Row::make("Colour", mirel::RowKind::submenu));
-        rows.back().set_value(colours[colour_]).set_help("Enter picks another colour");
+        rows.push(mirel::Row::make("Glossy",
+                                   glossy_ ? mirel::RowKind::SwitchOn : mirel::RowKind::SwitchOff));
+        rows.push(mirel::Row::make("Colour", mirel::RowKind::Submenu)
+                      .set_value(colours[colour_])
+                      .set_help("Enter picks another colour"));
         return rows;
     }
     mirel::Vec<mirel::Row> colour_rows() const {
         mirel::Vec<mirel::Row> rows;
         for (mirel::u32 i = 0; i < 3; ++i) {
-            rows.push(mirel::Row::make(colours[i], mirel::RowKind::button));
+            rows.push(mirel::Row::make(colours[i], mirel::RowKind::Button));
             if (i == colour_) rows.back().set_value("selected");
         }
         return rows;
@@ -57,7 +58,7 @@ class PaintMenu : public mirel::MenuSource {
 };
 
 void set_up(mirel::ModDefinition& mod) {
-    mod.add_menu(mirel::make_box<PaintMenu>()); // its action is `menu`, on F10
+    (void)mod.add_menu(mirel::make_box<PaintMenu>()); // its action is `menu`, on F10
     mod.add_action("rename", [](mirel::ModContext& ctx) -> mirel::Status {
         ctx.ask_text("Name", "Paint", [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
             if (name) c.log("paint: named `{}`", name.value());

@@ -88,19 +88,23 @@ TEST_F(MenuExampleTest, RenameAsksForTheNameInAPrompt) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "paint: named `Paint2`"), lines.end());
 }
 
-TEST(MenuExample, TheReadmeShowsTheExampleWordForWord) {
-    std::string example = read_source("tests/native/menu_example.h");
+// The paint menu here, and the whole example mod that the tour scenario plays.
+TEST(MenuExample, TheReadmeShowsTheExamplesWordForWord) {
     std::string readme = read_source("README.md");
     ASSERT_FALSE(readme.empty());
-    std::size_t from = example.find("#include \"mirel/mod.h\"");
-    ASSERT_NE(from, std::string::npos);
-    // The README indents code by four spaces, blank lines excepted.
-    std::string indented;
-    std::istringstream lines(example.substr(from));
-    for (std::string line; std::getline(lines, line);)
-        indented += (line.empty() ? "" : "    ") + line + "\n";
-    EXPECT_NE(readme.find(indented), std::string::npos)
-        << "the README's menu example differs from tests/native/menu_example.h";
+    for (const char* path : {"tests/native/menu_example.h", "tests/mods/tour/mod.cpp"}) {
+        SCOPED_TRACE(path);
+        std::string example = read_source(path);
+        std::size_t from = example.find("#include \"mirel/mod.h\"");
+        ASSERT_NE(from, std::string::npos);
+        // The README indents code by four spaces, blank lines excepted.
+        std::string indented;
+        std::istringstream lines(example.substr(from));
+        for (std::string line; std::getline(lines, line);)
+            indented += (line.empty() ? "" : "    ") + line + "\n";
+        EXPECT_NE(readme.find(indented), std::string::npos)
+            << "the README's copy differs from " << path;
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ class MenuTest : public ActionTest {
     void start(std::function<void(ModDefinition&)> more = {}) {
         MenuScript* s = &script;
         set_up_with([s, more](ModDefinition& def) {
-            def.add_menu(scripted_menu(*s));
+            EXPECT_TRUE(def.add_menu(scripted_menu(*s)));
             if (more) more(def);
         });
         mod.input_call();

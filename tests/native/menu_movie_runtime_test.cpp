@@ -225,7 +225,7 @@ TEST_F(MenuMovieRuntimeTest, ASecondMenuOfAModHasAMovieOfItsOwn) {
     MenuScript second;
     second.root = [] { return Result<Page>(Page::make("Second", button_rows({"x"}))); };
     mod.set_host_config("[keys]\nmenu_2 = F9\n");
-    start([&second](ModDefinition& def) { def.add_menu(scripted_menu(second)); });
+    start([&second](ModDefinition& def) { EXPECT_TRUE(def.add_menu(scripted_menu(second))); });
     tap({vk_f9});
     settle();
     ASSERT_NE(store().movie_named("mirel_menu_m1"), nullptr);

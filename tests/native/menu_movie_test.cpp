@@ -39,9 +39,9 @@ menu::MenuView make_view(const char* title, std::initializer_list<RowSpec> rows,
 
 menu::MenuView strength_page(i32 selected = 0) {
     return make_view("Durvik",
-                     {{RowKind::button, "Max All", ""},
-                      {RowKind::submenu, "Strength", "80%"},
-                      {RowKind::switch_on, "Lock", ""}},
+                     {{RowKind::Button, "Max All", ""},
+                      {RowKind::Submenu, "Strength", "80%"},
+                      {RowKind::SwitchOn, "Lock", ""}},
                      selected, "Sets every stat to its maximum");
 }
 
@@ -147,7 +147,7 @@ TEST_F(MenuMovieTest, OnlyAChangedViewIsSentAndOnlyANewTitleLogsThePage) {
     ASSERT_EQ(update(&value_changed), menu::MovieVerdict::fine);
     EXPECT_EQ(sets().size(), 3u);
 
-    menu::MenuView picker = make_view("Strength", {{RowKind::button, "80%", ""}});
+    menu::MenuView picker = make_view("Strength", {{RowKind::Button, "80%", ""}});
     ASSERT_EQ(update(&picker), menu::MovieVerdict::fine);
     EXPECT_EQ(sets().size(), 4u);
     EXPECT_EQ(new_lines(), std::vector<std::string>{"menu: page \"Strength\" [en]: 80%"});
@@ -177,8 +177,8 @@ TEST_F(MenuMovieTest, TheSetCallCarriesItsEightArguments) {
         std::vector<std::string> args;
     };
     menu::MenuView searching = make_view("Find",
-                                         {{RowKind::switch_off, "Infinite\tStamina", ""},
-                                          {RowKind::button, "Body\nWeight", "a\rb\tc"}},
+                                         {{RowKind::SwitchOff, "Infinite\tStamina", ""},
+                                          {RowKind::Button, "Body\nWeight", "a\rb\tc"}},
                                          1, "help");
     searching.has_search = true;
     searching.search = String("sta");
@@ -217,7 +217,7 @@ TEST_F(MenuMovieTest, TheFrameworksTextsAndThePageLineFollowTheMenuLanguage) {
     ASSERT_NE(german, nullptr);
     i18n::set_current_language(i18n::number_of(*german));
     new_lines();
-    menu::MenuView picker = make_view("Stärke", {{RowKind::button, "80%", ""}});
+    menu::MenuView picker = make_view("Stärke", {{RowKind::Button, "80%", ""}});
     ASSERT_EQ(update(&picker), menu::MovieVerdict::fine);
     i18n::set_current_language(i18n::english);
     ASSERT_EQ(sets().size(), 2u);

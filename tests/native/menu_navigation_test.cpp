@@ -191,15 +191,63 @@ TEST_F(MenuNavigationTest, InputsMoveTheSelectionAndReportOnNotifyPages) {
 }
 
 TEST_F(MenuNavigationTest, SelectFlipsASwitchBeforeReportingItsNewState) {
-    for (RowKind kind : {RowKind::switch_off, RowKind::switch_on}) {
+    for (RowKind kind : {RowKind::SwitchOff, RowKind::SwitchOn}) {
         PageStack pages = stack_of({.rows = 3, .selected = 1});
         pages.top().rows[1].kind = kind;
         menu::Applied applied = menu::apply_input(pages, in(Kind::Select));
-        bool now_on = kind == RowKind::switch_off;
-        EXPECT_EQ(pages.top().rows[1].kind, now_on ? RowKind::switch_on : RowKind::switch_off);
+        bool now_on = kind == RowKind::SwitchOff;
+        EXPECT_EQ(pages.top().rows[1].kind, now_on ? RowKind::SwitchOn : RowKind::SwitchOff);
         ASSERT_TRUE(applied.reported);
         EXPECT_EQ(describe(applied.event), now_on ? "Toggled 7 1 on" : "Toggled 7 1 off");
     }
+}
+
+// A filtered list: the mod's ids, not the rows' positions, say which item an event is about.
+TEST_F(MenuNavigationTest, EventsAboutARowCarryItsId) {
+    struct Case {
+        const char* what;
+        RowKind kind;
+        unsigned selected;
+        Kind input;
+        MenuEvent::Kind event;
+        u64 row_id;
+    };
+    const Case cases[] = {
+        {"Select on a button", RowKind::Button, 1, Kind::Select, MenuEvent::Kind::Activated, 30},
+        {"Select on a switch", RowKind::SwitchOff, 2, Kind::Select, MenuEvent::Kind::Toggled, 50},
+        {"the selection moves", RowKind::Button, 0, Kind::Down, MenuEvent::Kind::Highlighted, 30},
+        {"it wraps", RowKind::Button, 0, Kind::Up, MenuEvent::Kind::Highlighted, 50},
+        {"Right", RowKind::Button, 2, Kind::Right, MenuEvent::Kind::Adjusted, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageStack pages = stack_of({.rows = 0, .notify = true});
+        // What is left of items 10 to 50 after a search kept every other one.
+        Vec<Row> kept;
+        for (u64 id : {10, 30, 50}) kept.push(Row::make("item", c.kind).set_id(id));
+        pages.top().replace_rows(std::move(kept));
+        pages.top().selected = c.selected;
+        menu::Applied applied = menu::apply_input(pages, in(c.input));
+        ASSERT_TRUE(applied.reported);
+        EXPECT_EQ(applied.event.kind, c.event);
+        EXPECT_EQ(applied.event.row_id, c.row_id);
+    }
+}
+
+TEST_F(MenuNavigationTest, RowSettersChainOnANewRow) {
+    Vec<Row> rows;
+    rows.push(
+        Row::make("Speed", RowKind::Submenu).set_value("fast").set_help("How fast").set_id(7));
+    Row named = Row::make("Named", RowKind::Button);
+    named.set_value("v").set_id(8);
+    rows.push(std::move(named));
+    EXPECT_EQ(str(rows[0].label.view()), "Speed");
+    EXPECT_EQ(str(rows[0].value.view()), "fast");
+    EXPECT_EQ(str(rows[0].help.view()), "How fast");
+    EXPECT_EQ(rows[0].kind, RowKind::Submenu);
+    EXPECT_EQ(rows[0].id, 7u);
+    EXPECT_EQ(str(rows[1].value.view()), "v");
+    EXPECT_EQ(rows[1].id, 8u);
 }
 
 TEST_F(MenuNavigationTest, BackPopsAndReportsOnlyWhatTheMenuHasToKnow) {
@@ -253,7 +301,7 @@ TEST_F(MenuNavigationTest, ReplacedRowsKeepTheSelectionWithinThemAndTheScrollInR
 TEST_F(MenuNavigationTest, TheViewIsTheVisibleWindowOfTheTopPage) {
     Page page = Page::make("Stats", numbered_rows(25));
     page.rows[17].set_value("80%").set_help("the help of 17");
-    page.rows[17].kind = RowKind::switch_on;
+    page.rows[17].kind = RowKind::SwitchOn;
     page.selected = 17;
     page.scroll = 12;
     menu::MenuView view;
@@ -264,7 +312,7 @@ TEST_F(MenuNavigationTest, TheViewIsTheVisibleWindowOfTheTopPage) {
     EXPECT_EQ(str(view.rows[9].label), "row 21");
     EXPECT_EQ(view.selected, 5);
     EXPECT_EQ(str(view.rows[5].value), "80%");
-    EXPECT_EQ(view.rows[5].kind, RowKind::switch_on);
+    EXPECT_EQ(view.rows[5].kind, RowKind::SwitchOn);
     EXPECT_EQ(str(view.help), "the help of 17");
     EXPECT_FALSE(view.has_search);
     EXPECT_EQ(view.position, 18u);

@@ -55,7 +55,7 @@ TEST_F(MenuOpenTest, OneMenuOfAModAtATime) {
     MenuScript second;
     second.root = [] { return Result<Page>(Page::make("Second", numbered_rows(2))); };
     mod.set_host_config("[keys]\nmenu_2 = F9\n");
-    start([&second](ModDefinition& def) { def.add_menu(scripted_menu(second)); });
+    start([&second](ModDefinition& def) { EXPECT_TRUE(def.add_menu(scripted_menu(second))); });
     open_menu();
     tap({vk_f9});
     EXPECT_TRUE(second.calls.empty());

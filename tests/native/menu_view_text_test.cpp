@@ -53,15 +53,15 @@ struct Case {
 };
 
 const std::vector<RowSpec> durvik_rows = {
-    {RowKind::button, "Max All Fitness Stats (1-Click)", "100%"},
-    {RowKind::switch_off, "Infinite Focus / Special Ability", "42%"},
-    {RowKind::switch_on, "Infinite Stamina (Zero Depletion)", ""},
-    {RowKind::submenu, "Strength (melee)", "100% | Rank 0 | Pts 0"},
-    {RowKind::button, "Reset", ""},
+    {RowKind::Button, "Max All Fitness Stats (1-Click)", "100%"},
+    {RowKind::SwitchOff, "Infinite Focus / Special Ability", "42%"},
+    {RowKind::SwitchOn, "Infinite Stamina (Zero Depletion)", ""},
+    {RowKind::Submenu, "Strength (melee)", "100% | Rank 0 | Pts 0"},
+    {RowKind::Button, "Reset", ""},
 };
 
-const std::vector<RowSpec> prompt_rows = {{RowKind::button, "OK", "Bob"},
-                                          {RowKind::button, "Cancel", ""}};
+const std::vector<RowSpec> prompt_rows = {{RowKind::Button, "OK", "Bob"},
+                                          {RowKind::Button, "Cancel", ""}};
 
 constexpr const char* keys = "   [Up/Down] [Enter] [Esc]";
 constexpr const char* buttons = "   (Up/Down) (A) (B)";
@@ -108,8 +108,8 @@ TEST_F(MenuViewText, EachViewAsOneLine) {
          std::string("Durvik 15/15   Reset") + keys},
         {"a picker is a page like any other",
          {"Strength (melee) (100% | Rank 0 | Pts 0)",
-          {{RowKind::button, "70%", "[|||||||...] 70%"},
-           {RowKind::button, "80%", "[||||||||..] 80%"}},
+          {{RowKind::Button, "70%", "[|||||||...] 70%"},
+           {RowKind::Button, "80%", "[||||||||..] 80%"}},
           1,
           9,
           11},
@@ -118,7 +118,7 @@ TEST_F(MenuViewText, EachViewAsOneLine) {
          std::string("Strength (melee) (100% | Rank 0 | Pts 0) 9/11   80%: [||||||||..] 80%") +
              keys},
         {"a search page shows what was typed",
-         {"Stats", {{RowKind::submenu, "Strength", "80%"}}, 0, 1, 1, true, "str"},
+         {"Stats", {{RowKind::Submenu, "Strength", "80%"}}, 0, 1, 1, true, "str"},
          false,
          Device::keyboard,
          std::string("Stats 1/1   Search: str_   Strength: 80% >") + keys},
@@ -128,7 +128,7 @@ TEST_F(MenuViewText, EachViewAsOneLine) {
          Device::keyboard,
          std::string("Stats 0/0   Search: xyz_   No matches") + keys},
         {"an empty search field",
-         {"Stats", {{RowKind::button, "Strength", ""}}, 0, 1, 1, true, ""},
+         {"Stats", {{RowKind::Button, "Strength", ""}}, 0, 1, 1, true, ""},
          false,
          Device::keyboard,
          std::string("Stats 1/1   Search: _   Strength") + keys},
@@ -158,7 +158,7 @@ TEST_F(MenuViewText, EachViewAsOneLine) {
          Device::pad_playstation,
          "Durvik 15/15   Reset   (Up/Down) (Cross) (Circle)"},
         {"line breaks and tabs become spaces, zero bytes go",
-         {"Two\nlines", {{RowKind::button, std::string("a\tb\0c", 5), "x\r\ny"}}, 0, 1, 1},
+         {"Two\nlines", {{RowKind::Button, std::string("a\tb\0c", 5), "x\r\ny"}}, 0, 1, 1},
          false,
          Device::keyboard,
          std::string("Two lines 1/1   a bc: x  y") + keys},
@@ -178,7 +178,7 @@ TEST_F(MenuViewText, EachViewAsOneLine) {
          Device::pad,
          repeat('a', pad_room - 2) + buttons},
         {"a long row is cut, the keys stay",
-         {"Durvik", {{RowKind::button, repeat('r', 300), ""}}, 0, 1, 1},
+         {"Durvik", {{RowKind::Button, repeat('r', 300), ""}}, 0, 1, 1},
          false,
          Device::keyboard,
          "Durvik 1/1   " + repeat('r', keyboard_room - 13) + keys},

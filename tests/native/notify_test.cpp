@@ -101,11 +101,15 @@ TEST_F(NotifyTest, AnotherBuildShowsNothing) {
 }
 
 // A mod reaches the display through its context.
-std::vector<bool> g_results;
+// "ok" or the error's kind, per call.
+std::vector<std::string> g_results;
 
 void notifying_setup(ModDefinition& mod) {
     mod.add_action("hello", [](ModContext& ctx) -> Status {
-        g_results.push_back(ctx.notify("Infinite Focus / Special Ability: ON"));
+        Status shown = ctx.notify("Infinite Focus / Special Ability: ON");
+        g_results.push_back(shown ? "ok"
+                                  : std::string(Error::kind_name(shown.error().kind()).data(),
+                                                Error::kind_name(shown.error().kind()).size()));
         return {};
     });
 }
@@ -133,7 +137,7 @@ TEST_F(ModNotifyTest, AnActionNotifiesThroughItsContext) {
     image.set_ui(false);
     ASSERT_EQ(mod.queue_action("hello"), module::queued);
     mod.frame();
-    EXPECT_EQ(g_results, (std::vector<bool>{true, false}));
+    EXPECT_EQ(g_results, (std::vector<std::string>{"ok", "NotReady"}));
     EXPECT_EQ(image.model().notifications,
               std::vector<std::string>{"Infinite Focus / Special Ability: ON"});
 }

@@ -374,8 +374,7 @@ class PadRuntimeTest : public ActionTest {
                 seen = {ctx.pad_buttons(), ctx.last_device_is_pad()};
                 return {};
             });
-            if (bound)
-                def.add_action("other", {keys::plain(keys::function_key(5))}, recorder("f5"));
+            if (bound) def.add_action("other", {keys::F5}, recorder("f5"));
         });
         mod.input_call();
     }
@@ -405,12 +404,11 @@ TEST_F(PadRuntimeTest, AHandlerSeesThisTicksButtonsAndTheDeviceUsedLast) {
     static u16 seen;
     static bool pad_last;
     set_up_with([](ModDefinition& def) {
-        def.add_action("look", {Hotkey{false, false, false, keys::function_key(5)}},
-                       [](ModContext& ctx) -> Status {
-                           seen = ctx.pad_buttons();
-                           pad_last = ctx.last_device_is_pad();
-                           return {};
-                       });
+        def.add_action("look", {keys::F5}, [](ModContext& ctx) -> Status {
+            seen = ctx.pad_buttons();
+            pad_last = ctx.last_device_is_pad();
+            return {};
+        });
     });
     seen = 0;
     pad_last = true;

@@ -123,7 +123,10 @@ TEST_F(ProfilerTest, AScopeBracketsItsBlockOnlyWhenProfilingIsOn) {
 void profiled_setup(ModDefinition& mod) {
     mod.add_action("start", [](ModContext& ctx) -> Status {
         host().advance_ms(1);
-        ctx.every(100, [](ModContext&) { host().advance_ms(2); });
+        ctx.timers().every(100, [](ModContext&) -> Status {
+            host().advance_ms(2);
+            return {};
+        });
         return {};
     });
 }

@@ -40,11 +40,12 @@ class ScenarioImages : public ActionTest {
     void SetUp() override {
         ActionTest::SetUp();
         set_up_with([](ModDefinition& m) {
-            m.add_action("place",
-                         [](ModContext& c) { return c.show_image("logo", 40, 32.5f, 256, 128); });
-            m.add_action("move",
-                         [](ModContext& c) { return c.show_image("logo", 0.5f, 600, 256, 128); });
-            m.add_action("clear", [](ModContext& c) { return c.remove_image("logo"); });
+            m.add_action("place", [](ModContext& c) {
+                return c.images().show("logo", 40, 32.5f, 256, 128);
+            });
+            m.add_action(
+                "move", [](ModContext& c) { return c.images().show("logo", 0.5f, 600, 256, 128); });
+            m.add_action("clear", [](ModContext& c) { return c.images().remove("logo"); });
         });
     }
     void TearDown() override {

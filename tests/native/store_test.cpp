@@ -46,11 +46,23 @@ Str view_of(const std::string& s) {
 }
 
 std::optional<std::int64_t> int_of(ModContext& ctx, const char* key) {
-    Optional<i64> value = ctx.get_int(Str::from_cstr(key));
+    Optional<i64> value = ctx.store().get_int(Str::from_cstr(key));
     return value ? std::optional<std::int64_t>(value.value()) : std::nullopt;
 }
+std::optional<std::uint64_t> uint_of(ModContext& ctx, const char* key) {
+    Optional<u64> value = ctx.store().get_uint(Str::from_cstr(key));
+    return value ? std::optional<std::uint64_t>(value.value()) : std::nullopt;
+}
+std::optional<std::string> text_of(ModContext& ctx, const char* key) {
+    Result<String> value = ctx.store().get_text(Str::from_cstr(key));
+    if (!value) {
+        EXPECT_EQ(value.error(), Error::not_found()) << key;
+        return std::nullopt;
+    }
+    return std::string(value.value().data(), value.value().size());
+}
 std::optional<bool> bool_of(ModContext& ctx, const char* key) {
-    Optional<bool> value = ctx.get_bool(Str::from_cstr(key));
+    Optional<bool> value = ctx.store().get_bool(Str::from_cstr(key));
     return value ? std::optional<bool>(value.value()) : std::nullopt;
 }
 
@@ -139,10 +151,29 @@ TEST_F(StoreTest, TypedReadsOfAHandEditedStore) {
         {"yes", true},           {"off", false},           {"one", true},
         {"maybe", std::nullopt}, {"spaced", std::nullopt}, {"absent", std::nullopt},
     };
+    const std::pair<const char*, std::optional<std::uint64_t>> uints[] = {
+        {"spaced", 42},
+        {"plus", 7},
+        {"max", 9223372036854775807u},
+        {"over", 9223372036854775808u},
+        {"min", std::nullopt},
+        {"split", std::nullopt},
+        {"sign", std::nullopt},
+        {"empty", std::nullopt},
+        {"hex", std::nullopt},
+        {"absent", std::nullopt},
+    };
+    // Text comes back untrimmed and whatever it holds.
+    const std::pair<const char*, std::optional<std::string>> texts[] = {
+        {"spaced", " 42 "}, {"split", "4 2"},         {"empty", ""},
+        {"yes", "Yes"},     {"absent", std::nullopt},
+    };
     at(7000, [&](ModContext& ctx) {
         for (const auto& [key, expected] : ints) EXPECT_EQ(int_of(ctx, key), expected) << key;
+        for (const auto& [key, expected] : uints) EXPECT_EQ(uint_of(ctx, key), expected) << key;
+        for (const auto& [key, expected] : texts) EXPECT_EQ(text_of(ctx, key), expected) << key;
         for (const auto& [key, expected] : bools) EXPECT_EQ(bool_of(ctx, key), expected) << key;
-        EXPECT_TRUE(ctx.set_uint("plus", 8));
+        EXPECT_TRUE(ctx.store().set_uint("plus", 8));
     });
     EXPECT_EQ(store_lines(),
               std::vector<std::string>{"store: 2 unreadable line(s) in store.txt ignored"});
@@ -160,8 +191,8 @@ TEST_F(StoreTest, TypedReadsOfAHandEditedStore) {
 TEST_F(StoreTest, WrittenOnceChangesHaveBeenQuietForASecond) {
     // A fresh game folder: not even `mods` exists yet.
     ASSERT_FALSE(sim::file_exists(game_path("mods")));
-    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_uint("a", 1)); });
-    at(10600, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_bool("b", true)); });
+    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_uint("a", 1)); });
+    at(10600, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_bool("b", true)); });
     tick_at(11599);
     EXPECT_FALSE(stored());
     tick_at(11600);
@@ -173,18 +204,18 @@ TEST_F(StoreTest, WrittenOnceChangesHaveBeenQuietForASecond) {
     EXPECT_FALSE(stored());
 
     // The same value again is still a change.
-    at(14000, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_uint("a", 1)); });
+    at(14000, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_uint("a", 1)); });
     tick_at(15000);
     EXPECT_EQ(store_text(), "# Mirel store 1\na\t1\nb\ttrue\n");
 
     // Removing what is not there changes nothing; removing what is does.
     std::remove(store_path().c_str());
-    at(16000, [](ModContext& ctx) { ctx.remove("absent"); });
+    at(16000, [](ModContext& ctx) { ctx.store().remove("absent"); });
     tick_at(17000);
     EXPECT_FALSE(stored());
     at(18000, [](ModContext& ctx) {
-        ctx.remove("a");
-        EXPECT_TRUE(ctx.set_uint("c", 18446744073709551615u));
+        ctx.store().remove("a");
+        EXPECT_TRUE(ctx.store().set_uint("c", 18446744073709551615u));
         EXPECT_EQ(int_of(ctx, "c"), std::nullopt); // beyond the signed range
     });
     tick_at(19000);
@@ -192,14 +223,54 @@ TEST_F(StoreTest, WrittenOnceChangesHaveBeenQuietForASecond) {
     EXPECT_TRUE(store_lines().empty());
 }
 
+TEST_F(StoreTest, SignedNumbersAndTextComeBackAsTheyWereStored) {
+    const std::string text = "tab\there\nnew line\\back\rreturn \xc3\xa9";
+    at(10000, [&](ModContext& ctx) {
+        EXPECT_TRUE(ctx.store().set_int("neg", -5));
+        EXPECT_TRUE(ctx.store().set_int("min", std::numeric_limits<std::int64_t>::min()));
+        EXPECT_TRUE(ctx.store().set_uint("big", std::numeric_limits<std::uint64_t>::max()));
+        EXPECT_TRUE(ctx.store().set_text("text", view_of(text)));
+    });
+    tick_at(12000);
+    EXPECT_EQ(store_text(), "# Mirel store 1\nneg\t-5\nmin\t-9223372036854775808\n"
+                            "big\t18446744073709551615\n"
+                            "text\ttab\\there\\nnew line\\\\back\\rreturn \xc3\xa9\n");
+    restart();
+    at(20000, [&](ModContext& ctx) {
+        EXPECT_EQ(int_of(ctx, "neg"), -5);
+        EXPECT_EQ(int_of(ctx, "min"), std::numeric_limits<std::int64_t>::min());
+        EXPECT_EQ(uint_of(ctx, "neg"), std::nullopt);
+        EXPECT_EQ(uint_of(ctx, "big"), std::numeric_limits<std::uint64_t>::max());
+        EXPECT_EQ(int_of(ctx, "big"), std::nullopt);
+        EXPECT_EQ(text_of(ctx, "text"), text);
+    });
+}
+
+// Text that the file could not give back as it was is refused, and nothing is stored.
+TEST_F(StoreTest, TextThatWouldNotReadBackIsRefused) {
+    at(10000, [](ModContext& ctx) {
+        for (Str value : {Str("k\xff"), Str("a\0b", 3), Str("\xc3")}) {
+            Status set = ctx.store().set_text("key", value);
+            ASSERT_FALSE(set);
+            EXPECT_EQ(set.error().kind(), ErrorKind::InvalidArgument);
+        }
+        Status bad_key = ctx.store().set_text("#key", "fine");
+        ASSERT_FALSE(bad_key);
+        EXPECT_EQ(bad_key.error().kind(), ErrorKind::InvalidArgument);
+        EXPECT_FALSE(text_of(ctx, "key").has_value());
+    });
+    tick_at(20000);
+    EXPECT_FALSE(stored());
+}
+
 TEST_F(StoreTest, KeysThatWouldNotReadBackAreRefused) {
     at(10000, [](ModContext& ctx) {
         for (Str key : {Str(""), Str("#comment"), Str("k\xff")}) {
-            Status set = ctx.set_bool(key, true);
+            Status set = ctx.store().set_bool(key, true);
             ASSERT_FALSE(set);
             EXPECT_EQ(set.error().kind(), ErrorKind::InvalidArgument);
-            EXPECT_FALSE(ctx.set_uint(key, 1));
-            EXPECT_FALSE(ctx.get_bool(key).has_value());
+            EXPECT_FALSE(ctx.store().set_uint(key, 1));
+            EXPECT_FALSE(ctx.store().get_bool(key).has_value());
         }
     });
     tick_at(20000);
@@ -208,7 +279,7 @@ TEST_F(StoreTest, KeysThatWouldNotReadBackAreRefused) {
 
 TEST_F(StoreTest, AFailedWriteIsTriedAgainWithAGrowingPauseUntilItWorks) {
     host().set_writable("mods", false);
-    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_uint("a", 1)); });
+    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_uint("a", 1)); });
     // Tries at 11 s, then 1, 2, 4 ... 32 s later, then every 60 s.
     std::uint64_t first_written = 0;
     for (std::uint64_t ms = 10500; ms <= 200000 && !first_written; ms += 500) {
@@ -217,7 +288,7 @@ TEST_F(StoreTest, AFailedWriteIsTriedAgainWithAGrowingPauseUntilItWorks) {
             host().set_writable("mods/keeper/store.txt", false);
         }
         if (ms == 100000) {
-            at(ms, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_uint("b", 2)); });
+            at(ms, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_uint("b", 2)); });
             continue;
         }
         if (ms == 150000) host().set_writable("mods/keeper/store.txt", true);
@@ -235,8 +306,8 @@ TEST_F(StoreTest, AFailedWriteIsTriedAgainWithAGrowingPauseUntilItWorks) {
 }
 
 TEST_F(StoreTest, UnloadWritesWhatIsYoungerThanASecondAndTheNextCopyReadsIt) {
-    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_uint("level", 70)); });
-    g_on_unload = [](ModContext& ctx) { EXPECT_TRUE(ctx.set_bool("lock", true)); };
+    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_uint("level", 70)); });
+    g_on_unload = [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_bool("lock", true)); };
     host().set_time_ms(10100);
     restart();
     EXPECT_EQ(store_text(), "# Mirel store 1\nlevel\t70\nlock\ttrue\n");
@@ -249,7 +320,7 @@ TEST_F(StoreTest, UnloadWritesWhatIsYoungerThanASecondAndTheNextCopyReadsIt) {
 
 TEST_F(StoreTest, UnloadSaysWhichChangesItCouldNotSave) {
     write_store("level\t10\n");
-    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.set_uint("level", 70)); });
+    at(10000, [](ModContext& ctx) { EXPECT_TRUE(ctx.store().set_uint("level", 70)); });
     host().set_writable("mods/keeper", false);
     EXPECT_EQ(mod.unload(), module::unloaded);
     EXPECT_EQ(store_text(), "level\t10\n");
@@ -265,8 +336,8 @@ TEST_F(StoreTest, AFileThatCantBeReadIsNotWrittenOverAndJoinsTheChangesOnceItRea
     host().fail_reads_after(0);
     at(10000, [](ModContext& ctx) {
         EXPECT_EQ(int_of(ctx, "old"), std::nullopt);
-        EXPECT_TRUE(ctx.set_uint("new", 3));
-        ctx.remove("gone");
+        EXPECT_TRUE(ctx.store().set_uint("new", 3));
+        ctx.store().remove("gone");
     });
     tick_at(11000);
     tick_at(12000);
@@ -291,7 +362,7 @@ TEST_F(StoreTest, AHandEditedFileWithCrLineEndsAndAByteOrderMarkKeepsItsValues) 
     at(10000, [](ModContext& ctx) {
         EXPECT_EQ(int_of(ctx, "a"), 1);
         EXPECT_EQ(int_of(ctx, "b"), 2);
-        EXPECT_TRUE(ctx.set_uint("c", 3));
+        EXPECT_TRUE(ctx.store().set_uint("c", 3));
     });
     tick_at(11000);
     EXPECT_EQ(store_text(), "# Mirel store 1\na\t1\nb\t2\nc\t3\n");
@@ -303,7 +374,7 @@ std::string key_of(int i) {
     return "value." + std::string(87, 'x') + char('0' + i / 10) + char('0' + i % 10);
 }
 void set_all(ModContext& ctx, std::uint64_t value) {
-    for (int i = 0; i < 40; ++i) EXPECT_TRUE(ctx.set_uint(view_of(key_of(i)), value));
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(ctx.store().set_uint(view_of(key_of(i)), value));
 }
 void expect_all(ModContext& ctx, std::int64_t value) {
     for (int i = 0; i < 40; ++i) EXPECT_EQ(int_of(ctx, key_of(i).c_str()), value) << key_of(i);

@@ -77,7 +77,7 @@ std::string describe(const MenuEvent& event) {
 
 Vec<Row> button_rows(std::initializer_list<const char*> labels) {
     Vec<Row> rows;
-    for (const char* label : labels) rows.push(Row::make(Str::from_cstr(label), RowKind::button));
+    for (const char* label : labels) rows.push(Row::make(Str::from_cstr(label), RowKind::Button));
     return rows;
 }
 
@@ -85,7 +85,7 @@ Vec<Row> numbered_rows(int count) {
     Vec<Row> rows;
     for (int i = 0; i < count; ++i) {
         std::string label = "row " + std::to_string(i);
-        rows.push(Row::make(Str(label.data(), label.size()), RowKind::button));
+        rows.push(Row::make(Str(label.data(), label.size()), RowKind::Button));
     }
     return rows;
 }

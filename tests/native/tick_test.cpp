@@ -97,7 +97,7 @@ bool g_tracing = false;
 void trace(ModContext& context, const char* step) {
     if (!g_tracing) return;
     g_trace.push_back(step);
-    (void)context.show_image(Str::from_cstr(step), 0, 0, 1, 1);
+    (void)context.images().show(Str::from_cstr(step), 0, 0, 1, 1);
 }
 
 class TracingMenu : public MenuSource {
@@ -116,8 +116,11 @@ void tracing_setup(ModDefinition& def) {
     });
     // Places the image that brings the overlay's scene in, and sets the timer up.
     def.add_action("arm", [](ModContext& c) -> Status {
-        (void)c.after(200, [](ModContext& t) { trace(t, "timer"); });
-        return c.show_image("first", 0, 0, 1, 1);
+        (void)c.timers().after(200, [](ModContext& t) -> Status {
+            trace(t, "timer");
+            return {};
+        });
+        return c.images().show("first", 0, 0, 1, 1);
     });
     // Waits for a model until the traced tick, which retries it.
     def.add_action("retry", [](ModContext& c) -> Status {
@@ -128,7 +131,7 @@ void tracing_setup(ModDefinition& def) {
         trace(c, "action");
         return {};
     });
-    def.add_menu(make_box<TracingMenu>());
+    EXPECT_TRUE(def.add_menu(make_box<TracingMenu>()));
 }
 
 class TickOrderTest : public ActionTest {

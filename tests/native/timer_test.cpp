@@ -39,9 +39,10 @@ struct Tag {
 
 // A callback that notes its runs under `name` and owns a tag of the same name.
 TimerCallback note(std::string name, std::function<void(ModContext&)> also = {}) {
-    return [tag = Tag(name), also = std::move(also)](ModContext& ctx) {
+    return [tag = Tag(name), also = std::move(also)](ModContext& ctx) -> Status {
         g_runs.push_back({tag.name, ctx.now()});
         if (also) also(ctx);
+        return {};
     };
 }
 
@@ -86,10 +87,10 @@ class TimerTest : public ModuleTest {
 TEST_F(TimerTest, ADuePassRunsByDueTimeThenByCreation) {
     std::vector<TimerId> ids;
     in_tick(16, [&](ModContext& ctx) {
-        ids.push_back(ctx.every(100, note("a")));
-        ids.push_back(ctx.after(100, note("b")));
-        ids.push_back(ctx.after(40, note("c"))); // made last, due first
-        ids.push_back(ctx.after(100, note("d")));
+        ids.push_back(ctx.timers().every(100, note("a")));
+        ids.push_back(ctx.timers().after(100, note("b")));
+        ids.push_back(ctx.timers().after(40, note("c"))); // made last, due first
+        ids.push_back(ctx.timers().after(100, note("d")));
     });
     EXPECT_EQ(ids, (std::vector<TimerId>{1, 2, 3, 4}));
     mod.frame(200); // one tick finds all four due
@@ -98,10 +99,34 @@ TEST_F(TimerTest, ADuePassRunsByDueTimeThenByCreation) {
                           {"c", 10200}, {"a", 10200}, {"b", 10200}, {"d", 10200}, {"a", 10300}}));
 }
 
+// A failing run is logged as a hook's failure is, and neither ends a repeating timer nor keeps
+// the others of the pass from running.
+TEST_F(TimerTest, AnErrorFromACallbackIsLoggedAndTheTimerKeepsItsSchedule) {
+    in_tick(16, [](ModContext& ctx) {
+        ctx.timers().every(100, [](ModContext& c) -> Status {
+            g_runs.push_back({"failing", c.now()});
+            return Error::failed("the lamp is out");
+        });
+        ctx.timers().every(100, note("fine"));
+    });
+    mod.frame(100);
+    mod.frame(100);
+    EXPECT_EQ(g_runs,
+              (std::vector<TimerRun>{
+                  {"failing", 10100}, {"fine", 10100}, {"failing", 10200}, {"fine", 10200}}));
+    std::vector<std::string> failures;
+    for (const std::string& line : log_messages())
+        if (line.rfind("timer failed: ", 0) == 0) failures.push_back(line);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0],
+              "timer failed: " + std::string(Error::failed("the lamp is out").text().data(),
+                                             Error::failed("the lamp is out").text().size()));
+}
+
 TEST_F(TimerTest, APeriodCountsFromTheTickThatRanItAndAFreezeBringsOneRun) {
-    in_tick(16, [](ModContext& ctx) { ctx.every(200, note("tick")); }); // at 10000
-    frames(30);                                                         // to 10480
-    mod.frame(5000);                                                    // a loading freeze
+    in_tick(16, [](ModContext& ctx) { ctx.timers().every(200, note("tick")); }); // at 10000
+    frames(30);                                                                  // to 10480
+    mod.frame(5000);                                                             // a loading freeze
     frames(13);
     // 16 ms ticks: 13 of them reach 208 ms; the next period starts at the run, not at the
     // due time, and the freeze is not made up for with a burst of runs.
@@ -111,10 +136,10 @@ TEST_F(TimerTest, APeriodCountsFromTheTickThatRanItAndAFreezeBringsOneRun) {
 
 TEST_F(TimerTest, TimersMadeDuringAPassWaitForTheNextTick) {
     in_tick(16, [](ModContext& ctx) {
-        ctx.after(10, note("parent", [](ModContext& inner) {
-                      inner.every(0, note("child"));
-                      inner.after(0, note("once"));
-                  }));
+        ctx.timers().after(10, note("parent", [](ModContext& inner) {
+                               inner.timers().every(0, note("child"));
+                               inner.timers().after(0, note("once"));
+                           }));
     });
     frames(3, 10);
     EXPECT_EQ(g_runs, (std::vector<TimerRun>{{"parent", 10010},
@@ -133,14 +158,16 @@ TEST_F(TimerTest, CancellingFromInsideAPass) {
     };
     TimerId self = 0, early = 0, late = 0, waiting = 0, gone = 0;
     in_tick(16, [&](ModContext& ctx) {
-        gone = ctx.after(5, note("gone"));
-        self = ctx.every(20, note("self", [&](ModContext& c) { keep(c.cancel(self)); }));
-        early = ctx.every(10, note("early"));
-        ctx.after(30, note("killer", [&](ModContext& c) {
-                      for (TimerId id : {early, late, waiting, gone, late}) keep(c.cancel(id));
-                  }));
-        late = ctx.every(40, note("late"));
-        waiting = ctx.every(1000, note("waiting"));
+        gone = ctx.timers().after(5, note("gone"));
+        self = ctx.timers().every(
+            20, note("self", [&](ModContext& c) { keep(c.timers().cancel(self)); }));
+        early = ctx.timers().every(10, note("early"));
+        ctx.timers().after(30, note("killer", [&](ModContext& c) {
+                               for (TimerId id : {early, late, waiting, gone, late})
+                                   keep(c.timers().cancel(id));
+                           }));
+        late = ctx.timers().every(40, note("late"));
+        waiting = ctx.timers().every(1000, note("waiting"));
     });
     frames(1, 5);
     EXPECT_EQ(g_destroyed, std::vector<std::string>{"gone"}); // a one-shot goes after its run
@@ -158,18 +185,18 @@ TEST_F(TimerTest, CancellingFromInsideAPass) {
 TEST_F(TimerTest, CancelOutsideAPassAndTheLifeOfCapturedState) {
     TimerId repeating = 0, one_shot = 0;
     in_tick(16, [&](ModContext& ctx) {
-        repeating = ctx.every(50, note("repeating"));
-        one_shot = ctx.after(50, note("one-shot"));
-        ctx.every(50, note("kept"));
+        repeating = ctx.timers().every(50, note("repeating"));
+        one_shot = ctx.timers().after(50, note("one-shot"));
+        ctx.timers().every(50, note("kept"));
     });
     in_tick(16, [&](ModContext& ctx) {
-        EXPECT_TRUE(ctx.cancel(one_shot));
-        EXPECT_FALSE(ctx.cancel(one_shot));
-        EXPECT_FALSE(ctx.cancel(99)); // never made
+        EXPECT_TRUE(ctx.timers().cancel(one_shot));
+        EXPECT_FALSE(ctx.timers().cancel(one_shot));
+        EXPECT_FALSE(ctx.timers().cancel(99)); // never made
     });
     EXPECT_EQ(g_destroyed, std::vector<std::string>{"one-shot"});
     frames(3, 20); // to 10076: `repeating` and `kept` run at 10056
-    in_tick(16, [&](ModContext& ctx) { EXPECT_TRUE(ctx.cancel(repeating)); });
+    in_tick(16, [&](ModContext& ctx) { EXPECT_TRUE(ctx.timers().cancel(repeating)); });
     frames(10, 20);
     EXPECT_EQ(g_destroyed, (std::vector<std::string>{"one-shot", "repeating"}));
     // The kept timer lives until the runtime object goes; there is no last run.

@@ -38,7 +38,7 @@ class WorldTest : public ModuleTest {
     std::uint64_t player_address() const { return player_; }
     sim::game::Entity& player() { return *model().entity_at(player_); }
     EntityRef ref(std::uint64_t address, EntityKind kind) const;
-    EntityRef player_ref() const { return ref(player_, EntityKind::ped); }
+    EntityRef player_ref() const { return ref(player_, EntityKind::Ped); }
     // Log lines written since the last call.
     std::vector<std::string> new_lines();
     int logged(const std::string& text) const;

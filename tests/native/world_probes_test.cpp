@@ -75,7 +75,7 @@ TEST_F(Probes, AHitComesBackWithTheEntityItHitAndTheGameGetsTheFlagsAndTheIgnore
     EXPECT_EQ(hit.normal.y, 1);
     ASSERT_TRUE(hit.entity);
     EXPECT_EQ(hit.entity.value().address, car);
-    EXPECT_EQ(hit.entity.value().kind, EntityKind::vehicle);
+    EXPECT_EQ(hit.entity.value().kind, EntityKind::Vehicle);
     EXPECT_EQ(hit.entity_handle.words[0], model().entity_at(car)->handle.words[0]);
 
     const auto& started = model().world.shape_tests.started.back();
@@ -134,7 +134,7 @@ TEST_F(Probes, AShapeTestComesBackWhenItsResultIsReadOrTheFrameEnds) {
 
 TEST_F(Probes, AnIgnoredEntityThatIsGoneFailsBeforeTheGameIsAsked) {
     std::uint64_t ped = game().add_entity(game::EntityKind::ped);
-    EntityRef gone = ref(ped, EntityKind::ped);
+    EntityRef gone = ref(ped, EntityKind::Ped);
     game().replace_entity(game::EntityKind::ped, ped);
     EXPECT_EQ(probe({0, 0, 0}, {1, 0, 0}, gone), "the entity no longer exists");
     EXPECT_EQ(model().world.shape_tests.started.size(), 0u);

@@ -20,7 +20,7 @@ class Seating : public WorldTest {
     }
     std::string seat(std::int32_t seat = 0) {
         return run(
-            [&](WorldOps& w) { return w.seat_player(ref(car_, EntityKind::vehicle), seat); });
+            [&](WorldOps& w) { return w.seat_player(ref(car_, EntityKind::Vehicle), seat); });
     }
     game::VehicleWorld& car() { return model().entity_at(car_)->vehicle; }
 

@@ -62,20 +62,20 @@ TEST_F(Upkeep, SwitchingInvincibilityOffGivesThePedTheValuesItHad) {
 }
 
 TEST_F(Upkeep, ThePedFlagIsSetAndPutBackWhenTheGameClearsIt) {
-    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_ped_flag(player_ref(), true); }), "ok");
+    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_no_tiring(player_ref(), true); }), "ok");
     EXPECT_TRUE(player().flags[540]);
     player().flags[540] = false;
     run_ms(1100);
     EXPECT_TRUE(player().flags[540]);
     // Remembered off: the game's off stays.
-    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_ped_flag(player_ref(), false); }), "ok");
+    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_no_tiring(player_ref(), false); }), "ok");
     EXPECT_FALSE(player().flags[540]);
     run_ms(2000);
     EXPECT_FALSE(player().flags[540]);
 
     EntityRef before = player_ref();
     game().replace_entity(game::EntityKind::ped, player_address());
-    EXPECT_EQ(run([&](WorldOps& w) { return w.set_player_ped_flag(before, true); }),
+    EXPECT_EQ(run([&](WorldOps& w) { return w.set_player_no_tiring(before, true); }),
               "the entity no longer exists");
 }
 
@@ -88,7 +88,7 @@ TEST_P(PedFlagOnANewPed, IsSetOnceOnEveryNewPlayerPed) {
     if (!GetParam()) options.world_exports_left_out = {"mirel_world_ped_flag"};
     use_image(options);
     start();
-    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_ped_flag(player_ref(), true); }), "ok");
+    ASSERT_EQ(run([&](WorldOps& w) { return w.set_player_no_tiring(player_ref(), true); }), "ok");
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         game().load_save();
@@ -129,7 +129,7 @@ TEST_F(Upkeep, TheStreamingFocusIsGivenBackUnlessSomethingElseMovedIt) {
     std::uint64_t car = game().add_entity(game::EntityKind::vehicle);
     model().world.streaming_focus = 0x77;
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 2000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 2000);
               }),
               "ok");
     EXPECT_EQ(model().world.streaming_focus, car);
@@ -140,7 +140,7 @@ TEST_F(Upkeep, TheStreamingFocusIsGivenBackUnlessSomethingElseMovedIt) {
     EXPECT_EQ(new_lines(), Lines{"streaming focus given back"});
 
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 2000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 2000);
               }),
               "ok");
     model().world.streaming_focus = 0x99; // the game's own move
@@ -156,7 +156,7 @@ TEST_F(Upkeep, UnloadGivesBackTheStreamingFocusAndTheInvincibleValues) {
     for (int i = 0; i < game::damage_types; ++i) player().world.damage[i] = 1.0f + i;
     auto before = player().world.damage;
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 60000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 60000);
               }),
               "ok");
     ASSERT_EQ(run([](WorldOps& w) { return w.set_invincible(true); }), "ok");
@@ -173,7 +173,7 @@ TEST_F(Upkeep, UnloadGivesBackTheStreamingFocusAndTheInvincibleValues) {
 TEST_F(Upkeep, UnloadLeavesAFocusThatSomethingElseMovedAndANewPedsValues) {
     std::uint64_t car = game().add_entity(game::EntityKind::vehicle);
     ASSERT_EQ(run([&](WorldOps& w) {
-                  return w.set_streaming_focus(ref(car, EntityKind::vehicle), 60000);
+                  return w.set_streaming_focus(ref(car, EntityKind::Vehicle), 60000);
               }),
               "ok");
     for (int i = 0; i < game::damage_types; ++i) player().world.damage[i] = 1.0f + i;

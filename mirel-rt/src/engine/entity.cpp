@@ -84,7 +84,7 @@ Result<EntityRef> entity_ref(EntityKind kind, u64 address) {
 
 Result<ScriptHandle> script_handle(const EntityRef& entity) {
     if (pool_handle(entity.kind, entity.address) != entity.pool_handle) return Error::entity_gone();
-    if (entity.kind == EntityKind::building) return Error::refused(buildings_have_no_handle);
+    if (entity.kind == EntityKind::Building) return Error::refused(buildings_have_no_handle);
     ScriptHandle out;
     if (u64 function = fixed_address(fixed::script_handle))
         reinterpret_cast<HandleFunction>(function)(entity.address, &out, 2);

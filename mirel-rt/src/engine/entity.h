@@ -3,23 +3,13 @@
 #pragma once
 
 #include "command/native_args.h"
+#include "mirel/entity.h"
 #include "sys/abi.h"
 #include "sys/optional.h"
 #include "sys/result.h"
 #include "sys/vec.h"
 
 namespace mirel {
-
-// Which entity pool an address belongs to; kinds 2 and 4 have no use of their own here.
-enum class EntityKind : u8 { ped = 0, vehicle = 1, kind2 = 2, building = 3, kind4 = 4 };
-
-inline constexpr usize entity_kind_count = 5;
-
-struct EntityRef {
-    u64 address = 0;
-    u32 pool_handle = 0;
-    EntityKind kind = EntityKind::ped;
-};
 
 inline constexpr Str buildings_have_no_handle = "buildings have no script handle";
 inline constexpr Str entity_has_no_handle = "the entity has no script handle";

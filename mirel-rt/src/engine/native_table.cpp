@@ -274,7 +274,11 @@ void build_native_table(NativeTable& table) {
     if (table.built) return;
     // Set first: a build that finds nothing is not repeated.
     table.built = true;
-    for (NativeEntry& entry : table.entries) entry = NativeEntry{};
+    find_handlers(native_hashes, native_count, table.entries);
+}
+
+void find_handlers(const u64* hashes, usize count, NativeEntry* found) {
+    for (usize i = 0; i < count; ++i) found[i] = NativeEntry{};
 
     u64 base = link::game_base();
     ScanLayout layout = choose_scan_layout();
@@ -284,9 +288,9 @@ void build_native_table(NativeTable& table) {
     index.reserve(8192);
     scan(BoundedReader(base, layout), layout, index);
     drop_ambiguous(index);
-    for (usize i = 0; i < native_count; ++i)
-        if (const HandlerPair* pair = find(index, native_hashes[i]))
-            table.entries[i] = NativeEntry{true, base + pair->address};
+    for (usize i = 0; i < count; ++i)
+        if (const HandlerPair* pair = find(index, hashes[i]))
+            found[i] = NativeEntry{true, base + pair->address};
 }
 
 } // namespace mirel::engine

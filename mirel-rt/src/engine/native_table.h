@@ -73,5 +73,9 @@ ScanLayout choose_scan_layout();
 // nothing: a handler not found leaves its entry absent.
 void build_native_table(NativeTable& table);
 
+// One scan of the game's code for the handlers of `count` hashes: `found[i]` for `hashes[i]`,
+// absent when the game has none or more than one. Logs nothing.
+void find_handlers(const u64* hashes, usize count, NativeEntry* found);
+
 } // namespace engine
 } // namespace mirel

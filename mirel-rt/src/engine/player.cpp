@@ -12,9 +12,9 @@ u64 player_ped() {
 Optional<EntityRef> player_ref() {
     u64 ped = player_ped();
     if (ped == 0) return {};
-    Optional<u32> handle = pool_handle(EntityKind::ped, ped);
+    Optional<u32> handle = pool_handle(EntityKind::Ped, ped);
     if (!handle) return {};
-    return EntityRef{ped, handle.value(), EntityKind::ped};
+    return EntityRef{ped, handle.value(), EntityKind::Ped};
 }
 
 } // namespace mirel::engine

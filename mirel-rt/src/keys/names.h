@@ -1,43 +1,18 @@
 // Keyboard key names, hotkeys and binding lists.
 #pragma once
 
+#include "mirel/hotkey.h"
 #include "sys/optional.h"
 #include "sys/result.h"
 #include "sys/string.h"
 
 namespace mirel {
 
-using KeyId = u8; // 0 to 85, an index into the key table
-inline constexpr usize key_count = 86;
-
-struct Hotkey {
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-    KeyId key = 0;
-    bool operator==(const Hotkey&) const = default;
-};
-
 enum class BindingError : u8 { Empty = 0, UnknownKey = 1, NotOneKey = 2 };
 Str binding_error_text(BindingError error);
 
 namespace keys {
 
-// The modifier keys' ids; as a hotkey's key each also stands for its own modifier.
-inline constexpr KeyId key_shift = 3;
-inline constexpr KeyId key_ctrl = 4;
-inline constexpr KeyId key_alt = 5;
-// An id outside the key table: what asking for a key the table does not have gives, so that
-// registering it is a warning instead of another key.
-inline constexpr KeyId no_key = 0xFF;
-// F1 to F12; no_key for any other number.
-constexpr KeyId function_key(u32 n) {
-    return n >= 1 && n <= 12 ? KeyId(70 + n) : no_key;
-}
-// The same key alone, without modifiers.
-constexpr Hotkey plain(KeyId key) {
-    return Hotkey{false, false, false, key};
-}
 // The virtual keys through which a modifier is seen: its own and its left and right ones.
 inline constexpr u8 shift_codes[3] = {0x10, 0xA0, 0xA1};
 inline constexpr u8 ctrl_codes[3] = {0x11, 0xA2, 0xA3};

@@ -1,7 +1,7 @@
 // The log: one line per event, to the log file (when open) and to the debugger output.
 #pragma once
 
-#include "sys/format.h"
+#include "mirel/log.h"
 #include "sys/link.h"
 
 namespace mirel::log {
@@ -42,23 +42,6 @@ class LogFile {
 // the log file when `path` is null. Restarts the time column either way.
 void open(const char16_t* path);
 bool is_open();
-
-// Control characters in the message (a line break in a configuration value, say) are written
-// escaped, so that one call is always one line of the log.
-void write_line(Str message);
-
-template <typename... Args>
-void write(Str tmpl, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-        write_line(tmpl);
-    } else {
-        // Room for most lines at once, rather than grown a few bytes at a time.
-        String message;
-        message.reserve(tmpl.size() + 32);
-        format_into(message, tmpl, args...);
-        write_line(message);
-    }
-}
 
 // The raw path of the fatal handler: no time column, no prefix, at most 511 bytes.
 void write_fatal(const char* text);

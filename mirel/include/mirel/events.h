@@ -9,28 +9,29 @@
 // listens to; entities already there at the first scan are never announced.
 #pragma once
 
-#include "engine/entity.h"
-#include "sys/string.h"
+#include "mirel/entity.h"
+#include "mirel/native_args.h"
+#include "mirel/string.h"
 
 namespace mirel {
 
 enum class GameEventKind : u8 {
-    player_spawned,
-    player_died,
-    player_model_changed,
-    entered_vehicle,
-    left_vehicle,
-    switched_seat,
-    weapon_changed,
-    wanted_level_changed,
-    interior_changed,
-    waypoint_set,
-    waypoint_cleared,
-    waypoint_reached,
-    zone_entered,
-    zone_left,
+    PlayerSpawned,
+    PlayerDied,
+    PlayerModelChanged,
+    EnteredVehicle,
+    LeftVehicle,
+    SwitchedSeat,
+    WeaponChanged,
+    WantedLevelChanged,
+    InteriorChanged,
+    WaypointSet,
+    WaypointCleared,
+    WaypointReached,
+    ZoneEntered,
+    ZoneLeft,
 };
-inline constexpr usize game_event_kind_count = usize(GameEventKind::zone_left) + 1;
+inline constexpr usize game_event_kind_count = usize(GameEventKind::ZoneLeft) + 1;
 
 // "player_spawned", ..., "zone_left": the kinds' names in log lines and profile scopes.
 Str game_event_name(GameEventKind kind);
@@ -39,22 +40,22 @@ Str game_event_name(GameEventKind kind);
 struct GameEntity {
     u64 address = 0;
     ScriptHandle handle;
-    EntityKind kind = EntityKind::ped;
+    EntityKind kind = EntityKind::Ped;
     bool operator==(const GameEntity&) const = default;
 };
 
 // A seat: the driver's, or passenger seat `index`.
-enum class SeatRole : u8 { driver = 0, passenger = 1 };
+enum class SeatRole : u8 { Driver = 0, Passenger = 1 };
 
 struct Seat {
-    SeatRole role = SeatRole::driver;
+    SeatRole role = SeatRole::Driver;
     u32 index = 0; // passenger seats only
     bool operator==(const Seat&) const = default;
 };
 
 // One game event; only the fields of its kind are filled.
 struct GameEvent {
-    GameEventKind kind = GameEventKind::player_spawned;
+    GameEventKind kind = GameEventKind::PlayerSpawned;
     // player_spawned: the player's ped; entered_vehicle and switched_seat: the vehicle.
     GameEntity entity;
     // player_model_changed: the model record identities, opaque.
@@ -77,8 +78,8 @@ struct GameEvent {
 
 // A named area. A sphere and a box count height, a circle does not; the bounds are inside.
 struct Zone {
-    enum class Shape : u8 { sphere, circle, box };
-    Shape shape = Shape::sphere;
+    enum class Shape : u8 { Sphere, Circle, Box };
+    Shape shape = Shape::Sphere;
     float centre[3] = {}; // sphere and circle (a circle's z is unused)
     float radius = 0;
     float min[3] = {}, max[3] = {}; // box

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "mirel/menu_row.h"
-#include "sys/result.h"
-#include "sys/string.h"
-#include "sys/vec.h"
+#include "mirel/result.h"
+#include "mirel/string.h"
+#include "mirel/vec.h"
 
 namespace mirel {
 
@@ -16,12 +16,23 @@ struct Row {
     String value;
     // Shown for the selected row only.
     String help;
-    RowKind kind = RowKind::button;
+    RowKind kind = RowKind::Button;
+    // Chosen by the mod; reported back as `MenuEvent::row_id` in every event about this row,
+    // so that a filtered or sorted list finds its item without a map from positions.
+    u64 id = 0;
 
-    // A row with an empty value and help.
+    // A row with an empty value and help, and id 0. The setters chain on the new row as on a
+    // named one: `rows.push(Row::make("Speed", RowKind::Button).set_value("fast").set_id(7))`.
     static Row make(Str label, RowKind kind);
-    Row& set_value(Str text);
-    Row& set_help(Str text);
+    Row& set_value(Str text) &;
+    Row&& set_value(Str text) && { return std::move(set_value(text)); }
+    Row& set_help(Str text) &;
+    Row&& set_help(Str text) && { return std::move(set_help(text)); }
+    Row& set_id(u64 new_id) & {
+        id = new_id;
+        return *this;
+    }
+    Row&& set_id(u64 new_id) && { return std::move(set_id(new_id)); }
 };
 
 struct Page {
@@ -81,7 +92,10 @@ struct MenuEvent {
     };
     Kind kind = Kind::Closed;
     u32 page_id = 0;
+    // The selected row's position and its `Row::id` (0 when the page has no rows, and for
+    // `Popped` and `Closed`).
     u32 row = 0;
+    u64 row_id = 0;
     bool state = false;
     bool right = false;
     Str text;

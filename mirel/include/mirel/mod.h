@@ -1,18 +1,21 @@
-// What a mod includes: its entry (name, version, set-up), the definition its set-up fills and
-// the context its action handlers and hooks are given. The runtime's own state stays behind
-// these three.
+// What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
+// actions, hooks, menus, script functions and state) and the context every handler is given,
+// which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
+// `world()`, `script()`. The runtime's own state stays behind these; the headers of
+// mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
-#include "config/entry.h"
-#include "keys/names.h"
-#include "log/log.h"
+#include "mirel/box.h"
+#include "mirel/callback.h"
+#include "mirel/config_entry.h"
 #include "mirel/events.h"
+#include "mirel/hotkey.h"
+#include "mirel/log.h"
 #include "mirel/menu.h"
+#include "mirel/optional.h"
+#include "mirel/result.h"
+#include "mirel/script.h"
 #include "mirel/world.h"
-#include "sys/box.h"
-#include "sys/callback.h"
-#include "sys/optional.h"
-#include "sys/result.h"
 
 #include <initializer_list>
 
@@ -21,11 +24,153 @@ namespace mirel {
 class Runtime;
 class ModContext;
 
-// Names a timer for `ModContext::cancel`; a mod's first timer is 1 and ids are never reused.
-using TimerId = u64;
-using TimerCallback = Callback<void(ModContext&)>;
+namespace detail {
+// One address per type: how the mod's state is told apart from another type without RTTI.
+template <typename T>
+inline constexpr char state_tag = 0;
+} // namespace detail
+
+// The mod's own state object, owned by the runtime from the set-up until after the unload
+// hooks. Made by `ModDefinition::make_state`, reached through `ModContext::state`.
+class ModStateSlot {
+  public:
+    ModStateSlot() = default;
+    ModStateSlot(const ModStateSlot&) = delete;
+    ModStateSlot& operator=(const ModStateSlot&) = delete;
+    ModStateSlot(ModStateSlot&& other) noexcept
+        : object_(other.object_), destroy_(other.destroy_), tag_(other.tag_) {
+        other.object_ = nullptr;
+        other.destroy_ = nullptr;
+        other.tag_ = nullptr;
+    }
+    ModStateSlot& operator=(ModStateSlot&&) = delete;
+    ~ModStateSlot() { clear(); }
+
+    template <typename T>
+    void hold(T* object) {
+        clear();
+        object_ = object;
+        destroy_ = [](void* held) { sys::destroy(static_cast<T*>(held)); };
+        tag_ = &detail::state_tag<T>;
+    }
+    // The object when it is a `T`; null when there is none or it is of another type.
+    template <typename T>
+    T* get() const {
+        return tag_ == &detail::state_tag<T> ? static_cast<T*>(object_) : nullptr;
+    }
+
+    // Destroys the object now; the runtime does so at unload.
+    void release() { clear(); }
+
+  private:
+    void clear() {
+        if (destroy_) destroy_(object_);
+        object_ = nullptr;
+        destroy_ = nullptr;
+        tag_ = nullptr;
+    }
+
+    void* object_ = nullptr;
+    void (*destroy_)(void*) = nullptr;
+    const void* tag_ = nullptr;
+};
+
 // The text the player entered, or nothing when the prompt was cancelled or not shown.
 using TextAnswer = Callback<Status(ModContext&, Optional<Str> text)>;
+
+// The mod's own store, kept in mods\{mod name}\store.txt: read on first use, written once
+// changes have been quiet for a second, and at unload. Keys are compared byte for byte; a key
+// must be UTF-8, not empty, and not start with `#` (`InvalidArgument` otherwise). Setting the
+// same value again still counts as a change.
+class StoreOps {
+  public:
+    // The value trimmed of white space, when it is an optional sign and decimal digits
+    // within the signed 64-bit range.
+    Optional<i64> get_int(Str key);
+    // The value trimmed of white space, when it is an optional `+` and decimal digits within
+    // the unsigned 64-bit range.
+    Optional<u64> get_uint(Str key);
+    // "true", "yes", "on", "1" or "false", "no", "off", "0" in any case; anything else is
+    // absent.
+    Optional<bool> get_bool(Str key);
+    // The text as stored, whatever it holds; `NotFound` when the key has no value.
+    Result<String> get_text(Str key);
+    // Stores the number in decimal, or "true" or "false".
+    Status set_int(Str key, i64 value);
+    Status set_uint(Str key, u64 value);
+    Status set_bool(Str key, bool value);
+    // Any UTF-8 text without NUL (`InvalidArgument` otherwise); tabs, line breaks and
+    // backslashes are written escaped and read back as they were.
+    Status set_text(Str key, Str value);
+    void remove(Str key);
+
+  private:
+    friend class ModContext;
+    explicit StoreOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
+// Names a timer for `TimerOps::cancel`; a mod's first timer is 1 and ids are never reused.
+using TimerId = u64;
+// An error returned is written to the log as a hook's is; the timer keeps its schedule.
+using TimerCallback = Callback<Status(ModContext&)>;
+
+// Timers run on the runtime's thread, in the tick, after the start hooks; those due in the
+// same tick run in order of due time, then of creation. A timer made inside a callback waits
+// for the next tick even when it is due at once. The callback's captured state is destroyed
+// with the timer.
+class TimerOps {
+  public:
+    // Runs `callback` at the first tick `period_ms` after now, and then `period_ms` after
+    // each tick that ran it: after a long pause it runs once, not once per missed period.
+    TimerId every(u64 period_ms, TimerCallback callback);
+    // Runs `callback` once, at the first tick `delay_ms` after now.
+    TimerId after(u64 delay_ms, TimerCallback callback);
+    // The timer does not run again; safe from inside any timer's callback, its own included.
+    // `NotFound` when no timer of that id is waiting (a one-shot that has run, a second
+    // cancel).
+    Status cancel(TimerId id);
+
+  private:
+    friend class ModContext;
+    explicit TimerOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
+// Zones whose entry and exit come to the game-event handlers as `ZoneEntered` and `ZoneLeft`
+// (events.h), checked in the order added at each look at the player.
+class ZoneOps {
+  public:
+    // Adding a name again replaces that zone in its place. `InvalidArgument` for an empty
+    // name, a number that is not finite, a negative radius or a box whose minimum exceeds its
+    // maximum.
+    Status add(Str name, const Zone& zone);
+    // The zone is gone at once; being inside it ends without a `ZoneLeft`. `NotFound` when no
+    // zone has that name.
+    Status remove(Str name);
+
+  private:
+    friend class ModContext;
+    explicit ZoneOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
+// Images on the screen, drawn in the order added.
+class ImageOps {
+  public:
+    // Adds an image or moves and resizes the one of that name; x, y, width and height are in
+    // the menu movie's stage units (its stage is 1280 by 720, scaled to the screen).
+    // `InvalidArgument` for an empty name, one holding a tab, line break or NUL, or a number
+    // that is not finite.
+    Status show(Str name, float x, float y, float width, float height);
+    // `NotFound` when no image has that name.
+    Status remove(Str name);
+
+  private:
+    friend class ModContext;
+    explicit ImageOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
 
 // Handed to every action handler and hook for the length of its call; it is not kept.
 class ModContext {
@@ -33,6 +178,15 @@ class ModContext {
     // Tick time in milliseconds: the same for every step of one tick and for every mod of the
     // process.
     u64 now() const { return now_; }
+
+    // The state the set-up made with `ModDefinition::make_state<T>`. Asking for a type other
+    // than the one made, or when none was made, is a broken invariant of the mod: fatal.
+    template <typename T>
+    T& state() {
+        T* held = state_slot().get<T>();
+        MIREL_CHECK(held, "the mod's state is not of the type asked for");
+        return *held;
+    }
     Str mod_name() const;
 
     // The last value of `key` (the full dotted key, for example "mod.durvik.start_level") in
@@ -49,39 +203,15 @@ class ModContext {
         log::write(tmpl, args...);
     }
 
-    // Shows a one-line message through the game's notification display. False when the game
-    // has no UI to show it on yet; there is no retry.
-    bool notify(Str text);
+    // Shows a one-line message through the game's notification display. `NotReady` when the
+    // game has no UI to show it on yet; there is no retry.
+    Status notify(Str text);
 
-    // The mod's own store, kept in mods\{mod name}\store.txt: read on first use, written
-    // once changes have been quiet for a second, and at unload. Keys are compared byte for
-    // byte; a key must be UTF-8, not empty, and not start with `#`.
-    //
-    // The value trimmed of white space, when it is an optional sign and decimal digits
-    // within the signed 64-bit range.
-    Optional<i64> get_int(Str key);
-    // "true", "yes", "on", "1" or "false", "no", "off", "0" in any case; anything else is
-    // absent.
-    Optional<bool> get_bool(Str key);
-    // Store "true" or "false", or the number in decimal. Setting the same value again still
-    // counts as a change. `InvalidArgument` for a key that can't be stored.
-    Status set_bool(Str key, bool value);
-    Status set_uint(Str key, u64 value);
-    void remove(Str key);
+    // The mod's own store, its timers and its images on the screen.
+    StoreOps store() { return StoreOps(*this); }
+    TimerOps timers() { return TimerOps(*this); }
+    ImageOps images() { return ImageOps(*this); }
 
-    // Timers run on the runtime's thread, in the tick, after the start hooks; those due in the
-    // same tick run in order of due time, then of creation. A timer made inside a callback
-    // waits for the next tick even when it is due at once. The callback's captured state is
-    // destroyed with the timer.
-    //
-    // `every` runs `callback` at the first tick `period_ms` after now, and then `period_ms`
-    // after each tick that ran it: after a long pause it runs once, not once per missed period.
-    TimerId every(u64 period_ms, TimerCallback callback);
-    // Runs `callback` once, at the first tick `delay_ms` after now.
-    TimerId after(u64 delay_ms, TimerCallback callback);
-    // The timer does not run again; safe from inside any timer's callback, its own included.
-    // `NotFound` when no timer of that id is waiting (a one-shot that has run, a second cancel).
-    Status cancel(TimerId id);
     // The controllers this tick as XInput button bits: every pad XInput reads while the game's
     // window is in front, and the game's own controller records and GameInput while no key is
     // down.
@@ -98,22 +228,10 @@ class ModContext {
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
 
-    // Zones whose entry and exit come to the game-event handlers as `zone_entered` and
-    // `zone_left` (events.h), checked in the order added at each look at the player. Adding a
-    // name again replaces that zone in its place. `InvalidArgument` for an empty name, a
-    // number that is not finite, a negative radius or a box whose minimum exceeds its maximum.
-    Status add_zone(Str name, const Zone& zone);
-    // The zone is gone at once; being inside it ends without a `zone_left`. `NotFound` when
-    // no zone has that name.
-    Status remove_zone(Str name);
-
-    // Images on the screen, drawn in the order added. `show_image` adds one or moves and
-    // resizes the one of that name; x, y, width and height are in the menu movie's stage
-    // units (its stage is 1280 by 720, scaled to the screen). `InvalidArgument` for an empty
-    // name, one holding a tab, line break or NUL, or a number that is not finite.
-    Status show_image(Str name, float x, float y, float width, float height);
-    // `NotFound` when no image has that name.
-    Status remove_image(Str name);
+    // The mod's zones (events.h).
+    ZoneOps zones() { return ZoneOps(*this); }
+    // Calls of the script functions the set-up declared (script.h).
+    ScriptOps script() { return ScriptOps(*this); }
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
@@ -124,7 +242,13 @@ class ModContext {
 
   private:
     friend class Runtime;
+    friend class StoreOps;
+    friend class TimerOps;
+    friend class ImageOps;
+    friend class ZoneOps;
+    friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
+    ModStateSlot& state_slot();
 
     Runtime& runtime_;
     u64 now_;
@@ -157,6 +281,16 @@ class ModDefinition {
     Str description() const { return description_.view(); }
     Str note() const { return note_.view(); }
 
+    // Makes the mod's state object, which every hook, action, timer, menu source and prompt
+    // answer reaches as `ctx.state<T>()`; the runtime destroys it after the unload hooks. A
+    // second call replaces the first object.
+    template <typename T, typename... Args>
+    T& make_state(Args&&... args) {
+        T* object = sys::create<T>(static_cast<Args&&>(args)...);
+        state_.hold(object);
+        return *object;
+    }
+
     void set_author(Str author) { author_ = String(author); }
     void set_description(Str description) { description_ = String(description); }
     // Shown in parentheses after the version.
@@ -171,9 +305,14 @@ class ModDefinition {
     void add_action(Str action_name, std::initializer_list<Hotkey> default_hotkeys,
                     ActionHandler handler);
     // A menu whose pages `source` builds, opened and closed by the mod's next menu action:
-    // `menu`, then `menu_2`, `menu_3`, ..., on F10. False, and `source` dropped, when the
+    // `menu`, then `menu_2`, `menu_3`, ..., on F10. `Refused`, and `source` dropped, when the
     // action could not be registered (the mod already has an action of that name).
-    bool add_menu(Box<MenuSource> source);
+    Status add_menu(Box<MenuSource> source);
+    // Declares script functions the mod calls through `ctx.script()`; each row must outlive
+    // the mod (a `constexpr` row of the mod's source does).
+    void use_script_functions(std::initializer_list<const ScriptFunction*> rows) {
+        for (const ScriptFunction* row : rows) script_functions_.push(row);
+    }
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
     // Every game event (events.h), for as long as the mod is loaded.
@@ -217,6 +356,8 @@ class ModDefinition {
     Vec<EntityCreated> entity_created_;
     Vec<EntityRemoved> entity_removed_;
     Vec<ConfigEntry> config_;
+    ModStateSlot state_;
+    Vec<const ScriptFunction*> script_functions_;
 };
 
 // A mod's identity is known before its set-up runs: the log file and the banner need it.

@@ -11,9 +11,10 @@
 // `Unsupported` naming the missing function (a request: one log line saying so).
 #pragma once
 
-#include "engine/entity.h"
-#include "sys/optional.h"
-#include "sys/result.h"
+#include "mirel/entity.h"
+#include "mirel/native_args.h"
+#include "mirel/optional.h"
+#include "mirel/result.h"
 
 namespace mirel {
 
@@ -40,6 +41,10 @@ class WorldOps {
   public:
     // The player's ped, while there is a player.
     Optional<EntityRef> player() const;
+    // The entity's handle for script functions, after checking that its pool entry is still
+    // the same one: `EntityGone` when it is not, `Refused` for buildings and when the game
+    // gives no handle.
+    Result<ScriptHandle> script_handle(const EntityRef& entity) const;
 
     // Seats the player in `seat` of `vehicle` once the vehicle is set up and the game accepts
     // the seat, waiting up to 5 s for each. `NotInGame` without a player.
@@ -59,7 +64,7 @@ class WorldOps {
     Status set_invincible(bool on);
     // The game's ped configuration flag 540 (no tiring) on the player's ped; an "on" is set on
     // every new player ped and put back whenever the game clears it.
-    Status set_player_ped_flag(const EntityRef& player, bool on);
+    Status set_player_no_tiring(const EntityRef& player, bool on);
     // While on, every weapon slot record of the player carries the game's unlimited flag.
     Status lift_weapon_slot_limit(bool on);
     // The game streams the world around `focus` for `give_back_after_ms` (or until unload),

@@ -17,7 +17,7 @@ bool same_vehicle(const PlayerSample& a, const PlayerSample& b) {
 
 bool seat_changed(Seat a, Seat b) {
     if (a.role != b.role) return true;
-    return a.role == SeatRole::passenger && a.index != b.index;
+    return a.role == SeatRole::Passenger && a.index != b.index;
 }
 
 // Compared in double so that the bound itself counts as reached.
@@ -31,7 +31,7 @@ bool is_reached(const ReachedWaypoint& reached, float x, float y) {
 }
 
 void add_reached(Vec<GameEvent>& out, ReachedWaypoint& reached, float x, float y) {
-    GameEvent e = event(K::waypoint_reached);
+    GameEvent e = event(K::WaypointReached);
     e.x = x, e.y = y;
     out.push(std::move(e));
     reached = {true, x, y};
@@ -42,24 +42,24 @@ void player_changes(const PlayerSample& p, const PlayerSample& n, Vec<GameEvent>
                    n.ped.handle != p.ped.handle || (p.dead && !n.dead);
     if (spawned) {
         if (!n.ped.handle.valid()) return;
-        GameEvent e = event(K::player_spawned);
+        GameEvent e = event(K::PlayerSpawned);
         e.entity = n.ped;
         out.push(std::move(e));
     } else if (n.dead && !p.dead) {
-        out.push(event(K::player_died));
+        out.push(event(K::PlayerDied));
     }
 }
 
 void entered(const PlayerSample& n, Vec<GameEvent>& out) {
     if (!n.vehicle.handle.valid()) return;
-    GameEvent e = event(K::entered_vehicle);
+    GameEvent e = event(K::EnteredVehicle);
     e.seat = n.seat;
     e.entity = n.vehicle;
     out.push(std::move(e));
 }
 
 void left(const PlayerSample& p, Vec<GameEvent>& out) {
-    GameEvent e = event(K::left_vehicle);
+    GameEvent e = event(K::LeftVehicle);
     e.previous_seat = p.seat;
     out.push(std::move(e));
 }
@@ -74,7 +74,7 @@ void vehicle_changes(const PlayerSample& p, const PlayerSample& n, Vec<GameEvent
             left(p, out);
             entered(n, out);
         } else if (seat_changed(p.seat, n.seat) && n.vehicle.handle.valid()) {
-            GameEvent e = event(K::switched_seat);
+            GameEvent e = event(K::SwitchedSeat);
             e.previous_seat = p.seat;
             e.seat = n.seat;
             e.entity = n.vehicle;
@@ -85,18 +85,18 @@ void vehicle_changes(const PlayerSample& p, const PlayerSample& n, Vec<GameEvent
 
 void other_changes(const PlayerSample& p, const PlayerSample& n, Vec<GameEvent>& out) {
     if (p.armed != n.armed || (p.armed && n.armed && p.weapon != n.weapon)) {
-        GameEvent e = event(K::weapon_changed);
+        GameEvent e = event(K::WeaponChanged);
         e.previously_armed = p.armed, e.previous_weapon = p.weapon;
         e.armed = n.armed, e.weapon = n.weapon;
         out.push(std::move(e));
     }
     if (p.wanted_level != n.wanted_level) {
-        GameEvent e = event(K::wanted_level_changed);
+        GameEvent e = event(K::WantedLevelChanged);
         e.previous_wanted_level = p.wanted_level, e.wanted_level = n.wanted_level;
         out.push(std::move(e));
     }
     if (p.inside != n.inside || (p.inside && p.interior != n.interior)) {
-        GameEvent e = event(K::interior_changed);
+        GameEvent e = event(K::InteriorChanged);
         e.previously_inside = p.inside, e.previous_interior = p.interior;
         e.inside = n.inside, e.interior = n.interior;
         out.push(std::move(e));
@@ -106,7 +106,7 @@ void other_changes(const PlayerSample& p, const PlayerSample& n, Vec<GameEvent>&
 void waypoint_changes(const PlayerSample& p, const PlayerSample& n, ReachedWaypoint& reached,
                       Vec<GameEvent>& out) {
     if (n.waypoint && (!p.waypoint || p.waypoint_x != n.waypoint_x || p.waypoint_y != n.waypoint_y)) {
-        GameEvent e = event(K::waypoint_set);
+        GameEvent e = event(K::WaypointSet);
         e.x = n.waypoint_x, e.y = n.waypoint_y;
         out.push(std::move(e));
     } else if (!n.waypoint && p.waypoint) {
@@ -115,7 +115,7 @@ void waypoint_changes(const PlayerSample& p, const PlayerSample& n, ReachedWaypo
         if (n.position_valid && !is_reached(reached, p.waypoint_x, p.waypoint_y) &&
             within(n.x, n.y, p.waypoint_x, p.waypoint_y, reach_when_cleared_m))
             add_reached(out, reached, p.waypoint_x, p.waypoint_y);
-        out.push(event(K::waypoint_cleared));
+        out.push(event(K::WaypointCleared));
     }
     if (n.position_valid && n.waypoint && !is_reached(reached, n.waypoint_x, n.waypoint_y) &&
         within(n.x, n.y, n.waypoint_x, n.waypoint_y, reach_distance_m))
@@ -132,10 +132,10 @@ bool contains(const Vec<String>& names, Str name) {
 
 void derive_events(const PlayerSample& previous, const PlayerSample& next,
                    ReachedWaypoint& reached, Vec<GameEvent>& out) {
-    if (previous.validity == PlayerSample::Validity::none || !next.present()) return;
+    if (previous.validity == PlayerSample::Validity::None || !next.present()) return;
     player_changes(previous, next, out);
     if (previous.present() && next.model != previous.model) {
-        GameEvent e = event(K::player_model_changed);
+        GameEvent e = event(K::PlayerModelChanged);
         e.previous_model = previous.model, e.model = next.model;
         out.push(std::move(e));
     }
@@ -148,13 +148,13 @@ bool inside_zone(const Zone& zone, float x, float y, float z) {
     double dx = double(x) - zone.centre[0], dy = double(y) - zone.centre[1];
     double r2 = double(zone.radius) * zone.radius;
     switch (zone.shape) {
-    case Zone::Shape::sphere: {
+    case Zone::Shape::Sphere: {
         double dz = double(z) - zone.centre[2];
         return dx * dx + dy * dy + dz * dz <= r2;
     }
-    case Zone::Shape::circle:
+    case Zone::Shape::Circle:
         return dx * dx + dy * dy <= r2;
-    case Zone::Shape::box:
+    case Zone::Shape::Box:
         return x >= zone.min[0] && x <= zone.max[0] && y >= zone.min[1] && y <= zone.max[1] &&
                z >= zone.min[2] && z <= zone.max[2];
     }
@@ -168,7 +168,7 @@ void check_zones(const Vec<NamedZone>& zones, const PlayerSample& sample, Vec<St
         bool in = inside_zone(z.zone, sample.x, sample.y, sample.z);
         bool listed = contains(inside, z.name.view());
         if (in == listed) continue;
-        GameEvent e = event(in ? K::zone_entered : K::zone_left);
+        GameEvent e = event(in ? K::ZoneEntered : K::ZoneLeft);
         e.zone = z.name.clone();
         out.push(std::move(e));
         if (in)

@@ -25,7 +25,7 @@ bool finite(const float* v, usize n) {
 
 Status check_zone(Str name, const Zone& zone) {
     if (name.empty()) return Error::invalid_argument(zone_name_empty);
-    if (zone.shape == Zone::Shape::box) {
+    if (zone.shape == Zone::Shape::Box) {
         if (!finite(zone.min, 3) || !finite(zone.max, 3))
             return Error::invalid_argument(zone_not_finite);
         for (usize i = 0; i < 3; ++i)
@@ -116,11 +116,11 @@ void GameEvents::sample_player(u64 now, ModContext& context, Profiler& profiler)
     PlayerSample next = take_sample(game_);
     // A loading screen makes no events; the player afterwards is compared with the one before.
     if (!next.present()) {
-        if (previous_.validity == PlayerSample::Validity::none) previous_ = next;
+        if (previous_.validity == PlayerSample::Validity::None) previous_ = next;
         return;
     }
     produced_.clear();
-    if (previous_.validity != PlayerSample::Validity::none) {
+    if (previous_.validity != PlayerSample::Validity::None) {
         derive_events(previous_, next, reached_, produced_);
         check_zones(zones_, next, inside_, produced_);
     }

@@ -1,13 +1,14 @@
+// The zone operations of the mod context: the runtime's game events.
 #include "runtime/runtime.h"
 
 namespace mirel {
 
-Status ModContext::add_zone(Str name, const Zone& zone) {
-    return runtime_.events_.add_zone(name, zone);
+Status ZoneOps::add(Str name, const Zone& zone) {
+    return context_.runtime_.events_.add_zone(name, zone);
 }
 
-Status ModContext::remove_zone(Str name) {
-    return runtime_.events_.remove_zone(name);
+Status ZoneOps::remove(Str name) {
+    return context_.runtime_.events_.remove_zone(name);
 }
 
 } // namespace mirel

@@ -21,7 +21,7 @@ Str game_event_name(GameEventKind kind) {
 
 Zone Zone::sphere(float x, float y, float z, float radius) {
     Zone zone;
-    zone.shape = Shape::sphere;
+    zone.shape = Shape::Sphere;
     zone.centre[0] = x, zone.centre[1] = y, zone.centre[2] = z;
     zone.radius = radius;
     return zone;
@@ -29,7 +29,7 @@ Zone Zone::sphere(float x, float y, float z, float radius) {
 
 Zone Zone::circle(float x, float y, float radius) {
     Zone zone;
-    zone.shape = Shape::circle;
+    zone.shape = Shape::Circle;
     zone.centre[0] = x, zone.centre[1] = y;
     zone.radius = radius;
     return zone;
@@ -37,7 +37,7 @@ Zone Zone::circle(float x, float y, float radius) {
 
 Zone Zone::box(float min_x, float min_y, float min_z, float max_x, float max_y, float max_z) {
     Zone zone;
-    zone.shape = Shape::box;
+    zone.shape = Shape::Box;
     zone.min[0] = min_x, zone.min[1] = min_y, zone.min[2] = min_z;
     zone.max[0] = max_x, zone.max[1] = max_y, zone.max[2] = max_z;
     return zone;

@@ -26,15 +26,15 @@ GameEntity with_handle(const EntityRef& ref) {
 void read_vehicle(engine::EventFunctions& game, PlayerSample& s) {
     u64 vehicle = game.get<EventEntry::ped_vehicle>()(s.ped.address);
     if (vehicle == 0) return;
-    Result<EntityRef> ref = engine::entity_ref(EntityKind::vehicle, vehicle);
-    s.vehicle = ref ? with_handle(ref.value()) : GameEntity{vehicle, {}, EntityKind::vehicle};
+    Result<EntityRef> ref = engine::entity_ref(EntityKind::Vehicle, vehicle);
+    s.vehicle = ref ? with_handle(ref.value()) : GameEntity{vehicle, {}, EntityKind::Vehicle};
     auto occupant = game.get<EventEntry::seat_occupant>();
     if (occupant(vehicle, -1) == s.ped.address) return; // the driver
     i32 seats = game.get<EventEntry::passenger_seats>()(vehicle);
     seats = seats < 0 ? 0 : seats > max_passenger_seats ? max_passenger_seats : seats;
     for (i32 seat = 0; seat < seats; ++seat) {
         if (occupant(vehicle, seat) == s.ped.address) {
-            s.seat = {SeatRole::passenger, u32(seat)};
+            s.seat = {SeatRole::Passenger, u32(seat)};
             return;
         }
     }
@@ -46,14 +46,14 @@ void read_vehicle(engine::EventFunctions& game, PlayerSample& s) {
 
 PlayerSample take_sample(engine::EventFunctions& game) {
     PlayerSample s;
-    s.validity = PlayerSample::Validity::no_player;
+    s.validity = PlayerSample::Validity::NoPlayer;
     Optional<EntityRef> player = engine::player_ref();
     if (!player) return s;
     Result<ScriptHandle> handle = engine::script_handle(player.value());
     if (!handle) return s;
-    s.validity = PlayerSample::Validity::present;
+    s.validity = PlayerSample::Validity::Present;
     u64 ped = player.value().address;
-    s.ped = {ped, handle.value(), EntityKind::ped};
+    s.ped = {ped, handle.value(), EntityKind::Ped};
     s.model = game.get<EventEntry::model_identity>()(ped);
     i32 state = game.get<EventEntry::ped_state>()(ped);
     s.dead = state == 5 || state == 6;

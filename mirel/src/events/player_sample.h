@@ -7,8 +7,8 @@
 namespace mirel::events {
 
 struct PlayerSample {
-    enum class Validity : u8 { none, no_player, present };
-    Validity validity = Validity::none;
+    enum class Validity : u8 { None, NoPlayer, Present };
+    Validity validity = Validity::None;
     GameEntity ped;
     u64 model = 0;
     bool dead = false;
@@ -25,7 +25,7 @@ struct PlayerSample {
     bool position_valid = false;
     float x = 0, y = 0, z = 0;
 
-    bool present() const { return validity == Validity::present; }
+    bool present() const { return validity == Validity::Present; }
     bool in_vehicle() const { return vehicle.address != 0; }
 };
 

@@ -57,8 +57,9 @@ bool notify(Str text) {
 
 namespace mirel {
 
-bool ModContext::notify(Str text) {
-    return game::notify(text);
+Status ModContext::notify(Str text) {
+    if (!game::notify(text)) return Error::not_ready();
+    return {};
 }
 
 } // namespace mirel

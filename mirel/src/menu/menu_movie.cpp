@@ -19,13 +19,13 @@ constexpr u32 set_argument_count = 8;
 
 char kind_letter(RowKind kind) {
     switch (kind) {
-    case RowKind::switch_off:
+    case RowKind::SwitchOff:
         return '0';
-    case RowKind::switch_on:
+    case RowKind::SwitchOn:
         return '1';
-    case RowKind::submenu:
+    case RowKind::Submenu:
         return 's';
-    case RowKind::button:
+    case RowKind::Button:
         break;
     }
     return 'a';

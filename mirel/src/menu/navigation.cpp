@@ -16,6 +16,7 @@ MenuEvent event_of(MenuEvent::Kind kind, const Page& page) {
     event.kind = kind;
     event.page_id = page.id;
     event.row = page.selected;
+    if (page.selected < page.rows.size()) event.row_id = page.rows[page.selected].id;
     return event;
 }
 
@@ -59,10 +60,10 @@ Applied search_changed(Page& page) {
 Applied select(Page& page) {
     if (page.rows.empty()) return {};
     Row& row = page.rows[page.selected];
-    if (row.kind == RowKind::switch_off || row.kind == RowKind::switch_on) {
-        row.kind = row.kind == RowKind::switch_off ? RowKind::switch_on : RowKind::switch_off;
+    if (row.kind == RowKind::SwitchOff || row.kind == RowKind::SwitchOn) {
+        row.kind = row.kind == RowKind::SwitchOff ? RowKind::SwitchOn : RowKind::SwitchOff;
         MenuEvent event = event_of(MenuEvent::Kind::Toggled, page);
-        event.state = row.kind == RowKind::switch_on;
+        event.state = row.kind == RowKind::SwitchOn;
         return report(event);
     }
     return report(event_of(MenuEvent::Kind::Activated, page));

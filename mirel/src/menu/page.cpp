@@ -10,12 +10,12 @@ Row Row::make(Str label, RowKind kind) {
     return row;
 }
 
-Row& Row::set_value(Str text) {
+Row& Row::set_value(Str text) & {
     value = String(text);
     return *this;
 }
 
-Row& Row::set_help(Str text) {
+Row& Row::set_help(Str text) & {
     help = String(text);
     return *this;
 }

@@ -12,14 +12,14 @@ constexpr u32 cancel_row = 1;
 
 Page prompt_page(Str title, Str initial) {
     Vec<Row> rows;
-    rows.push(Row::make(i18n::translate("prompt.ok"), RowKind::button));
+    rows.push(Row::make(i18n::translate("prompt.ok"), RowKind::Button));
     // OK is selected when the prompt opens: its hint is where the player learns how to
     // replace the initial text instead of erasing it a character at a time.
     String help = i18n::translate("prompt.enter_accepts");
     help.append("; ");
     help.append(i18n::translate("prompt.delete_clears"));
     rows.back().set_value(initial).set_help(help.view());
-    rows.push(Row::make(i18n::translate("prompt.cancel"), RowKind::button));
+    rows.push(Row::make(i18n::translate("prompt.cancel"), RowKind::Button));
     rows.back().set_help(i18n::translate("prompt.escape_cancels"));
     Page page = Page::make(title, std::move(rows));
     page.has_search = true;

@@ -7,7 +7,7 @@ void MenuRecord::open(ModContext& context, const Devices& devices,
                       const pad::InputReading& reading) {
     if (unable_to_show_) {
         log::write("menu: not opened, it can't be shown (see the earlier `menu:` line)");
-        context.notify(i18n::translate("runtime.menu_unsupported"));
+        (void)context.notify(i18n::translate("runtime.menu_unsupported"));
         return;
     }
     if (!source_) return;

@@ -13,7 +13,7 @@ inline constexpr usize visible_rows = 10;
 struct ViewRow {
     String label;
     String value;
-    RowKind kind = RowKind::button;
+    RowKind kind = RowKind::Button;
 };
 
 struct MenuView {

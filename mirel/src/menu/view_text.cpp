@@ -24,9 +24,9 @@ void append_flat(String& out, Str text) {
 
 void append_row(String& out, const ViewRow& row) {
     append_flat(out, row.label);
-    bool is_switch = row.kind == RowKind::switch_off || row.kind == RowKind::switch_on;
+    bool is_switch = row.kind == RowKind::SwitchOff || row.kind == RowKind::SwitchOn;
     if (is_switch) {
-        out.append(row.kind == RowKind::switch_on ? Str(": on") : Str(": off"));
+        out.append(row.kind == RowKind::SwitchOn ? Str(": on") : Str(": off"));
         if (!row.value.empty()) {
             out.append(" (");
             append_flat(out, row.value);
@@ -36,7 +36,7 @@ void append_row(String& out, const ViewRow& row) {
         out.append(": ");
         append_flat(out, row.value);
     }
-    if (row.kind == RowKind::submenu) out.append(" >");
+    if (row.kind == RowKind::Submenu) out.append(" >");
 }
 
 // The keys that act, with the gap before them; short enough for a buffer on the stack, so that a

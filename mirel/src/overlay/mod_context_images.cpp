@@ -3,12 +3,12 @@
 
 namespace mirel {
 
-Status ModContext::show_image(Str name, float x, float y, float width, float height) {
-    return runtime_.images_.show(name, x, y, width, height);
+Status ImageOps::show(Str name, float x, float y, float width, float height) {
+    return context_.runtime_.images_.show(name, x, y, width, height);
 }
 
-Status ModContext::remove_image(Str name) {
-    return runtime_.images_.remove(name);
+Status ImageOps::remove(Str name) {
+    return context_.runtime_.images_.remove(name);
 }
 
 } // namespace mirel

@@ -101,17 +101,17 @@ void ModDefinition::add_action(Str action_name, std::initializer_list<Hotkey> de
                                     std::move(handler));
 }
 
-bool ModDefinition::add_menu(Box<MenuSource> source) {
+Status ModDefinition::add_menu(Box<MenuSource> source) {
     String action_name =
         menu_actions_.empty() ? String("menu") : format("menu_{}", menu_actions_.size() + 1);
     Vec<Hotkey> f10;
-    f10.push(keys::plain(keys::function_key(10)));
+    f10.push(keys::F10);
     Optional<u32> index = registry::register_action(
         actions_, warnings_, action_name, std::move(f10), [](ModContext&) -> Status { return {}; });
-    if (!index) return false;
+    if (!index) return Error::refused("the mod already has an action of the menu's name");
     menu_actions_.push(index.value());
     menu_sources_.push(std::move(source));
-    return true;
+    return {};
 }
 
 ActionRegistry::ActionRegistry(Vec<Action> actions) : actions_(std::move(actions)) {

@@ -4,6 +4,7 @@
 
 #include "config/parse.h"
 #include "config/warnings.h"
+#include "keys/names.h"
 #include "mirel/mod.h"
 
 namespace mirel {

@@ -1,8 +1,10 @@
 #include "runtime/runtime.h"
 
+#include "pad/names.h"
 #include "runtime/action_queue.h"
 #include "runtime/module_state.h"
 #include "sys/link.h"
+#include "win32/clock.h"
 
 namespace mirel {
 namespace {
@@ -19,9 +21,10 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
                  u64 now, ModDefinition&& mod)
     : settings_(std::move(settings)), profiler_(settings_.profile_actions, settings_.profile_ms),
       speech_(speech), mod_name_(std::move(mod.name_)), config_(std::move(mod.config_)),
-      actions_(std::move(mod.actions_)), registration_warnings_(std::move(mod.warnings_)),
-      start_hooks_(std::move(mod.start_hooks_)), unload_hooks_(std::move(mod.unload_hooks_)),
-      store_(mod_name_.view()),
+      mod_state_(std::move(mod.state_)), actions_(std::move(mod.actions_)),
+      registration_warnings_(std::move(mod.warnings_)), start_hooks_(std::move(mod.start_hooks_)),
+      unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()),
+      script_functions_(std::move(mod.script_functions_)),
       // The start-up call was the home thread's first: another thread ticking right after it
       // must not take the role over.
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
@@ -34,6 +37,20 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
         events_.add_created_handler(created.kind, std::move(created.handler));
     for (auto& removed : mod.entity_removed_)
         events_.add_removed_handler(removed.kind, std::move(removed.handler));
+    if (!mod.menu_actions_.empty())
+        first_menu_action_ = String(actions_.name(mod.menu_actions_[0]));
+}
+
+void Runtime::join_bus(Str version, u64 now) {
+    String chord = pad::display_chord(settings_.pad_menu_chord);
+    format_into(chord, ";{}", settings_.pad_menu_hold_ms);
+    bus_.join({mod_name_.view(), version, first_menu_action_.view(), chord.view(), now});
+}
+
+i32 Runtime::serve_command(Str name, const Vec<bus::Value>& arguments, u8* output, u64 capacity,
+                           u64* output_length) {
+    ModContext context(*this, clock::now_ms());
+    return bus_.serve_command(context, profiler_, name, arguments, output, capacity, output_length);
 }
 
 void Runtime::report_start(config::Warnings& config_warnings, String log_file) {
@@ -65,6 +82,10 @@ Optional<Str> ModDefinition::setting(Str key) const {
     return last_value(config_, key);
 }
 
+ModStateSlot& ModContext::state_slot() {
+    return runtime_.mod_state_;
+}
+
 Str ModContext::mod_name() const {
     return runtime_.mod_name();
 }
@@ -78,9 +99,14 @@ Status ModContext::queue_action(Str name) {
     return module_state().queue.push(name);
 }
 
+void Runtime::hold_controls_until(u64 until) {
+    if (until > controls_held_until_) controls_held_until_ = until;
+    // Every mod holds the game's controls while any mod's menu wants them held.
+    bus_.raise_controls_held_until(until);
+}
+
 void ModContext::hold_game_controls_until(u64 until) {
-    // FIXME: also raised on the bus (an atomic maximum), so that every mod holds the controls.
-    if (until > runtime_.controls_held_until_) runtime_.controls_held_until_ = until;
+    runtime_.hold_controls_until(until);
 }
 
 u16 ModContext::pad_buttons() const {

@@ -16,8 +16,10 @@
 #include "registry/action_registry.h"
 #include "runtime/action_runner.h"
 #include "runtime/home_thread.h"
+#include "runtime/mod_bus.h"
 #include "runtime/start_warnings_notice.h"
 #include "schedule/timers.h"
+#include "script/script_table.h"
 #include "settings/runtime_settings.h"
 #include "storage/store.h"
 #include "world/world.h"
@@ -46,6 +48,14 @@ class Runtime {
     void report_start(config::Warnings& config_warnings, String log_file);
 
     Optional<u32> find_action(Str name) const { return actions_.find(name); }
+    // Joins the bus with the mod's exports and the framework's; the end of start-up.
+    void join_bus(Str version, u64 now);
+    // Another mod's command call, with the re-entrancy flag held: a status of the bus's
+    // entry function.
+    i32 serve_command(Str name, const Vec<bus::Value>& arguments, u8* output, u64 capacity,
+                      u64* output_length);
+    // The runtime's bus, for the registrations of the mod and for tests.
+    ModBus& bus() { return bus_; }
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
@@ -58,6 +68,11 @@ class Runtime {
   private:
     // The store and timer operations of the context reach them directly.
     friend class ModContext;
+    friend class StoreOps;
+    friend class TimerOps;
+    friend class ImageOps;
+    friend class ZoneOps;
+    friend class ScriptOps;
 
     // What this tick read from the player's devices.
     struct Input {
@@ -76,7 +91,10 @@ class Runtime {
     menu::Devices menu_devices() const;
     void read_hotkeys(u64 now);
     void take_queued_actions();
+    void publish_held_keys(u64 now);
     void hold_game_controls(u64 now);
+    // Here and, for every other mod, on the bus; never lowered.
+    void hold_controls_until(u64 until);
     void run_start_hooks(u64 now);
     void tell_start_warnings();
     void run_timers(u64 now);
@@ -101,15 +119,21 @@ class Runtime {
     [[maybe_unused]] SpeechSettings speech_;
     String mod_name_;
     Vec<ConfigEntry> config_;
+    // Before everything that runs the mod's code, so that it outlives all of it.
+    ModStateSlot mod_state_;
     ActionRegistry actions_;
     Vec<String> registration_warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
     StartWarningsNotice start_warnings_;
+    ModBus bus_;
+    // The first menu's action, published as the mod's menu export; empty without a menu.
+    String first_menu_action_;
     Timers timers_;
     storage::Store store_;
     World world_;
     events::GameEvents events_;
+    script::ScriptTable script_functions_;
 
     HomeThread home_;
     ActionRunner runner_;

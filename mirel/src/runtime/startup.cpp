@@ -199,8 +199,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
     else
         log::write("registered early, before the game's UI loads; actions run on the first "
                    "cheat-input call's thread");
-    // FIXME: the runtime's own exports are added after the mod's, and the bus is joined,
-    // when the inter-mod bus arrives.
+    runtime->join_bus(entry.version, now);
     return runtime;
 }
 

@@ -1,3 +1,4 @@
+#include "bus/held_keys.h"
 #include "engine/player.h"
 #include "runtime/module_state.h"
 #include "runtime/runtime.h"
@@ -20,10 +21,10 @@ bool contains(const Vec<Str>& names, Str name) {
 // The map of one frame. A FIXME holds the place of a step still to come.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
-    // FIXME: the bus heartbeat: this tick's time in the mod's bus slot, so that other mods
-    // see it is alive.
+    bus_.heartbeat(now);
     read_input(now);
     read_hotkeys(now);
+    publish_held_keys(now);
     // FIXME: fresh presses of the buttons the mod's prompts show fire their actions, and the
     // game controls those prompts name are held back.
     hold_game_controls(now);
@@ -39,12 +40,12 @@ void Runtime::run_tick(u64 now) {
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
-    // FIXME: bus events to the mod's handlers, before the game's.
-    if (events_.wanted()) run_events(now);
+    run_events(now);
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
     // FIXME: a menu-open request left by the controller picker opens the mod's first menu.
-    // FIXME: the controller menu chord, and the hosting of it among the mods.
+    bus_.elect_hosts(now);
+    // FIXME: the controller menu chord, hosted by the mod elected above.
     run_menus(now);
     // FIXME: the mod's button prompts on screen, drawn before the images.
     images_.tick(now);
@@ -70,8 +71,20 @@ void Runtime::read_hotkeys(u64 now) {
     if (menus_.any_open()) menus_.keep_typed_hotkeys(fired_, actions_, input_.keyboard);
 }
 
+// Keys held for this mod's fired hotkeys stay marked on the bus while they are down.
+void Runtime::publish_held_keys(u64 now) {
+    bus::HeldKeys* record = bus_.held_keys();
+    if (!record) return;
+    bus::release_keys_up(*record, input_.keyboard);
+    for (u32 index : fired_)
+        for (const Hotkey& hotkey : actions_.bindings(index))
+            if (keys::hotkey_down(hotkey, input_.keyboard))
+                bus::hold_hotkey_keys(*record, hotkey, now);
+}
+
 void Runtime::hold_game_controls(u64 now) {
-    if (now < controls_held_until_) controls_.hold();
+    // Another mod's menu on screen holds them here too.
+    if (now < controls_held_until_ || now < bus_.controls_held_until()) controls_.hold();
 }
 
 void Runtime::take_queued_actions() {
@@ -115,9 +128,12 @@ void Runtime::run_timers(u64 now) {
     timers_.run_due(context, now);
 }
 
+// The event step: the bus's events first, then the game's.
 void Runtime::run_events(u64 now) {
+    if (!bus_.attached() && !events_.wanted()) return;
     ModContext context(*this, now);
-    events_.tick(now, context, profiler_);
+    if (bus_.attached()) bus_.run_events(context, profiler_);
+    if (events_.wanted()) events_.tick(now, context, profiler_);
 }
 
 void Runtime::run_pending_actions(u64 now) {

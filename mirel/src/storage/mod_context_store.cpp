@@ -3,24 +3,40 @@
 
 namespace mirel {
 
-Optional<i64> ModContext::get_int(Str key) {
-    return runtime_.store_.get_int(key);
+Optional<i64> StoreOps::get_int(Str key) {
+    return context_.runtime_.store_.get_int(key);
 }
 
-Optional<bool> ModContext::get_bool(Str key) {
-    return runtime_.store_.get_bool(key);
+Optional<u64> StoreOps::get_uint(Str key) {
+    return context_.runtime_.store_.get_uint(key);
 }
 
-Status ModContext::set_bool(Str key, bool value) {
-    return runtime_.store_.set_bool(key, value, now_);
+Optional<bool> StoreOps::get_bool(Str key) {
+    return context_.runtime_.store_.get_bool(key);
 }
 
-Status ModContext::set_uint(Str key, u64 value) {
-    return runtime_.store_.set_uint(key, value, now_);
+Result<String> StoreOps::get_text(Str key) {
+    return context_.runtime_.store_.get_text(key);
 }
 
-void ModContext::remove(Str key) {
-    runtime_.store_.remove(key, now_);
+Status StoreOps::set_int(Str key, i64 value) {
+    return context_.runtime_.store_.set_int(key, value, context_.now_);
+}
+
+Status StoreOps::set_uint(Str key, u64 value) {
+    return context_.runtime_.store_.set_uint(key, value, context_.now_);
+}
+
+Status StoreOps::set_bool(Str key, bool value) {
+    return context_.runtime_.store_.set_bool(key, value, context_.now_);
+}
+
+Status StoreOps::set_text(Str key, Str value) {
+    return context_.runtime_.store_.set_text(key, value, context_.now_);
+}
+
+void StoreOps::remove(Str key) {
+    context_.runtime_.store_.remove(key, context_.now_);
 }
 
 } // namespace mirel

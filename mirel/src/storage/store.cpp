@@ -34,6 +34,26 @@ Optional<i64> read_int(Str text) {
     return negative ? i64(0 - magnitude) : i64(magnitude);
 }
 
+Optional<u64> read_uint(Str text) {
+    Str t = utf8::trim(text);
+    usize i = t.size() && t[0] == '+' ? 1 : 0;
+    if (i == t.size()) return {};
+    u64 value = 0;
+    for (; i < t.size(); ++i) {
+        if (!ascii_digit(t[i])) return {};
+        u64 digit = u64(t[i] - '0');
+        if (value > (~u64{0} - digit) / 10) return {};
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+bool storable_text(Str text) {
+    for (char c : text)
+        if (c == '\0') return false;
+    return utf8::valid(text);
+}
+
 struct StorePaths {
     files::WidePath mods;
     files::WidePath folder;
@@ -66,6 +86,17 @@ Optional<i64> Store::get_int(Str key) {
     return value ? read_int(value.value()) : Optional<i64>();
 }
 
+Optional<u64> Store::get_uint(Str key) {
+    Optional<Str> value = value_of(key);
+    return value ? read_uint(value.value()) : Optional<u64>();
+}
+
+Result<String> Store::get_text(Str key) {
+    Optional<Str> value = value_of(key);
+    if (!value) return Error::not_found();
+    return String(value.value());
+}
+
 Optional<bool> Store::get_bool(Str key) {
     Optional<Str> value = value_of(key);
     if (!value) return {};
@@ -81,6 +112,19 @@ Status Store::set_uint(Str key, u64 value, u64 now) {
     number_text_.clear();
     append_uint(number_text_, value);
     return set(key, number_text_, now);
+}
+
+Status Store::set_int(Str key, i64 value, u64 now) {
+    number_text_.clear();
+    if (value < 0) number_text_.push('-');
+    append_uint(number_text_, value < 0 ? 0 - u64(value) : u64(value));
+    return set(key, number_text_, now);
+}
+
+Status Store::set_text(Str key, Str value, u64 now) {
+    if (!storable_key(key)) return unstorable_key;
+    if (!storable_text(value)) return unstorable_text;
+    return set(key, value, now);
 }
 
 void Store::remove(Str key, u64 now) {
@@ -201,10 +245,7 @@ void Store::write_when_due(u64 now) {
 }
 
 Status Store::write() {
-    if (unread_file_) {
-        Status merged = merge_unread_file();
-        if (!merged) return merged;
-    }
+    if (unread_file_) MIREL_TRY(merge_unread_file());
     String text = write_store(entries_);
     if (text.size() > store_file_limit) return too_large_to_write;
     StorePaths paths = paths_of(mod_name_);

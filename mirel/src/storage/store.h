@@ -19,6 +19,8 @@ inline constexpr Error not_written = Error::io("can't write the file");
 inline constexpr Error too_large_to_write = Error::io("the store is larger than its 16 MiB limit");
 inline constexpr Error unstorable_key =
     Error::invalid_argument("a store key must be UTF-8, not empty and not start with `#`");
+inline constexpr Error unstorable_text =
+    Error::invalid_argument("a store value must be UTF-8 without NUL");
 
 class Store {
   public:
@@ -28,11 +30,17 @@ class Store {
 
     // The value trimmed of white space, as an optional sign and decimal digits in range.
     Optional<i64> get_int(Str key);
+    // The value trimmed of white space, as an optional `+` and decimal digits in range.
+    Optional<u64> get_uint(Str key);
     // The configuration's bool words; any other value counts as absent.
     Optional<bool> get_bool(Str key);
+    // The value as it was set; `NotFound` when the key has none.
+    Result<String> get_text(Str key);
     // Each set marks the store changed at `now`, also when the value stays the same.
     Status set_bool(Str key, bool value, u64 now);
+    Status set_int(Str key, i64 value, u64 now);
     Status set_uint(Str key, u64 value, u64 now);
+    Status set_text(Str key, Str value, u64 now);
     void remove(Str key, u64 now);
 
     // The tick's store step: writes once changes are a second old and no retry pause runs.

@@ -22,9 +22,7 @@ bool all_zero(const float (&values)[damage_type_count]) {
 
 Status World::set_invincible(bool on) {
     if (on) {
-        Status usable =
-            game_.require_all({WorldEntry::damage_values, WorldEntry::set_damage_value});
-        if (!usable) return usable.error();
+        MIREL_TRY(game_.require_all({WorldEntry::damage_values, WorldEntry::set_damage_value}));
         if (!invincibility_.on) invincibility_ = Invincibility{};
         invincibility_.on = true;
         note_upkeep();
@@ -83,11 +81,10 @@ void World::keep_invincible(u64 now) {
     }
 }
 
-Status World::set_player_ped_flag(u64 now, const EntityRef& player, bool on) {
+Status World::set_player_no_tiring(u64 now, const EntityRef& player, bool on) {
     Result<Handled> ped = handled(player);
     if (!ped) return Error::entity_gone();
-    Status usable = game_.require(WorldEntry::set_ped_flag);
-    if (!usable) return usable.error();
+    MIREL_TRY(game_.require(WorldEntry::set_ped_flag));
     game_.get<WorldEntry::set_ped_flag>()(player.address, stamina_ped_flag, on ? 1 : 0);
     ped_flag_ = PedFlag{true, on, ped.value(), now};
     note_upkeep();
@@ -96,10 +93,9 @@ Status World::set_player_ped_flag(u64 now, const EntityRef& player, bool on) {
 
 Status World::lift_weapon_slot_limit(bool on) {
     if (on) {
-        Status usable =
+        MIREL_TRY(
             game_.require_all({WorldEntry::weapon_slot_count, WorldEntry::weapon_slot_unlimited,
-                               WorldEntry::set_weapon_slot_unlimited});
-        if (!usable) return usable.error();
+                               WorldEntry::set_weapon_slot_unlimited}));
         // Looked at on the next tick, whichever ped the player has then.
         upkeep_.seen = false;
     }

@@ -35,13 +35,9 @@ Result<ProbeHit> World::probe(Vec3 start, Vec3 end, Optional<EntityRef> ignore) 
     if (!within_probe_length(start, end)) return Error::invalid_argument(probe_too_long);
     ScriptHandle ignored;
     if (ignore) {
-        Result<ScriptHandle> handle = engine::script_handle(ignore.value());
-        if (!handle) return handle.error();
-        ignored = handle.value();
+        ignored = MIREL_TRY(engine::script_handle(ignore.value()));
     }
-    Status usable =
-        game_.require_all({WorldEntry::shape_test_start, WorldEntry::shape_test_result});
-    if (!usable) return usable.error();
+    MIREL_TRY(game_.require_all({WorldEntry::shape_test_start, WorldEntry::shape_test_result}));
 
     const float from[3] = {start.x, start.y, start.z};
     const float to[3] = {end.x, end.y, end.z};
@@ -59,23 +55,19 @@ Result<ProbeHit> World::probe(Vec3 start, Vec3 end, Optional<EntityRef> ignore) 
     if (!hit.hit || !record.hit_entity) return hit;
     ScriptHandle handle{{record.entity[0], record.entity[1]}};
     if (!handle.valid()) return Error::invalid_argument(empty_handle);
-    Status lookup = game_.require(WorldEntry::entity_of_handle);
-    if (!lookup) return lookup.error();
+    MIREL_TRY(game_.require(WorldEntry::entity_of_handle));
     u32 kind = 0;
     u64 address = game_.get<WorldEntry::entity_of_handle>()(handle.words, &kind);
     if (address == 0 || kind >= entity_kind_count) return Error::entity_gone();
-    Result<EntityRef> entity = engine::entity_ref(EntityKind(kind), address);
-    if (!entity) return entity.error();
-    hit.entity = entity.value();
+    hit.entity = MIREL_TRY(engine::entity_ref(EntityKind(kind), address));
     hit.entity_handle = handle;
     return hit;
 }
 
 Result<Vec3> World::head_position(const EntityRef& ped) {
-    Result<ScriptHandle> handle = engine::script_handle(ped);
-    if (!handle) return handle.error();
-    Status usable = game_.require(WorldEntry::head_position);
-    if (!usable) return usable.error();
+    // Only a ped whose pool entry still holds has a head to find.
+    MIREL_TRY(engine::script_handle(ped));
+    MIREL_TRY(game_.require(WorldEntry::head_position));
     float at[3] = {};
     switch (HeadBone(game_.get<WorldEntry::head_position>()(ped.address, at))) {
     case HeadBone::found:

@@ -23,11 +23,9 @@ inline constexpr Str teleport_target_not_finite = "the target must be finite";
 Status World::seat_player(u64 now, const EntityRef& vehicle, i32 seat) {
     Optional<EntityRef> player = engine::player_ref();
     if (!player) return Error::not_in_game();
-    Result<Handled> ped = handled(player.value());
-    if (!ped) return ped.error();
-    Result<Handled> car = handled(vehicle);
-    if (!car) return car.error();
-    seats_.push(SeatRequest{ped.value(), car.value(), seat, now});
+    Handled ped = MIREL_TRY(handled(player.value()));
+    Handled car = MIREL_TRY(handled(vehicle));
+    seats_.push(SeatRequest{ped, car, seat, now});
     requests_pending_ = true;
     return {};
 }
@@ -68,9 +66,8 @@ World::Step World::seat_step(SeatRequest& request, u64 now) {
 }
 
 Status World::draw_weapon(u64 now, const EntityRef& ped, u32 weapon) {
-    Result<Handled> who = handled(ped);
-    if (!who) return who.error();
-    draws_.push(DrawRequest{who.value(), weapon, now});
+    Handled who = MIREL_TRY(handled(ped));
+    draws_.push(DrawRequest{who, weapon, now});
     requests_pending_ = true;
     return {};
 }
@@ -105,10 +102,9 @@ Status World::teleport(u64 now, const EntityRef& ped, float x, float y, float fa
     // The game would put the ped nowhere, and a NaN height never compares as loaded ground.
     if (!finite(x) || !finite(y) || !finite(fallback_height))
         return Error::invalid_argument(teleport_target_not_finite);
-    Result<Handled> who = handled(ped);
-    if (!who) return who.error();
+    Handled who = MIREL_TRY(handled(ped));
     // A newer teleport replaces one still looking for ground.
-    teleport_ = TeleportRequest{who.value(), x, y, fallback_height, now, false};
+    teleport_ = TeleportRequest{who, x, y, fallback_height, now, false};
     teleporting_ = true;
     note_upkeep();
     return {};

@@ -16,11 +16,9 @@ u64 later(u64 now, u64 delay_ms) {
 } // namespace
 
 Status World::set_streaming_focus(u64 now, const EntityRef& focus, u64 give_back_after_ms) {
-    Result<ScriptHandle> handle = engine::script_handle(focus);
-    if (!handle) return handle.error();
-    Status usable =
-        game_.require_all({WorldEntry::streaming_focus, WorldEntry::set_streaming_focus});
-    if (!usable) return usable.error();
+    // Only an entity whose pool entry still holds can be the focus.
+    MIREL_TRY(engine::script_handle(focus));
+    MIREL_TRY(game_.require_all({WorldEntry::streaming_focus, WorldEntry::set_streaming_focus}));
     // A second change while one is held keeps the focus the game had before the first.
     if (!focus_.held) focus_.saved = game_.get<WorldEntry::streaming_focus>()();
     game_.get<WorldEntry::set_streaming_focus>()(focus.address);
@@ -42,9 +40,8 @@ void World::give_back_focus() {
 }
 
 Status World::request_model(u64 now, u64 model) {
-    Status usable = game_.require_all(
-        {WorldEntry::request_model, WorldEntry::model_loaded, WorldEntry::release_model});
-    if (!usable) return usable.error();
+    MIREL_TRY(game_.require_all(
+        {WorldEntry::request_model, WorldEntry::model_loaded, WorldEntry::release_model}));
     bool held = false;
     for (const ModelRequest& request : models_) held = held || request.model == model;
     if (!held) {

@@ -37,9 +37,8 @@ void World::release_at_unload() {
 }
 
 Result<World::Handled> World::handled(const EntityRef& entity) {
-    Result<ScriptHandle> handle = engine::script_handle(entity);
-    if (!handle) return handle.error();
-    return Handled{entity, handle.value()};
+    ScriptHandle handle = MIREL_TRY(engine::script_handle(entity));
+    return Handled{entity, handle};
 }
 
 bool World::still_there(const Handled& handled) {
@@ -49,6 +48,9 @@ bool World::still_there(const Handled& handled) {
 
 Optional<EntityRef> WorldOps::player() const {
     return engine::player_ref();
+}
+Result<ScriptHandle> WorldOps::script_handle(const EntityRef& entity) const {
+    return engine::script_handle(entity);
 }
 Status WorldOps::seat_player(const EntityRef& vehicle, i32 seat) {
     return world_.seat_player(now_, vehicle, seat);
@@ -68,8 +70,8 @@ Status WorldOps::teleport(const EntityRef& ped, float x, float y, float fallback
 Status WorldOps::set_invincible(bool on) {
     return world_.set_invincible(on);
 }
-Status WorldOps::set_player_ped_flag(const EntityRef& player, bool on) {
-    return world_.set_player_ped_flag(now_, player, on);
+Status WorldOps::set_player_no_tiring(const EntityRef& player, bool on) {
+    return world_.set_player_no_tiring(now_, player, on);
 }
 Status WorldOps::lift_weapon_slot_limit(bool on) {
     return world_.lift_weapon_slot_limit(on);

@@ -53,7 +53,7 @@ class World {
     Result<Vec3> head_position(const EntityRef& ped);
     Status teleport(u64 now, const EntityRef& ped, float x, float y, float fallback_height);
     Status set_invincible(bool on);
-    Status set_player_ped_flag(u64 now, const EntityRef& player, bool on);
+    Status set_player_no_tiring(u64 now, const EntityRef& player, bool on);
     Status lift_weapon_slot_limit(bool on);
     Status set_streaming_focus(u64 now, const EntityRef& focus, u64 give_back_after_ms);
     Status request_model(u64 now, u64 model);

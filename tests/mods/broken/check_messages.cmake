@@ -8,7 +8,9 @@ set(cases
   "map|  - a compiled part of the standard library (std::map and std::set"
   "printf|  - a function of the C runtime or of Windows (printf, malloc, fopen, ...)"
   "throw|mirel: a mod is built without exceptions: return an Error from the handler or hook"
-  "typeid|mirel: a mod is built without RTTI (typeid, dynamic_cast)")
+  "typeid|mirel: a mod is built without RTTI (typeid, dynamic_cast)"
+  "runtime_header|engine/entity.h: No such file or directory"
+  "framework_header|storage/store.h: No such file or directory")
 set(failures "")
 foreach(case IN LISTS cases)
   string(FIND "${case}" "|" bar)

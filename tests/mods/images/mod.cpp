@@ -11,13 +11,13 @@ mirel::Status report(mirel::ModContext& ctx, mirel::Status status) {
 
 void set_up(mirel::ModDefinition& mod) {
     mod.add_action("place", [](mirel::ModContext& ctx) {
-        return report(ctx, ctx.show_image("logo", 40, 32.5f, 256, 128));
+        return report(ctx, ctx.images().show("logo", 40, 32.5f, 256, 128));
     });
     mod.add_action("move", [](mirel::ModContext& ctx) {
-        return report(ctx, ctx.show_image("logo", 0.1f, 600, 256, 128));
+        return report(ctx, ctx.images().show("logo", 0.1f, 600, 256, 128));
     });
     mod.add_action("clear",
-                   [](mirel::ModContext& ctx) { return report(ctx, ctx.remove_image("logo")); });
+                   [](mirel::ModContext& ctx) { return report(ctx, ctx.images().remove("logo")); });
 }
 
 } // namespace

@@ -4,11 +4,10 @@
 namespace {
 
 void set_up(mirel::ModDefinition& mod) {
-    mod.add_action("hop", {mirel::keys::plain(mirel::keys::function_key(7))},
-                   [](mirel::ModContext& ctx) -> mirel::Status {
-                       ctx.log("keys: hop at {} ms", ctx.now());
-                       return {};
-                   });
+    mod.add_action("hop", {mirel::keys::F7}, [](mirel::ModContext& ctx) -> mirel::Status {
+        ctx.log("keys: hop at {} ms", ctx.now());
+        return {};
+    });
 }
 
 } // namespace

@@ -11,9 +11,9 @@ class Menu : public mirel::MenuSource {
   public:
     mirel::Result<mirel::Page> build_root_page(mirel::ModContext&) override {
         mirel::Vec<mirel::Row> rows;
-        rows.push(mirel::Row::make("Go", mirel::RowKind::button));
-        rows.push(mirel::Row::make("Lock", mirel::RowKind::switch_off));
-        rows.push(mirel::Row::make("Rename", mirel::RowKind::button));
+        rows.push(mirel::Row::make("Go", mirel::RowKind::Button));
+        rows.push(mirel::Row::make("Lock", mirel::RowKind::SwitchOff));
+        rows.push(mirel::Row::make("Rename", mirel::RowKind::Button));
         mirel::Page page = mirel::Page::make("Menus", std::move(rows));
         page.id = root_id;
         return page;
@@ -43,7 +43,7 @@ class Menu : public mirel::MenuSource {
 };
 
 void set_up(mirel::ModDefinition& mod) {
-    mod.add_menu(mirel::make_box<Menu>());
+    (void)mod.add_menu(mirel::make_box<Menu>());
 }
 
 } // namespace

@@ -80,9 +80,12 @@ mirel::Status work(mirel::ModContext& ctx) {
     ctx.log("stdlib: wide text of {}, `t` at {}", greeting.size(), greeting.find(L't'));
 
     // Captured state of the framework's callbacks may hold the library's containers too.
-    ctx.after(10, [parts = std::vector<std::string>{"timer", "ran"}](mirel::ModContext& c) {
-        c.log("stdlib: {} {}", view(parts[0]), view(parts[1]));
-    });
+    ctx.timers().after(
+        10,
+        [parts = std::vector<std::string>{"timer", "ran"}](mirel::ModContext& c) -> mirel::Status {
+            c.log("stdlib: {} {}", view(parts[0]), view(parts[1]));
+            return {};
+        });
     return {};
 }
 

@@ -7,13 +7,14 @@ namespace {
 void set_up(mirel::ModDefinition& mod) {
     mod.add_action("start", [](mirel::ModContext& ctx) -> mirel::Status {
         mirel::TimerId repeating =
-            ctx.every(100, [](mirel::ModContext& c) { c.log("ticker: every at {} ms", c.now()); });
-        ctx.after(250, [repeating](mirel::ModContext& c) {
-            mirel::Status cancelled = c.cancel(repeating);
-            if (cancelled)
-                c.log("ticker: once at {} ms, timer {} cancelled", c.now(), repeating);
-            else
-                c.log("ticker: cancel failed: {}", cancelled.error().text());
+            ctx.timers().every(100, [](mirel::ModContext& c) -> mirel::Status {
+                c.log("ticker: every at {} ms", c.now());
+                return {};
+            });
+        ctx.timers().after(250, [repeating](mirel::ModContext& c) -> mirel::Status {
+            MIREL_TRY(c.timers().cancel(repeating));
+            c.log("ticker: once at {} ms, timer {} cancelled", c.now(), repeating);
+            return {};
         });
         return {};
     });

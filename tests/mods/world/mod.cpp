@@ -8,9 +8,7 @@ namespace {
 
 void set_up(mirel::ModDefinition& mod) {
     mod.add_action("probe", [](mirel::ModContext& ctx) -> mirel::Status {
-        mirel::Result<mirel::ProbeHit> hit = ctx.world().probe({0, 0, 10}, {0, 0, -10});
-        if (!hit) return hit.error();
-        const mirel::ProbeHit& h = hit.value();
+        mirel::ProbeHit h = MIREL_TRY(ctx.world().probe({0, 0, 10}, {0, 0, -10}));
         ctx.log("world: probe {} at ({:.1}, {:.1}, {:.1})", h.hit ? "hit" : "missed", h.position.x,
                 h.position.y, h.position.z);
         return {};
@@ -23,8 +21,7 @@ void set_up(mirel::ModDefinition& mod) {
     mod.add_action("hold", [](mirel::ModContext& ctx) -> mirel::Status {
         mirel::Optional<mirel::EntityRef> player = ctx.world().player();
         if (!player) return mirel::Error::not_in_game();
-        mirel::Status focus = ctx.world().set_streaming_focus(player.value(), 60000);
-        if (!focus) return focus;
+        MIREL_TRY(ctx.world().set_streaming_focus(player.value(), 60000));
         return ctx.world().set_invincible(true);
     });
 }

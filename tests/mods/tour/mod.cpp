@@ -1,0 +1,85 @@
+// The README's example mod, on the public headers alone: a menu of two pages with a search, a
+// text prompt, a timer, the store, an image and a probe (tests/scenarios/tour.txt plays it).
+#include "mirel/mod.h"
+
+namespace {
+
+constexpr mirel::Str fruits[] = {"Apple", "Apricot", "Banana", "Cherry"};
+constexpr mirel::u32 list_page = 0, fruit_page = 1;
+
+// The mod's own state: made in the set-up, reached by every handler through its context.
+struct Tour {
+    mirel::String name;
+    mirel::u64 seconds = 0;
+};
+
+// The fruits whose name starts with the search, in any case; each row's id is its fruit.
+mirel::Vec<mirel::Row> fruit_rows(mirel::Str search) {
+    mirel::Vec<mirel::Row> rows;
+    for (mirel::u64 i = 0; i < 4; ++i)
+        if (mirel::equals_ignore_ascii_case(fruits[i].first(search.size()), search))
+            rows.push(mirel::Row::make(fruits[i], mirel::RowKind::Submenu).set_id(i));
+    return rows;
+}
+
+class FruitMenu : public mirel::MenuSource {
+  public:
+    mirel::Result<mirel::Page> build_root_page(mirel::ModContext&) override {
+        mirel::Page page = mirel::Page::make("Fruit", fruit_rows(""));
+        page.has_search = true;
+        return page;
+    }
+    mirel::Status handle_event(mirel::ModContext& ctx, mirel::PageStack& pages,
+                               const mirel::MenuEvent& event) override {
+        using Kind = mirel::MenuEvent::Kind;
+        if (event.kind == Kind::SearchChanged) pages.top().replace_rows(fruit_rows(event.text));
+        if (event.kind == Kind::Activated && event.page_id == list_page) {
+            mirel::Vec<mirel::Row> rows;
+            rows.push(mirel::Row::make("Eat", mirel::RowKind::Button).set_id(event.row_id));
+            mirel::Page page = mirel::Page::make(fruits[event.row_id], std::move(rows));
+            page.id = fruit_page;
+            pages.push(std::move(page));
+        }
+        if (event.kind == Kind::Activated && event.page_id == fruit_page) {
+            mirel::u64 eaten = ctx.store().get_uint("tour.eaten").value_or(0) + 1;
+            MIREL_TRY(ctx.store().set_uint("tour.eaten", eaten));
+            ctx.log("tour: {} eaten, {} so far", fruits[event.row_id], eaten);
+        }
+        return {};
+    }
+};
+
+void set_up(mirel::ModDefinition& mod) {
+    mod.make_state<Tour>();
+    (void)mod.add_menu(mirel::make_box<FruitMenu>()); // its action is `menu`, on F10
+    mod.on_start([](mirel::ModContext& ctx) -> mirel::Status {
+        mirel::u64 runs = ctx.store().get_uint("tour.runs").value_or(0) + 1;
+        MIREL_TRY(ctx.store().set_uint("tour.runs", runs));
+        ctx.log("tour: run {}", runs);
+        MIREL_TRY(ctx.images().show("tour_badge", 32, 32, 128, 64));
+        ctx.timers().every(1000, [](mirel::ModContext& c) -> mirel::Status {
+            c.log("tour: {} s", ++c.state<Tour>().seconds);
+            return {};
+        });
+        return {};
+    });
+    mod.add_action("rename", {mirel::keys::F7}, [](mirel::ModContext& ctx) -> mirel::Status {
+        ctx.ask_text("Name", "Tour", [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
+            if (!name) return mirel::Status();
+            c.state<Tour>().name = mirel::String(name.value());
+            c.log("tour: named `{}`", name.value());
+            return c.store().set_text("tour.name", name.value());
+        });
+        return {};
+    });
+    mod.add_action(
+        "look", {mirel::keys::ctrl(mirel::keys::L)}, [](mirel::ModContext& ctx) -> mirel::Status {
+            mirel::ProbeHit hit = MIREL_TRY(ctx.world().probe({0, 0, 10}, {0, 0, -10}));
+            ctx.log("tour: the ground is {} m below", hit.hit ? 10 - hit.position.z : -1);
+            return {};
+        });
+}
+
+} // namespace
+
+constinit const mirel::ModEntry mirel::linked_mod = {"mirel-tour", "1.0", &set_up};
