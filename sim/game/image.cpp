@@ -1,6 +1,7 @@
 #include "game/image.h"
 
 #include "game/event_functions.h"
+#include "game/language_functions.h"
 #include "game/memory.h"
 #include "game/movie_exports.h"
 #include "game/world_functions.h"
@@ -74,6 +75,7 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
     if (options.world_exports) write_world_exports();
     if (options.event_exports) write_event_exports();
+    if (options.language_exports) write_language_exports();
 }
 
 // Each world function is a jump thunk in the code section to the stand-in's function,
@@ -94,6 +96,14 @@ void GameImage::write_event_exports() {
     for (const WorldExport& e : event_exports()) {
         const auto& out = options_.event_exports_left_out;
         if (std::find(out.begin(), out.end(), e.name) != out.end()) continue;
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
+    }
+}
+
+void GameImage::write_language_exports() {
+    for (const WorldExport& e : language_exports()) {
         std::uint32_t thunk = place(16);
         write_thunk(thunk, e.target);
         add_export(e.name, thunk);

@@ -82,6 +82,8 @@ struct ImageOptions {
     // The game-event functions by their "mirel_events_*" names, less those named here.
     bool event_exports = true;
     std::vector<std::string> event_exports_left_out;
+    // The language switch's functions by their "mirel_language_*" names.
+    bool language_exports = true;
     bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
 };
 
@@ -192,6 +194,7 @@ class GameImage {
     void write_folder_imports();
     void write_world_exports();
     void write_event_exports();
+    void write_language_exports();
     void add_movie_store();
     void write_export_directory();
     std::uint32_t place(std::uint32_t size, bool mirel = false);

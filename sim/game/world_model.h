@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace sim::game {
@@ -99,8 +100,33 @@ struct PlayerState {
     float waypoint_x = 0, waypoint_y = 0;
 };
 
+// The game's languages and its settings, as the language switch reads and changes them.
+struct GameLanguages {
+    struct Language {
+        std::uint32_t id = 0; // 0: an unused slot
+        bool edition_has = true;
+        std::vector<std::string> names; // up to six
+    };
+    std::vector<Language> slots = {
+        {1, true, {"english", "en", "English", "ENG"}},
+        {2, true, {"french", "fr", "Francais", "FRA"}},
+        {3, true, {"german", "de", "Deutsch", "DEU"}},
+        {0, true, {}},
+        {4, false, {"japanese", "ja", "Nihongo", "JPN"}},
+        {5, true, {"polish", "pl", "Polski", "POL"}},
+        {0, true, {}},
+        {0, true, {}},
+    };
+    bool table_present = true;
+    std::uint32_t current = 1;
+    bool settings_found = true;
+    bool settings_busy = false;
+    std::vector<std::uint32_t> applied; // every language id handed to the settings-apply
+};
+
 struct WorldModel {
     PlayerState player;
+    GameLanguages languages;
     ShapeTests shape_tests;
     GroundModel ground;
     ModelRequests model_requests;

@@ -24,6 +24,7 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       mod_state_(std::move(mod.state_)), actions_(std::move(mod.actions_)),
       registration_warnings_(std::move(mod.warnings_)), start_hooks_(std::move(mod.start_hooks_)),
       unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()),
+      game_language_(settings_.game_language.view()),
       script_functions_(std::move(mod.script_functions_)),
       // The start-up call was the home thread's first: another thread ticking right after it
       // must not take the role over.

@@ -5,6 +5,7 @@
 #include "engine/controls.h"
 #include "engine/movie_store.h"
 #include "events/game_events.h"
+#include "i18n/game_language.h"
 #include "keys/keyboard.h"
 #include "menu/menu_movie.h"
 #include "menu/menus.h"
@@ -133,6 +134,7 @@ class Runtime {
     storage::Store store_;
     World world_;
     events::GameEvents events_;
+    i18n::GameLanguage game_language_;
     script::ScriptTable script_functions_;
 
     HomeThread home_;

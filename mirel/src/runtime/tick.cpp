@@ -36,7 +36,7 @@ void Runtime::run_tick(u64 now) {
     world_.tick_upkeep(now);
     store_.tick(now);
     world_.tick_requests(now);
-    // FIXME: following a switch of the game's language.
+    if (game_language_.due(now)) game_language_.tick(now);
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
