@@ -31,7 +31,7 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4
+                 mirel-world mirel-events mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4
                  stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
