@@ -448,7 +448,7 @@ void GameImage::init_pools() {
         std::uint64_t flags = base() + layout::pool_flags + 0x10000ull * k;
         std::memcpy(header + 0x00, &storage, 8);
         std::memcpy(header + 0x08, &layout::record_sizes[k], 4);
-        std::memcpy(header + 0x0C, &layout::pool_records, 4);
+        std::memcpy(header + 0x0C, &options_.pool_records, 4);
         std::memcpy(header + 0x28, &flags, 8);
         std::memcpy(header + 0x30, &layout::in_use_mask, 4);
         pool_global(EntityKind(k)) = base() + layout::pool_headers + 0x100ull * k;
@@ -472,7 +472,9 @@ std::uint32_t GameImage::record_index(EntityKind kind, std::uint64_t address) co
 std::uint64_t GameImage::add_entity(EntityKind kind) {
     int k = int(kind);
     std::uint32_t index = used_records_[k]++;
-    if (index >= layout::pool_records) fail("entity pool full");
+    if (index >= options_.pool_records ||
+        (std::uint64_t(index) + 1) * layout::record_sizes[k] > 0x100000)
+        fail("entity pool full");
     // Identity bits differ from record to record, as the game's counters make them.
     record_flags(kind, index) =
         layout::in_use_mask | (((index * 7 + 3) << 17) & layout::identity_bits);

@@ -84,6 +84,8 @@ struct ImageOptions {
     std::vector<std::string> event_exports_left_out;
     // The language switch's functions by their "mirel_language_*" names.
     bool language_exports = true;
+    // Records per entity pool (a pool's storage is 1 MiB: more than 256 only for big tests).
+    std::uint32_t pool_records = layout::pool_records;
     bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
 };
 

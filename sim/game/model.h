@@ -69,8 +69,8 @@ struct Entity {
     std::int32_t shooting = 0;
     std::map<std::uint32_t, bool> flags;
     std::uint64_t model_identity = 0x4D0DE1; // what the entity's model record says
-    PedWorld world;       // peds
-    VehicleWorld vehicle; // vehicles
+    PedWorld world;                          // peds
+    VehicleWorld vehicle;                    // vehicles
 };
 
 // The game's hash of a stat name: one-at-a-time over the bytes, ASCII letters lowered.

@@ -38,12 +38,12 @@ void events_setup(ModDefinition& mod) {
         g_told.push_back("created " + hex(e.address));
         return {};
     });
-    mod.on_entity_removed(EntityKind::Vehicle,
-                          [](ModContext&, const GameEntity& e, u64 model) -> Status {
-                              g_told.push_back("removed " + hex(e.address) + " model " + hex(model));
-                              if (g_first_handler_fails) return Error::entity_gone();
-                              return {};
-                          });
+    mod.on_entity_removed(
+        EntityKind::Vehicle, [](ModContext&, const GameEntity& e, u64 model) -> Status {
+            g_told.push_back("removed " + hex(e.address) + " model " + hex(model));
+            if (g_first_handler_fails) return Error::entity_gone();
+            return {};
+        });
     mod.on_start([](ModContext& ctx) -> Status {
         MIREL_TRY(ctx.zones().add("yard", Zone::circle(0, 0, 10)));
         return ctx.zones().add("pond", Zone::sphere(100, 0, 0, 5));
@@ -112,8 +112,7 @@ TEST_F(GameEventsRuntimeTest, AModIsToldOfADriveAWaypointAndItsZones) {
     seat(car, -1);
     EXPECT_EQ(frames(100), (std::vector<std::string>{"entered_vehicle 0,0 vehicle " + hex(car)}));
     seat(car, 1);
-    EXPECT_EQ(frames(100),
-              (std::vector<std::string>{"switched_seat 0,0 1,1 vehicle " + hex(car)}));
+    EXPECT_EQ(frames(100), (std::vector<std::string>{"switched_seat 0,0 1,1 vehicle " + hex(car)}));
     seat(0, 0);
     EXPECT_EQ(frames(100), (std::vector<std::string>{"left_vehicle 1,1"}));
 
@@ -121,7 +120,8 @@ TEST_F(GameEventsRuntimeTest, AModIsToldOfADriveAWaypointAndItsZones) {
     player.waypoint = true, player.waypoint_x = 120, player.waypoint_y = 0;
     EXPECT_EQ(frames(100), (std::vector<std::string>{"waypoint_set 120 0"}));
     ped().world.position = {100, 0, 0};
-    EXPECT_EQ(frames(100), (std::vector<std::string>{"waypoint_reached 120 0", "zone_entered pond"}))
+    EXPECT_EQ(frames(100),
+              (std::vector<std::string>{"waypoint_reached 120 0", "zone_entered pond"}))
         << "zones come after the player's own changes";
     player.waypoint = false;
     ped().world.position = {0, 0, 0};
@@ -172,6 +172,18 @@ TEST_F(GameEventsRuntimeTest, TheFirstLookIsABaseline) {
     EXPECT_EQ(frames(300), (std::vector<std::string>{"removed " + hex(parked) + " model 4D0DE1"}));
 }
 
+TEST_F(GameEventsRuntimeTest, AnotherEntityInTheSameRecordIsRemovedAndCreated) {
+    start();
+    std::uint64_t car = image_->add_entity(sim::game::EntityKind::vehicle);
+    std::uint64_t van = image_->add_entity(sim::game::EntityKind::vehicle);
+    EXPECT_EQ(frames(300),
+              (std::vector<std::string>{"created " + hex(car), "created " + hex(van)}));
+    EXPECT_TRUE(frames(500).empty()) << "the same entities are no news";
+    image_->replace_entity(sim::game::EntityKind::vehicle, car);
+    EXPECT_EQ(frames(300), (std::vector<std::string>{"created " + hex(car),
+                                                     "removed " + hex(car) + " model 4D0DE1"}));
+}
+
 TEST_F(GameEventsRuntimeTest, AFailingHandlerIsLoggedAndTheRestStillRun) {
     start();
     std::uint64_t car = image_->add_entity(sim::game::EntityKind::vehicle);
@@ -180,11 +192,12 @@ TEST_F(GameEventsRuntimeTest, AFailingHandlerIsLoggedAndTheRestStillRun) {
     image_->model().world.player.wanted_level = 9;
     ped().world.in_hand = 0x1B06D571;
     image_->remove_entity(sim::game::EntityKind::vehicle, car);
-    EXPECT_EQ(frames(300), (std::vector<std::string>{"second weapon_changed",
-                                                     "second wanted_level_changed",
-                                                     "removed " + hex(car) + " model 4D0DE1"}));
+    EXPECT_EQ(frames(300),
+              (std::vector<std::string>{"second weapon_changed", "second wanted_level_changed",
+                                        "removed " + hex(car) + " model 4D0DE1"}));
     EXPECT_EQ(logged("game event `weapon_changed` handler failed: the game refused: not now"), 1);
-    EXPECT_EQ(logged("game event `wanted_level_changed` handler failed: the game refused: not now"), 1);
+    EXPECT_EQ(logged("game event `wanted_level_changed` handler failed: the game refused: not now"),
+              1);
     EXPECT_EQ(logged("entity removed handler failed: the entity no longer exists"), 1);
 }
 
@@ -195,9 +208,10 @@ TEST_F(GameEventsRuntimeTest, WithoutTheGamesFunctionsOneLineAndNoHandlerRuns) {
     image_->add_entity(sim::game::EntityKind::vehicle);
     image_->model().world.player.wanted_level = 3;
     EXPECT_TRUE(frames(1000).empty());
-    EXPECT_EQ(logged("events: the game doesn't offer the waypoint record (`mirel_events_waypoint`); "
-                     "game events and entity changes stay off"),
-              1);
+    EXPECT_EQ(
+        logged("events: the game doesn't offer the waypoint record (`mirel_events_waypoint`); "
+               "game events and entity changes stay off"),
+        1);
 }
 
 } // namespace

@@ -108,12 +108,15 @@ TEST_F(GameEventsTest, SamplesBecomeEventsInTheirOrder) {
         {"dying and respawning with the same ped",
          {on_foot(), dead, dead, on_foot()},
          {"player_died", "", "player_spawned ped 1000 handle 11"}},
-        {"a new ped is a spawn, not a death", {on_foot(), new_ped}, {"player_spawned ped 1800 handle 12"}},
+        {"a new ped is a spawn, not a death",
+         {on_foot(), new_ped},
+         {"player_spawned ped 1800 handle 12"}},
         {"a loading screen in between compares with the ped before it",
          {on_foot(), no_player, new_ped},
          {"", "player_spawned ped 1800 handle 12"}},
         {"model changed", {on_foot(), new_model}, {"player_model_changed AA BB"}},
-        {"entering, as driver", {on_foot(), in_seat(car, SeatRole::Driver)},
+        {"entering, as driver",
+         {on_foot(), in_seat(car, SeatRole::Driver)},
          {"entered_vehicle 0,0 vehicle 2000"}},
         {"a vehicle without a handle is not announced", {on_foot(), no_vehicle_handle}, {""}},
         {"driver to passenger is one switch",
@@ -138,7 +141,8 @@ TEST_F(GameEventsTest, SamplesBecomeEventsInTheirOrder) {
          {"weapon_changed armed 1B06D571 armed 83BF0278",
           "weapon_changed armed 83BF0278 unarmed A2719263"}},
         {"one no-weapon hash to another is no change", {on_foot(), other_unarmed}, {""}},
-        {"wanted level up and down", {on_foot(), wanted, on_foot()},
+        {"wanted level up and down",
+         {on_foot(), wanted, on_foot()},
          {"wanted_level_changed 0 3", "wanted_level_changed 3 0"}},
         {"interiors: going in, another room, going out",
          {on_foot(), inside, inside, other_room, on_foot()},
@@ -158,8 +162,7 @@ TEST_F(GameEventsTest, SamplesBecomeEventsInTheirOrder) {
          {with_waypoint(at(0, 0), 100, 0), with_waypoint(at(60, 0), 100, 0), at(60, 0)},
          {"", "waypoint_reached 100 0; waypoint_cleared"}},
         {"cleared at 60 m exactly still counts, beyond it does not",
-         {with_waypoint(at(0, 0), 100, 0), at(40, 0), with_waypoint(at(0, 0), 100, 0),
-          at(39, 0)},
+         {with_waypoint(at(0, 0), 100, 0), at(40, 0), with_waypoint(at(0, 0), 100, 0), at(39, 0)},
          {"waypoint_reached 100 0; waypoint_cleared", "waypoint_set 100 0", "waypoint_cleared"}},
         {"a new waypoint set within reach is set, then reached",
          {at(0, 0), with_waypoint(at(0, 0), 10, 10)},
@@ -189,7 +192,8 @@ TEST_F(GameEventsTest, NoPlayerOrNoPositionMakesNoEvents) {
 
 Vec<events::NamedZone> zones_of(std::initializer_list<std::pair<const char*, Zone>> list) {
     Vec<events::NamedZone> zones;
-    for (const auto& [name, zone] : list) zones.push(events::NamedZone{String(Str(name, std::strlen(name))), zone});
+    for (const auto& [name, zone] : list)
+        zones.push(events::NamedZone{String(Str(name, std::strlen(name))), zone});
     return zones;
 }
 
@@ -262,8 +266,8 @@ events::SeenEntity seen(u64 address, u64 handle, u64 model = 0) {
 
 TEST_F(GameEventsTest, TheMergeWalkFindsCreatedAndRemovedEntities) {
     Vec<events::SeenEntity> previous;
-    for (auto e : {seen(0x100, 1, 0xA1), seen(0x200, 2, 0xA2), seen(0x300, 3, 0xA3),
-                   seen(0x500, 5, 0xA5)})
+    for (auto e :
+         {seen(0x100, 1, 0xA1), seen(0x200, 2, 0xA2), seen(0x300, 3, 0xA3), seen(0x500, 5, 0xA5)})
         previous.push(e);
     // 0x200 went, 0x300 is the same record with a new entity in it, 0x400 and 0x600 came.
     Vec<events::SeenEntity> now;
@@ -283,7 +287,8 @@ TEST_F(GameEventsTest, TheMergeWalkFindsCreatedAndRemovedEntities) {
     auto listed = [](const Vec<events::SeenEntity>& list) {
         std::string out;
         for (const events::SeenEntity& s : list)
-            out += hex(s.entity.address) + "/" + hex(s.entity.handle.words[0]) + "=" + hex(s.model) + " ";
+            out += hex(s.entity.address) + "/" + hex(s.entity.handle.words[0]) + "=" +
+                   hex(s.model) + " ";
         return out;
     };
     EXPECT_EQ(listed(created), "300/9=B300 400/4=B400 600/6=B600 ");

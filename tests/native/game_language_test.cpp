@@ -58,52 +58,86 @@ TEST_F(GameLanguageTest, TheSwitchRunsItsWholeRoad) {
     const Case cases[] = {
         {"AUTO leaves the game alone", " AUTO ", as_is, 10, {}, {}},
         {"empty leaves the game alone", "\"\"", as_is, 10, {}, {}},
-        {"the game already runs in it", "English", as_is, 10,
-         {"language: the game runs in english (en)"}, {}},
-        {"an unknown name lists the game's names once", "klingon", as_is, 10,
+        {"the game already runs in it",
+         "English",
+         as_is,
+         10,
+         {"language: the game runs in english (en)"},
+         {}},
+        {"an unknown name lists the game's names once",
+         "klingon",
+         as_is,
+         10,
          {"language: `klingon` is not one of the game's languages (english, french, german, "
           "japanese, polish)"},
          {}},
-        {"only the first four names count", "polszczyzna",
-         [](ImageOptions&, GameLanguages& l) { l.slots[5].names.push_back("polszczyzna"); }, 10,
+        {"only the first four names count",
+         "polszczyzna",
+         [](ImageOptions&, GameLanguages& l) { l.slots[5].names.push_back("polszczyzna"); },
+         10,
          {"language: `polszczyzna` is not one of the game's languages (english, french, german, "
           "japanese, polish)"},
          {}},
-        {"switched by its third name in another case, then found running", "FRANCAIS", as_is, 10,
+        {"switched by its third name in another case, then found running",
+         "FRANCAIS",
+         as_is,
+         10,
          {"language: switching to french (fr)", "language: the game runs in french (fr)"},
          {2}},
-        {"a language the edition doesn't offer by itself", "jpn", as_is, 10,
+        {"a language the edition doesn't offer by itself",
+         "jpn",
+         as_is,
+         10,
          {"language: switching to japanese (ja), which this edition doesn't offer by itself",
           "language: the game runs in japanese (ja)"},
          {4}},
-        {"names are cut at 64 characters", "german",
-         [](ImageOptions&, GameLanguages& l) { l.slots[2].names[1] = std::string(70, 'd'); }, 10,
+        {"names are cut at 64 characters",
+         "german",
+         [](ImageOptions&, GameLanguages& l) { l.slots[2].names[1] = std::string(70, 'd'); },
+         10,
          {"language: switching to german (" + std::string(64, 'd') + ")",
           "language: the game runs in german (" + std::string(64, 'd') + ")"},
          {3}},
-        {"busy settings: given up after 600 attempts", "german",
-         [](ImageOptions&, GameLanguages& l) { l.settings_busy = true; }, 310,
-         {std::string("language: the game's settings stayed busy") + ignored}, {},
-         "language_settings_busy", 600},
-        {"settings not found count as busy", "german",
-         [](ImageOptions&, GameLanguages& l) { l.settings_found = false; }, 310,
-         {std::string("language: the game's settings stayed busy") + ignored}, {},
-         "language_settings", 600},
-        {"no table: given up after 120 attempts", "german",
-         [](ImageOptions&, GameLanguages& l) { l.table_present = false; }, 70,
+        {"busy settings: given up after 600 attempts",
+         "german",
+         [](ImageOptions&, GameLanguages& l) { l.settings_busy = true; },
+         310,
+         {std::string("language: the game's settings stayed busy") + ignored},
+         {},
+         "language_settings_busy",
+         600},
+        {"settings not found count as busy",
+         "german",
+         [](ImageOptions&, GameLanguages& l) { l.settings_found = false; },
+         310,
+         {std::string("language: the game's settings stayed busy") + ignored},
+         {},
+         "language_settings",
+         600},
+        {"no table: given up after 120 attempts",
+         "german",
+         [](ImageOptions&, GameLanguages& l) { l.table_present = false; },
+         70,
          {std::string("language: the game's language table did not show up (another game "
-                      "build?)") + ignored},
+                      "build?)") +
+          ignored},
          {}},
-        {"a slot count that is not a power of two is no table", "german",
-         [](ImageOptions&, GameLanguages& l) { l.slots.resize(6); }, 70,
+        {"a slot count that is not a power of two is no table",
+         "german",
+         [](ImageOptions&, GameLanguages& l) { l.slots.resize(6); },
+         70,
          {std::string("language: the game's language table did not show up (another game "
-                      "build?)") + ignored},
+                      "build?)") +
+          ignored},
          {}},
-        {"a build without the functions: refused once, then the table never shows", "german",
-         [](ImageOptions& o, GameLanguages&) { o.language_exports = false; }, 70,
+        {"a build without the functions: refused once, then the table never shows",
+         "german",
+         [](ImageOptions& o, GameLanguages&) { o.language_exports = false; },
+         70,
          {"language: game code differs from the measured build; language switching stays off",
           std::string("language: the game's language table did not show up (another game "
-                      "build?)") + ignored},
+                      "build?)") +
+              ignored},
          {}},
     };
     for (const Case& c : cases) {
@@ -117,9 +151,9 @@ TEST_F(GameLanguageTest, TheSwitchRunsItsWholeRoad) {
         image_->model().world.languages = languages;
         mod.set_game_base(image_->base());
         image_->add_player();
-        mod.set_host_config(std::string("[mirel]\ngame_language = ") +
-                            (c.setting[0] == '"' ? c.setting : std::string("\"") + c.setting + "\"") +
-                            "\n");
+        mod.set_host_config(
+            std::string("[mirel]\ngame_language = ") +
+            (c.setting[0] == '"' ? c.setting : std::string("\"") + c.setting + "\"") + "\n");
         host().set_time_ms(10000);
         mod.input_call();
         for (int t = 0; t < c.seconds * 1000; t += 250) mod.frame(250);

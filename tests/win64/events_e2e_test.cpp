@@ -70,18 +70,17 @@ TEST_P(Events, ADriveAWaypointAZoneAndTheGamesLanguage) {
     image.remove_entity(game::EntityKind::vehicle, car);
     run_ms(300);
 
-    EXPECT_EQ(event_lines(),
-              (std::vector<std::string>{
-                  "told: vehicle created at " + at,
-                  "told: entered_vehicle 0,0 vehicle " + at,
-                  "told: switched_seat 0,0 1,2",
-                  "told: left_vehicle 1,2",
-                  "told: waypoint_set 20.0 0.0",
-                  "told: waypoint_reached 20.0 0.0",
-                  "told: zone_entered yard",
-                  "told: zone_left yard",
-                  "told: vehicle removed at " + at + " model 5049825",
-              }));
+    EXPECT_EQ(event_lines(), (std::vector<std::string>{
+                                 "told: vehicle created at " + at,
+                                 "told: entered_vehicle 0,0 vehicle " + at,
+                                 "told: switched_seat 0,0 1,2",
+                                 "told: left_vehicle 1,2",
+                                 "told: waypoint_set 20.0 0.0",
+                                 "told: waypoint_reached 20.0 0.0",
+                                 "told: zone_entered yard",
+                                 "told: zone_left yard",
+                                 "told: vehicle removed at " + at + " model 5049825",
+                             }));
     auto lines = log_messages();
     EXPECT_TRUE(contains(lines, "language: switching to french (fr)"));
     EXPECT_TRUE(contains(lines, "language: the game runs in french (fr)"));

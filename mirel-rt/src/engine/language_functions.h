@@ -24,8 +24,8 @@ inline constexpr usize language_name_slots = 6;
 
 // One language of the game's table, as `language_record` copies it out.
 struct LanguageRecord {
-    u32 id = 0;          // 0: an unused slot
-    u32 edition_has = 0; // nonzero: the game's edition offers it by itself
+    u32 id = 0;                          // 0: an unused slot
+    u32 edition_has = 0;                 // nonzero: the game's edition offers it by itself
     u64 names[language_name_slots] = {}; // NUL-terminated ASCII texts, or 0
 };
 static_assert(sizeof(LanguageRecord) == 56);
@@ -40,8 +40,8 @@ struct LanguageSignature;
 // (count out) -> the table's address; the count is that of its slots.
 MIREL_LANGUAGE_SIGNATURE(language_table, u64(MIREL_MSABI*)(u32* count));
 // (table, slot, record out) -> nonzero when the slot was read.
-MIREL_LANGUAGE_SIGNATURE(language_record, u32(MIREL_MSABI*)(u64 table, u32 slot,
-                                                            LanguageRecord* out));
+MIREL_LANGUAGE_SIGNATURE(language_record,
+                         u32(MIREL_MSABI*)(u64 table, u32 slot, LanguageRecord* out));
 // () -> the id of the language the game runs in.
 MIREL_LANGUAGE_SIGNATURE(current_language, u32(MIREL_MSABI*)());
 // () -> the game's settings object, 0 while it can't be found.

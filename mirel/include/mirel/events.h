@@ -86,8 +86,7 @@ struct Zone {
 
     static Zone sphere(float x, float y, float z, float radius);
     static Zone circle(float x, float y, float radius);
-    static Zone box(float min_x, float min_y, float min_z, float max_x, float max_y,
-                    float max_z);
+    static Zone box(float min_x, float min_y, float min_z, float max_x, float max_y, float max_z);
 };
 
 } // namespace mirel

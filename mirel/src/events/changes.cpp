@@ -105,7 +105,8 @@ void other_changes(const PlayerSample& p, const PlayerSample& n, Vec<GameEvent>&
 
 void waypoint_changes(const PlayerSample& p, const PlayerSample& n, ReachedWaypoint& reached,
                       Vec<GameEvent>& out) {
-    if (n.waypoint && (!p.waypoint || p.waypoint_x != n.waypoint_x || p.waypoint_y != n.waypoint_y)) {
+    if (n.waypoint &&
+        (!p.waypoint || p.waypoint_x != n.waypoint_x || p.waypoint_y != n.waypoint_y)) {
         GameEvent e = event(K::WaypointSet);
         e.x = n.waypoint_x, e.y = n.waypoint_y;
         out.push(std::move(e));
@@ -130,8 +131,8 @@ bool contains(const Vec<String>& names, Str name) {
 
 } // namespace
 
-void derive_events(const PlayerSample& previous, const PlayerSample& next,
-                   ReachedWaypoint& reached, Vec<GameEvent>& out) {
+void derive_events(const PlayerSample& previous, const PlayerSample& next, ReachedWaypoint& reached,
+                   Vec<GameEvent>& out) {
     if (previous.validity == PlayerSample::Validity::None || !next.present()) return;
     player_changes(previous, next, out);
     if (previous.present() && next.model != previous.model) {

@@ -20,8 +20,8 @@ inline constexpr float reach_when_cleared_m = 60.0f;
 
 // The events of `next` after `previous`, appended to `out` in their order, waypoints reached
 // included. Nothing unless `previous` exists and `next` has a player.
-void derive_events(const PlayerSample& previous, const PlayerSample& next,
-                   ReachedWaypoint& reached, Vec<GameEvent>& out);
+void derive_events(const PlayerSample& previous, const PlayerSample& next, ReachedWaypoint& reached,
+                   Vec<GameEvent>& out);
 
 struct NamedZone {
     String name;

@@ -9,7 +9,8 @@ namespace mirel::events {
 
 struct SeenEntity {
     GameEntity entity;
-    u64 model = 0; // read when first seen
+    u64 model = 0;       // read when first seen
+    u32 pool_handle = 0; // the record's identity when seen: the same one keeps its handle
 };
 
 // Orders by address, then handle.

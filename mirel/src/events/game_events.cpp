@@ -141,10 +141,19 @@ void GameEvents::scan_kind(EntityKind kind) {
     scan_.clear();
     refs_.clear();
     engine::pool_entities(kind, refs_);
+    // Records come in address order, as the last scan's list is kept: an entity still in the
+    // same record with the same identity bits keeps the script handle asked for before.
+    usize known = 0;
     for (const EntityRef& ref : refs_) {
+        while (known < watch.seen.size() && watch.seen[known].entity.address < ref.address) ++known;
+        if (known < watch.seen.size() && watch.seen[known].entity.address == ref.address &&
+            watch.seen[known].pool_handle == ref.pool_handle) {
+            scan_.push(SeenEntity{watch.seen[known].entity, 0, ref.pool_handle});
+            continue;
+        }
         Result<ScriptHandle> handle = engine::script_handle(ref);
         if (!handle) continue; // no handle, nothing a mod could act on
-        scan_.push(SeenEntity{GameEntity{ref.address, handle.value(), kind}, 0});
+        scan_.push(SeenEntity{GameEntity{ref.address, handle.value(), kind}, 0, ref.pool_handle});
     }
     sort_scan(scan_);
     auto read_model = [this](const GameEntity& e) {

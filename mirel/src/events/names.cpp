@@ -6,10 +6,10 @@ namespace mirel {
 namespace {
 
 constexpr Str names[game_event_kind_count] = {
-    "player_spawned",  "player_died",          "player_model_changed", "entered_vehicle",
-    "left_vehicle",    "switched_seat",        "weapon_changed",       "wanted_level_changed",
-    "interior_changed", "waypoint_set",        "waypoint_cleared",     "waypoint_reached",
-    "zone_entered",    "zone_left",
+    "player_spawned",   "player_died",   "player_model_changed", "entered_vehicle",
+    "left_vehicle",     "switched_seat", "weapon_changed",       "wanted_level_changed",
+    "interior_changed", "waypoint_set",  "waypoint_cleared",     "waypoint_reached",
+    "zone_entered",     "zone_left",
 };
 
 } // namespace

@@ -71,7 +71,8 @@ bool GameLanguage::read_languages(Vec<Found>& out) {
         Found found;
         found.id = r.id;
         found.edition_has = r.edition_has != 0;
-        for (usize n = 0; n < engine::language_name_slots; ++n) found.names[n] = read_name(r.names[n]);
+        for (usize n = 0; n < engine::language_name_slots; ++n)
+            found.names[n] = read_name(r.names[n]);
         out.push(std::move(found));
     }
     return true;

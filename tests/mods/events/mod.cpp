@@ -35,8 +35,8 @@ Status tell(ModContext& ctx, const GameEvent& e) {
         ctx.log("told: {} {} {}", name, e.previous_wanted_level, e.wanted_level);
         break;
     case GameEventKind::InteriorChanged:
-        ctx.log("told: {} {} {} {} {}", name, e.previously_inside, e.previous_interior,
-                e.inside, e.interior);
+        ctx.log("told: {} {} {} {} {}", name, e.previously_inside, e.previous_interior, e.inside,
+                e.interior);
         break;
     case GameEventKind::WaypointSet:
     case GameEventKind::WaypointReached:
@@ -60,12 +60,14 @@ void set_up(mirel::ModDefinition& mod) {
                               ctx.log("told: vehicle created at {}", e.address);
                               return {};
                           });
-    mod.on_entity_removed(mirel::EntityKind::Vehicle,
-                          [](ModContext& ctx, const mirel::GameEntity& e, mirel::u64 model) -> Status {
-                              ctx.log("told: vehicle removed at {} model {}", e.address, model);
-                              return {};
-                          });
-    mod.on_start([](ModContext& ctx) { return ctx.zones().add("yard", mirel::Zone::circle(0, 0, 10)); });
+    mod.on_entity_removed(
+        mirel::EntityKind::Vehicle,
+        [](ModContext& ctx, const mirel::GameEntity& e, mirel::u64 model) -> Status {
+            ctx.log("told: vehicle removed at {} model {}", e.address, model);
+            return {};
+        });
+    mod.on_start(
+        [](ModContext& ctx) { return ctx.zones().add("yard", mirel::Zone::circle(0, 0, 10)); });
     mod.add_action("drop_yard", [](ModContext& ctx) { return ctx.zones().remove("yard"); });
 }
 
