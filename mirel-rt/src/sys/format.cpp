@@ -1,5 +1,8 @@
 #include "sys/format.h"
 
+#include "config/float_text.h"
+#include "sys/optional.h"
+
 namespace mirel {
 namespace {
 
@@ -13,18 +16,19 @@ struct Spec {
     char type = 0; // 'x', 'X' or 0
 };
 
-// Digits at `i` as a number no larger than `limit`; false when there are more.
-bool parse_bounded(Str s, usize& i, usize limit, usize& value) {
-    value = 0;
+// Digits at `i` as a number no larger than `limit`; nothing when it is larger.
+Optional<usize> parse_bounded(Str s, usize& i, usize limit) {
+    usize value = 0;
     for (; i < s.size() && ascii_digit(s[i]); ++i) {
         value = value * 10 + usize(s[i] - '0');
-        if (value > limit) return false;
+        if (value > limit) return {};
     }
-    return true;
+    return value;
 }
 
-// False when the width or precision is beyond its limit.
-bool parse_spec(Str s, Spec& spec) {
+// Nothing when the width or precision is beyond its limit.
+Optional<Spec> parse_spec(Str s) {
+    Spec spec;
     usize i = 0;
     if (s.size() >= 2 && (s[1] == '<' || s[1] == '>')) {
         spec.fill = s[0];
@@ -36,15 +40,17 @@ bool parse_spec(Str s, Spec& spec) {
     }
     if (i < s.size() && s[i] == '#') spec.alternate = true, ++i;
     if (i < s.size() && s[i] == '0') spec.zero = true, ++i;
-    if (!parse_bounded(s, i, max_format_width, spec.width)) return false;
+    Optional<usize> width = parse_bounded(s, i, max_format_width);
+    if (!width) return {};
+    spec.width = width.value();
     if (i < s.size() && s[i] == '.') {
         ++i;
-        usize precision;
-        if (!parse_bounded(s, i, max_format_precision, precision)) return false;
-        spec.precision = int(precision);
+        Optional<usize> precision = parse_bounded(s, i, max_format_precision);
+        if (!precision) return {};
+        spec.precision = int(precision.value());
     }
     if (i < s.size()) spec.type = s[i];
-    return true;
+    return spec;
 }
 
 // Digits of `value` in `base`, written backwards into `buf`; returns the count.
@@ -110,6 +116,15 @@ class FloatText {
 };
 
 void append_float(String& out, const Spec& spec, double v) {
+    Spec right = spec;
+    if (!right.align) right.align = '>';
+    bool finite = v == v && v <= 1.7e308 && v >= -1.7e308;
+    if (spec.precision < 0 && finite && double(float(v)) == v) {
+        String shortest;
+        config::append_shortest(shortest, float(v));
+        append_padded_text(out, right, shortest.view());
+        return;
+    }
     FloatText text;
     if (v != v) {
         text.append("NaN");
@@ -139,8 +154,6 @@ void append_float(String& out, const Spec& spec, double v) {
             text.append(Str(frac, usize(precision)));
         }
     }
-    Spec right = spec;
-    if (!right.align) right.align = '>';
     append_padded_text(out, right, text.view());
 }
 
@@ -189,11 +202,11 @@ void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
                 return;
             }
             Str inner = tmpl.substr(i + 1, close - i - 1);
-            Spec spec;
-            if (inner.starts_with(':') && !parse_spec(inner.drop(1), spec))
+            Optional<Spec> spec = inner.starts_with(':') ? parse_spec(inner.drop(1)) : Spec{};
+            if (!spec)
                 out.append(tmpl.substr(i, close - i + 1));
             else if (next < count)
-                append_arg(out, spec, args[next]);
+                append_arg(out, spec.value(), args[next]);
             ++next;
             i = close;
         } else {

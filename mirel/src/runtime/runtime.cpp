@@ -57,9 +57,8 @@ i32 Runtime::serve_command(Str name, const Vec<bus::Value>& arguments, u8* outpu
 void Runtime::report_start(config::Warnings& config_warnings, String log_file) {
     for (String& warning : registration_warnings_) config_warnings.push(std::move(warning));
     registration_warnings_ = Vec<String>();
-    // A mod count of 0 is a host that does not say: then this is the only mod.
-    u32 mod_count = link::mod_position() >> 16;
-    actions_.resolve_bindings(config::section(config_, "keys"), mod_count <= 1, config_warnings);
+    actions_.resolve_bindings(config::section(config_, "keys"), link::mod_position().alone(),
+                              config_warnings);
     for (const String& warning : config_warnings.lines()) log::write("config: {}", warning);
     start_warnings_.arm(config_warnings.problems(), std::move(log_file));
     actions_.log_bindings();

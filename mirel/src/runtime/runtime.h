@@ -60,8 +60,6 @@ class Runtime {
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
-    // The input-source line a menu's opening reports: each controller source and the keyboard.
-    void append_pad_sources(String& out) const { pad::append_sources_line(out, input_.pads); }
     // The mod's menus, for their renderer.
     menu::Menus& menus() { return menus_; }
     const menu::Menus& menus() const { return menus_; }

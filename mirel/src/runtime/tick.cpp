@@ -10,12 +10,6 @@ namespace {
 // Distinct unknown names named one by one in a tick; a flood of them gets one summary line.
 constexpr usize unknown_names_listed = 8;
 
-bool contains(const Vec<Str>& names, Str name) {
-    for (Str seen : names)
-        if (seen == name) return true;
-    return false;
-}
-
 } // namespace
 
 // The map of one frame. A FIXME holds the place of a step still to come.
@@ -99,7 +93,7 @@ void Runtime::take_queued_actions() {
     for (const String& name : taken.names) {
         if (Optional<u32> index = actions_.find(name)) {
             registry::fire(fired_, index.value());
-        } else if (!contains(unknown, name)) {
+        } else if (!unknown.contains(name)) {
             if (unknown.size() < unknown_names_listed) {
                 log::write("no action `{}` to run", name);
                 unknown.push(name.view());
