@@ -34,11 +34,12 @@ void ped_watch_setup(mirel::ModDefinition& mod) {
                               ++g_told;
                               return {};
                           });
-    mod.on_entity_removed(mirel::EntityKind::Ped,
-                          [](mirel::ModContext&, const mirel::GameEntity&, mirel::u64) -> mirel::Status {
-                              ++g_told;
-                              return {};
-                          });
+    mod.on_entity_removed(
+        mirel::EntityKind::Ped,
+        [](mirel::ModContext&, const mirel::GameEntity&, mirel::u64) -> mirel::Status {
+            ++g_told;
+            return {};
+        });
 }
 constexpr mirel::ModEntry ped_watch_mod = {"ped-watch", "1.0", &ped_watch_setup};
 
@@ -52,7 +53,7 @@ Started start(bench::BenchModule& mod, const game::ImageOptions& options = {}) {
     s.image = std::make_unique<game::GameImage>(options);
     mod->set_game_base(s.image->base());
     s.player = s.image->add_player();
-    mod->input_call(); // start-up
+    mod->input_call();                           // start-up
     for (int i = 0; i < 8; ++i) mod->frame(100); // the baseline and a few looks after it
     return s;
 }
@@ -117,7 +118,8 @@ void EntityScan2000With10Changes(benchmark::State& state) {
         state.ResumeTiming();
         mod->frame(250);
     }
-    state.counters["told_per_scan"] = benchmark::Counter(double(g_told) / double(state.iterations()));
+    state.counters["told_per_scan"] =
+        benchmark::Counter(double(g_told) / double(state.iterations()));
     mod->set_game_base(0);
 }
 BENCHMARK(EntityScan2000With10Changes)->Iterations(20);
