@@ -68,6 +68,10 @@ void append_number(String& out, const Spec& spec, bool negative, u64 magnitude) 
     char buf[24];
     bool hex = spec.type == 'x' || spec.type == 'X';
     usize n = digits(magnitude, hex ? 16 : 10, spec.type == 'X', buf);
+    // In reading order, appended at once: a byte at a time costs a call each at -Os.
+    char ordered[24];
+    for (usize i = 0; i < n; ++i) ordered[i] = buf[n - 1 - i];
+    Str number(ordered, n);
     Str prefix;
     if (negative)
         prefix = Str("-");
@@ -81,11 +85,11 @@ void append_number(String& out, const Spec& spec, bool negative, u64 magnitude) 
         usize pad = spec.width > len ? spec.width - len : 0;
         if (spec.align != '<') out.append_repeated(spec.fill, pad);
         out.append(prefix);
-        for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+        out.append(number);
         if (spec.align == '<') out.append_repeated(spec.fill, pad);
         return;
     }
-    for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+    out.append(number);
 }
 
 void append_padded_text(String& out, const Spec& spec, Str text) {
@@ -182,7 +186,9 @@ void append_arg(String& out, const Spec& spec, const FormatArg& arg) {
 void append_uint(String& out, u64 value) {
     char buf[24];
     usize n = digits(value, 10, false, buf);
-    for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+    char ordered[24];
+    for (usize i = 0; i < n; ++i) ordered[i] = buf[n - 1 - i];
+    out.append(Str(ordered, n));
 }
 
 void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
@@ -210,7 +216,11 @@ void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
             ++next;
             i = close;
         } else {
-            out.push(c);
+            // The literal text up to the next brace, at once.
+            usize end = i + 1;
+            while (end < tmpl.size() && tmpl[end] != '{' && tmpl[end] != '}') ++end;
+            out.append(tmpl.substr(i, end - i));
+            i = end - 1;
         }
     }
 }

@@ -32,8 +32,17 @@ char kind_letter(RowKind kind) {
 }
 
 // A tab or line break inside a field would split the movie's rows and fields.
+// The runs between them are appended whole: a byte at a time costs a call each at -Os.
 void append_field(String& out, Str text) {
-    for (char c : text) out.push(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    usize start = 0;
+    for (usize i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
+            out.append(text.substr(start, i - start));
+            out.push(' ');
+            start = i + 1;
+        }
+    }
+    out.append(text.drop(start));
 }
 
 void assign(String& to, Str from) {
