@@ -92,13 +92,12 @@ TEST(UnpackTest, Streams) {
         {"a copy from the dictionary", copy(3, 4), "xyz.", 3, "xyz"},
         {"a copy reaching exactly the dictionary's start", literals("!") + copy(4, 5), "head", 5,
          "!head"},
-        {"a copy across the dictionary's end into the output", copy(4, 2) + literals("b"), "za",
-         5, "zazab"},
+        {"a copy across the dictionary's end into the output", copy(4, 2) + literals("b"), "za", 5,
+         "zazab"},
         {"a copy before the dictionary", copy(3, 6), "abcde", 3, nullptr},
         {"a copy before the output without a dictionary", literals("a") + copy(3, 2), "", 4,
          nullptr},
-        {"a copy before anything was written", copy(3, 1), "", 3,
-         nullptr},
+        {"a copy before anything was written", copy(3, 1), "", 3, nullptr},
         {"literals cut short", Bytes{0x04, 'a', 'b'}, "", 5, nullptr},
         {"a copy without its distance", literals("ab") + Bytes{0x80}, "", 5, nullptr},
         {"a copy without its distance's second byte", literals("ab") + Bytes{0x80, 0x81}, "", 5,
@@ -162,7 +161,8 @@ TEST_F(PackedTranslationsTest, EveryFileUnpacksToItsSource) {
         EXPECT_EQ(std::string(text.data(), text.size()), expected) << code;
         // Unpacked once: a second lookup is the same text.
         EXPECT_EQ(i18n::language_file(row).data(), text.data()) << code;
-        const resources::Entry* entry = resources::entry(Str::from_cstr(("i18n/" + code + ".txt").c_str()));
+        const resources::Entry* entry =
+            resources::entry(Str::from_cstr(("i18n/" + code + ".txt").c_str()));
         ASSERT_NE(entry, nullptr) << code;
         ASSERT_NE(entry->unpacked_size, nullptr) << code;
         EXPECT_EQ(resources::find(Str::from_cstr(entry->path)).size(), 0u) << code;

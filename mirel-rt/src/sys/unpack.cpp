@@ -35,11 +35,10 @@ Status into(Str packed, Str dictionary, char* out, usize out_size) {
         if (count > out_size - written || distance > written + dictionary.size()) return broken();
         // Byte by byte: a copy may overlap its own output, and its start may lie in the
         // dictionary while its end lies in the output.
-        for (usize i = 0; i < count; ++i, ++written) {
-            usize back = distance;
-            out[written] = back <= written ? out[written - back]
-                                           : dictionary[dictionary.size() - (back - written)];
-        }
+        for (usize i = 0; i < count; ++i, ++written)
+            out[written] = distance <= written
+                               ? out[written - distance]
+                               : dictionary[dictionary.size() - (distance - written)];
     }
     if (written != out_size) return broken();
     return {};
