@@ -173,4 +173,17 @@ TEST_F(PackedTranslationsTest, EveryFileUnpacksToItsSource) {
     EXPECT_LT(packed * 2, unpacked);
 }
 
+// A hot-reload host unloads and loads copies again and again: each unload gives the unpacked
+// files back, and a later lookup unpacks them anew.
+TEST_F(PackedTranslationsTest, UnloadGivesTheUnpackedFilesBack) {
+    const i18n::Language& german = *i18n::find_language("de");
+    i18n::language_file(i18n::language(i18n::english));
+    i18n::language_file(german);
+    std::uint64_t frees = mirel::testing::host().frees();
+    i18n::release_translations();
+    EXPECT_GE(mirel::testing::host().frees() - frees, 2u);
+    Str again = i18n::language_file(german);
+    EXPECT_EQ(std::string(again.data(), again.size()), source_file("de"));
+}
+
 } // namespace

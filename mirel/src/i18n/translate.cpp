@@ -22,7 +22,7 @@ bool is_file_of(Str path, Str code) {
 }
 
 // The unpacked files by language number, each a block of its size followed by its text; set
-// once and kept for the module's life, since lookups hand out views into them.
+// once and kept until the copy unloads, since lookups hand out views into them.
 constinit std::atomic<char*> unpacked[language_count] = {};
 
 Str text_of_block(const char* block) {
@@ -79,6 +79,11 @@ Str language_file(const Language& row) {
 void unpack_translations() {
     language_file(language(english));
     language_file(menu_language());
+}
+
+void release_translations() {
+    for (std::atomic<char*>& slot : unpacked)
+        if (char* block = slot.exchange(nullptr, std::memory_order_acq_rel)) sys::release(block);
 }
 
 String translate_from(Str menu_file, Str english_file, Str key) {
