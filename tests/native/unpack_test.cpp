@@ -173,6 +173,28 @@ TEST_F(PackedTranslationsTest, EveryFileUnpacksToItsSource) {
     EXPECT_LT(packed * 2, unpacked);
 }
 
+// Start-up unpacks what lookups will read and nothing else: English, and the menu language
+// when that is another. Counted as the blocks an unload then gives back.
+TEST_F(PackedTranslationsTest, StartupUnpacksEnglishAndTheMenuLanguage) {
+    struct Case {
+        const char* setting; // null: none
+        std::uint64_t unpacked;
+    };
+    const Case cases[] = {{nullptr, 1}, {"de_DE.UTF-8", 2}, {"ja", 1}, {"en", 1}};
+    for (const Case& c : cases) {
+        i18n::release_translations();
+        Vec<ConfigEntry> merged;
+        if (c.setting)
+            merged.push(ConfigEntry{String("mirel.language"), String(Str::from_cstr(c.setting))});
+        i18n::choose_language_at_startup(merged);
+        std::uint64_t frees = mirel::testing::host().frees();
+        i18n::release_translations();
+        EXPECT_EQ(mirel::testing::host().frees() - frees, c.unpacked)
+            << (c.setting ? c.setting : "none");
+    }
+    i18n::set_current_language(i18n::english);
+}
+
 // A hot-reload host unloads and loads copies again and again: each unload gives the unpacked
 // files back, and a later lookup unpacks them anew.
 TEST_F(PackedTranslationsTest, UnloadGivesTheUnpackedFilesBack) {
