@@ -3,6 +3,8 @@
 // With a dictionary, copies may reach back into that file's text, which the module must have
 // unpacked before it unpacks this one.
 import { readFileSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
 const MIN_COPY = 3;
 const MAX_COPY = 0x7f + MIN_COPY;
@@ -89,7 +91,8 @@ export function pack(input, dictionary = Buffer.alloc(0)) {
   return Buffer.from(out);
 }
 
-if (process.argv[1] && import.meta.url.endsWith(process.argv[1].split("/").pop())) {
+// Run as a program (the build), not imported.
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const args = process.argv.slice(2);
   const at = args.indexOf("--dictionary");
   const dictionary = at >= 0 ? readFileSync(args.splice(at, 2)[1]) : Buffer.alloc(0);
