@@ -31,7 +31,7 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4
+                 mirel-world mirel-events mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4
                  stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
@@ -67,14 +67,14 @@ add_executable(mirel-sim sim/cli/mirel_sim.cpp sim/cli/play_win64.cpp)
 target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
-add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave mirel-tour)
+add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave mirel-tour mirel-events)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(wine ${WINE})
 # Buttons named in a scenario, as the mod that reports its controller input sees them; images
 # and a restart, on the mod that places them.
-foreach(name pads images tour)
+foreach(name pads images tour events)
   add_test(NAME wine_scenario_${name}
            COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-${name}.dll --script
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt

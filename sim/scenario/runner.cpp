@@ -176,6 +176,10 @@ Problem Runner::run_step(const AddStat& a) {
     return std::nullopt;
 }
 
+Problem Runner::run_step(const WorldChange& w) {
+    return session_.change_world(w);
+}
+
 Problem Runner::run_step(const Unload&) {
     std::string status = statuses(session_.unload());
     if (options_.echo) say("  unload: " + status);

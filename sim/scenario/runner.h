@@ -52,6 +52,7 @@ class Runner {
     Problem run_step(const Train& t);
     Problem run_step(const SetValue& s);
     Problem run_step(const AddStat& a);
+    Problem run_step(const WorldChange& w);
     Problem run_step(const Unload&);
     Problem run_step(const Restart&);
     Problem run_step(const Print& p);

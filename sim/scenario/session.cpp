@@ -255,6 +255,89 @@ void Session::add_stat(const AddStat& stat) {
     stats_.emplace_back(stat.name, stat.scope);
 }
 
+Problem Session::change_world(const WorldChange& w) {
+    using W = WorldChange::What;
+    auto& state = game_.model().world.player;
+    auto& languages = game_.model().world.languages;
+    auto named = [&](game::EntityKind kind) -> game::Entity* {
+        auto it = named_.find(w.name);
+        if (it == named_.end() || it->second.first != kind) return nullptr;
+        return game_.model().entity_at(it->second.second);
+    };
+    auto leave = [&](game::Entity& p) {
+        if (game::Entity* v = game_.model().entity_at(p.world.vehicle))
+            v->vehicle.occupants.erase(p.world.seat);
+        p.world.vehicle = 0;
+    };
+    switch (w.what) {
+    case W::spawn: {
+        if (named_.count(w.name)) return "an entity is already named " + w.name;
+        game::EntityKind kind = w.vehicle ? game::EntityKind::vehicle : game::EntityKind::ped;
+        named_[w.name] = {kind, game_.add_entity(kind)};
+        return std::nullopt;
+    }
+    case W::remove: {
+        auto it = named_.find(w.name);
+        if (it == named_.end()) return "no entity named " + w.name;
+        if (game::Entity* p = player(); p && p->world.vehicle == it->second.second) leave(*p);
+        game_.remove_entity(it->second.first, it->second.second);
+        named_.erase(it);
+        return std::nullopt;
+    }
+    case W::settings_busy:
+    case W::settings_free:
+        languages.settings_busy = w.what == W::settings_busy;
+        return std::nullopt;
+    case W::wanted:
+        state.wanted_level = std::int32_t(std::llround(w.numbers[0]));
+        return std::nullopt;
+    case W::inside:
+        state.inside = true, state.interior = std::uint32_t(std::llround(w.numbers[0]));
+        return std::nullopt;
+    case W::outside:
+        state.inside = false, state.interior = 0;
+        return std::nullopt;
+    case W::waypoint:
+        state.waypoint = true;
+        state.waypoint_x = float(w.numbers[0]), state.waypoint_y = float(w.numbers[1]);
+        return std::nullopt;
+    case W::clear_waypoint:
+        state.waypoint = false;
+        return std::nullopt;
+    default:
+        break;
+    }
+    game::Entity* p = player();
+    if (!p) return "there is no player";
+    switch (w.what) {
+    case W::enter: {
+        game::Entity* v = named(game::EntityKind::vehicle);
+        if (!v) return "no vehicle named " + w.name;
+        std::int32_t seat = std::int32_t(w.numbers[0]);
+        if (seat >= v->vehicle.seats - 1) return "the vehicle has no seat " + std::to_string(seat);
+        auto taken = v->vehicle.occupants.find(seat);
+        if (taken != v->vehicle.occupants.end() && taken->second != p->address)
+            return "that seat is taken";
+        leave(*p);
+        v->vehicle.occupants[seat] = p->address;
+        p->world.vehicle = v->address, p->world.seat = seat;
+        return std::nullopt;
+    }
+    case W::leave:
+        if (!p->world.vehicle) return "the player is in no vehicle";
+        leave(*p);
+        return std::nullopt;
+    case W::weapon:
+        p->world.in_hand = std::uint32_t(std::llround(w.numbers[0]));
+        return std::nullopt;
+    case W::move:
+        for (int i = 0; i < 3; ++i) p->world.position[i] = float(w.numbers[i]);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 game::StatKey Session::app_key(std::uint32_t field) const {
     auto& m = game_.model();
     auto character = m.character_of_player.find(m.player_index);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,7 @@ class Session {
     // Training: the character's points and the player's rank of the attribute move together.
     Problem train(std::uint32_t attribute, std::int32_t value);
     void add_stat(const AddStat& stat);
+    Problem change_world(const WorldChange& change);
 
     Reading read(const GameValue& value);
     Problem set(const GameValue& value, double number);
@@ -120,6 +122,8 @@ class Session {
     std::vector<std::unique_ptr<ModCopy>> fresh_;
     int restarts_ = 0;
     game::GameImage& game_;
+    // Entities the scenario spawned, by its names for them.
+    std::map<std::string, std::pair<game::EntityKind, std::uint64_t>> named_;
     game::GameTableData table_;
     std::string config_;
     bool started_ = false;

@@ -8,6 +8,7 @@
 #include "mirel/box.h"
 #include "mirel/callback.h"
 #include "mirel/config_entry.h"
+#include "mirel/events.h"
 #include "mirel/hotkey.h"
 #include "mirel/log.h"
 #include "mirel/menu.h"
@@ -136,6 +137,24 @@ class TimerOps {
     ModContext& context_;
 };
 
+// Zones whose entry and exit come to the game-event handlers as `ZoneEntered` and `ZoneLeft`
+// (events.h), checked in the order added at each look at the player.
+class ZoneOps {
+  public:
+    // Adding a name again replaces that zone in its place. `InvalidArgument` for an empty
+    // name, a number that is not finite, a negative radius or a box whose minimum exceeds its
+    // maximum.
+    Status add(Str name, const Zone& zone);
+    // The zone is gone at once; being inside it ends without a `ZoneLeft`. `NotFound` when no
+    // zone has that name.
+    Status remove(Str name);
+
+  private:
+    friend class ModContext;
+    explicit ZoneOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
 // Images on the screen, drawn in the order added.
 class ImageOps {
   public:
@@ -208,6 +227,9 @@ class ModContext {
     void hold_game_controls_until(u64 until);
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
+
+    // The mod's zones (events.h).
+    ZoneOps zones() { return ZoneOps(*this); }
     // Calls of the script functions the set-up declared (script.h).
     ScriptOps script() { return ScriptOps(*this); }
 
@@ -223,6 +245,7 @@ class ModContext {
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class ZoneOps;
     friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
     ModStateSlot& state_slot();
@@ -234,6 +257,11 @@ class ModContext {
 // Start hooks run once, on the first tick with a player; unload hooks once, at unload.
 using Hook = Callback<Status(ModContext&)>;
 using ActionHandler = Callback<Status(ModContext&)>;
+// Handlers of events.h; a failure is logged and the other handlers and events still run.
+using GameEventHandler = Callback<Status(ModContext&, const GameEvent&)>;
+using EntityCreatedHandler = Callback<Status(ModContext&, const GameEntity&)>;
+// With the model identity read when the entity was first seen.
+using EntityRemovedHandler = Callback<Status(ModContext&, const GameEntity&, u64 model)>;
 
 struct Action {
     String name; // lower-case letters, digits and `_`
@@ -287,6 +315,16 @@ class ModDefinition {
     }
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
+    // Every game event (events.h), for as long as the mod is loaded.
+    void on_game_event(GameEventHandler handler) { game_event_handlers_.push(std::move(handler)); }
+    // Entities of `kind` that appear in or leave the game's pool; those there when the mod
+    // starts are never announced.
+    void on_entity_created(EntityKind kind, EntityCreatedHandler handler) {
+        entity_created_.push(EntityCreated{kind, std::move(handler)});
+    }
+    void on_entity_removed(EntityKind kind, EntityRemovedHandler handler) {
+        entity_removed_.push(EntityRemoved{kind, std::move(handler)});
+    }
 
     // As `ModContext::setting`, for the set-up.
     Optional<Str> setting(Str key) const;
@@ -306,6 +344,17 @@ class ModDefinition {
     Vec<String> warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
+    struct EntityCreated {
+        EntityKind kind;
+        EntityCreatedHandler handler;
+    };
+    struct EntityRemoved {
+        EntityKind kind;
+        EntityRemovedHandler handler;
+    };
+    Vec<GameEventHandler> game_event_handlers_;
+    Vec<EntityCreated> entity_created_;
+    Vec<EntityRemoved> entity_removed_;
     Vec<ConfigEntry> config_;
     ModStateSlot state_;
     Vec<const ScriptFunction*> script_functions_;
