@@ -74,9 +74,6 @@ SIM_MSABI std::uint64_t seat_occupant(std::uint64_t vehicle, std::int32_t seat) 
     return it == v->vehicle.occupants.end() ? 0 : it->second;
 }
 
-// The game's hash for bare hands.
-constexpr std::uint32_t unarmed = 0xA2719263;
-
 SIM_MSABI std::uint32_t current_weapon(std::uint64_t ped) {
     GameModel* m = called("current_weapon");
     if (!m) return 0;

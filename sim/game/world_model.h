@@ -28,6 +28,9 @@ enum class Skeleton { readable, none, unreadable, no_head_bone, head_bone_unread
 
 inline constexpr int damage_types = 19;
 
+// The game's weapon hash for bare hands; a ped with nothing in hand holds it.
+inline constexpr std::uint32_t unarmed = 0xA2719263;
+
 // A ped's side of the world operations.
 struct PedWorld {
     bool ready_to_seat = true;

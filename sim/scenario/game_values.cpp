@@ -1,6 +1,7 @@
 #include "scenario/game_values.h"
 
 #include "game/model.h"
+#include "game/world_model.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,31 @@ namespace {
 
 using K = GameValue::Kind;
 using game::Entity;
+using game::GameModel;
+
+constexpr const char* no_player = "there is no player";
+constexpr const char* no_vehicle = "the player is in no vehicle";
+constexpr const char* no_waypoint = "there is no waypoint";
+
+constexpr const char* axes[] = {"x", "y", "z"};
+constexpr const char* entity_kinds[] = {"ped", "vehicle", "building"};
+constexpr game::EntityKind entity_kind_of[] = {game::EntityKind::ped, game::EntityKind::vehicle,
+                                               game::EntityKind::building};
+
+// Where a value comes only from what a command does, `set` says which command to use.
+template <const char* Why>
+const char* refuse(GameModel&, Entity*, std::uint32_t, double) {
+    return Why;
+}
+constexpr char by_enter[] = "the player takes and leaves seats by `enter` and `leave`";
+constexpr char by_weapon[] = "armed follows the weapon in hand: set weapon";
+constexpr char by_spawn[] = "entities come and go by `spawn` and `remove`";
+constexpr char by_waypoint[] =
+    "the waypoint is placed by `waypoint` and cleared by `clear-waypoint`";
+
+std::uint32_t in_hand(const Entity& p) {
+    return p.world.in_hand ? p.world.in_hand : game::unarmed;
+}
 
 std::int32_t whole(double n) {
     return std::int32_t(std::llround(n));
@@ -40,7 +66,7 @@ constexpr ValueRow rows[] = {
          return nullptr;
      }},
     {K::points, "points.N", game::attribute_count},
-    {K::app, "app.FIELD", 4},
+    {K::app, "app.FIELD", 4, nullptr, nullptr, false, app_fields},
     {K::stat, "stat.NAME"},
     {K::stamina, "stamina", 0, read_field<&Entity::stamina>, write_float<&Entity::stamina>, true},
     {K::stamina_drain, "stamina_drain", 0, read_field<&Entity::stamina_drain>,
@@ -86,6 +112,174 @@ constexpr ValueRow rows[] = {
          p.flags[i] = n != 0;
          return nullptr;
      }},
+    {K::wanted,
+     "wanted",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel& m, const Entity*, std::uint32_t, double& out) -> const char* {
+         out = m.world.player.wanted_level;
+         return nullptr;
+     },
+     [](GameModel& m, Entity*, std::uint32_t, double n) -> const char* {
+         if (whole(n) < 0) return "a wanted level below 0";
+         m.world.player.wanted_level = whole(n);
+         return nullptr;
+     }},
+    // Interior 0 is the outside, so setting it is going inside or out.
+    {K::interior,
+     "interior",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel& m, const Entity*, std::uint32_t, double& out) -> const char* {
+         out = m.world.player.inside ? m.world.player.interior : 0;
+         return nullptr;
+     },
+     [](GameModel& m, Entity*, std::uint32_t, double n) -> const char* {
+         if (whole(n) < 0) return "an interior below 0";
+         m.world.player.inside = whole(n) != 0;
+         m.world.player.interior = std::uint32_t(whole(n));
+         return nullptr;
+     }},
+    {K::in_vehicle,
+     "in_vehicle",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel&, const Entity* p, std::uint32_t, double& out) -> const char* {
+         if (!p) return no_player;
+         out = p->world.vehicle ? 1 : 0;
+         return nullptr;
+     },
+     refuse<by_enter>},
+    {K::seat,
+     "seat",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel&, const Entity* p, std::uint32_t, double& out) -> const char* {
+         if (!p) return no_player;
+         if (!p->world.vehicle) return no_vehicle;
+         out = p->world.seat;
+         return nullptr;
+     },
+     refuse<by_enter>},
+    {K::weapon,
+     "weapon",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel&, const Entity* p, std::uint32_t, double& out) -> const char* {
+         if (!p) return no_player;
+         out = in_hand(*p);
+         return nullptr;
+     },
+     [](GameModel&, Entity* p, std::uint32_t, double n) -> const char* {
+         if (!p) return no_player;
+         if (n < 0 || n > 0xFFFFFFFF || n != std::floor(n)) return "a weapon hash not of 32 bits";
+         p->world.in_hand = std::uint32_t(n);
+         return nullptr;
+     }},
+    {K::armed,
+     "armed",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel&, const Entity* p, std::uint32_t, double& out) -> const char* {
+         if (!p) return no_player;
+         out = in_hand(*p) != game::unarmed ? 1 : 0;
+         return nullptr;
+     },
+     refuse<by_weapon>},
+    {K::position, "position.FIELD", 3, nullptr, nullptr, false, axes,
+     [](GameModel&, const Entity* p, std::uint32_t i, double& out) -> const char* {
+         if (!p) return no_player;
+         out = p->world.position[i];
+         return nullptr;
+     },
+     [](GameModel&, Entity* p, std::uint32_t i, double n) -> const char* {
+         if (!p) return no_player;
+         p->world.position[i] = float(n);
+         return nullptr;
+     }},
+    {K::waypoint,
+     "waypoint",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel& m, const Entity*, std::uint32_t, double& out) -> const char* {
+         out = m.world.player.waypoint ? 1 : 0;
+         return nullptr;
+     },
+     refuse<by_waypoint>},
+    {K::waypoint_at, "waypoint.FIELD", 2, nullptr, nullptr, false, axes,
+     [](GameModel& m, const Entity*, std::uint32_t i, double& out) -> const char* {
+         if (!m.world.player.waypoint) return no_waypoint;
+         out = i == 0 ? m.world.player.waypoint_x : m.world.player.waypoint_y;
+         return nullptr;
+     },
+     [](GameModel& m, Entity*, std::uint32_t i, double n) -> const char* {
+         if (!m.world.player.waypoint) return no_waypoint;
+         (i == 0 ? m.world.player.waypoint_x : m.world.player.waypoint_y) = float(n);
+         return nullptr;
+     }},
+    // The player may switch the language in the game's settings; only one it has will do.
+    {K::language,
+     "language",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel& m, const Entity*, std::uint32_t, double& out) -> const char* {
+         out = m.world.languages.current;
+         return nullptr;
+     },
+     [](GameModel& m, Entity*, std::uint32_t, double n) -> const char* {
+         for (const auto& slot : m.world.languages.slots)
+             if (slot.id != 0 && double(slot.id) == n) {
+                 m.world.languages.current = slot.id;
+                 return nullptr;
+             }
+         return "no language of the game has that id";
+     }},
+    {K::settings_busy,
+     "settings_busy",
+     0,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     [](GameModel& m, const Entity*, std::uint32_t, double& out) -> const char* {
+         out = m.world.languages.settings_busy ? 1 : 0;
+         return nullptr;
+     },
+     [](GameModel& m, Entity*, std::uint32_t, double n) -> const char* {
+         m.world.languages.settings_busy = n != 0;
+         return nullptr;
+     }},
+    {K::entities, "entities.FIELD", 3, nullptr, nullptr, false, entity_kinds,
+     [](GameModel& m, const Entity*, std::uint32_t i, double& out) -> const char* {
+         out = 0;
+         for (const Entity* e : m.entities()) out += e->kind == entity_kind_of[i];
+         return nullptr;
+     },
+     refuse<by_spawn>},
 };
 
 std::optional<std::uint32_t> index_below(std::string_view s, std::uint32_t count) {
@@ -133,9 +327,9 @@ std::optional<GameValue> game_value(const std::string& text) {
             if (v.name.empty()) return std::nullopt;
             return v;
         }
-        if (row.kind == K::app) {
-            for (std::uint32_t i = 0; i < 4; ++i)
-                if (middle == app_fields[i]) {
+        if (!row.fields.empty()) {
+            for (std::uint32_t i = 0; i < row.count && i < row.fields.size(); ++i)
+                if (middle == row.fields[i]) {
                     v.index = i;
                     return v;
                 }

@@ -74,10 +74,17 @@ std::optional<std::int64_t> integer_of(const std::string& s) {
     return v;
 }
 
-// A number, or on/off/true/false as 1 and 0.
+// A number, or on/off/true/false as 1 and 0; 0x before a whole number in hexadecimal, as
+// weapon hashes are written.
 std::optional<double> value_number(const std::string& s) {
     if (s == "on" || s == "true") return 1.0;
     if (s == "off" || s == "false") return 0.0;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        std::uint32_t v = 0;
+        auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), v, 16);
+        if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return double(v);
+    }
     return number_of(s);
 }
 

@@ -29,10 +29,22 @@ struct GameValue {
         meter,    // an ability meter's fill in percent: meter.0
         meter_level,
         meter_unlocked,
-        flag, // a ped flag of the player, 1 or 0: flag.540
+        flag,          // a ped flag of the player, 1 or 0: flag.540
+        wanted,        // the player's wanted level
+        interior,      // the interior the player is in, 0 outside
+        in_vehicle,    // 1 or 0
+        seat,          // the player's seat, -1 the driver's
+        weapon,        // the hash of the weapon in hand (bare hands have one too)
+        armed,         // 1 or 0
+        position,      // the player's position: position.x
+        waypoint,      // whether the map has a waypoint, 1 or 0
+        waypoint_at,   // its place: waypoint.x
+        language,      // the id of the game's current language
+        settings_busy, // the game's settings are busy, 1 or 0
+        entities,      // live entities of a kind: entities.vehicle
     };
     Kind kind = Kind::rank;
-    std::uint32_t index = 0; // attribute, meter, flag or app field
+    std::uint32_t index = 0; // attribute, meter, flag, axis, entity kind or app field
     std::string name;        // stat base name
     std::string scope;       // stat scope name ("" for none)
     std::string text;        // as written

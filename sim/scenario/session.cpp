@@ -369,6 +369,12 @@ Reading Session::read(const GameValue& v) {
         return {it == game_.model().points.end() ? 0.0 : double(it->second[v.index]), ""};
     }
     const ValueRow& row = value_row(v.kind);
+    if (row.read_game) {
+        double out = 0;
+        if (const char* problem = row.read_game(game_.model(), player(), v.index, out))
+            return {std::nullopt, problem};
+        return {out, ""};
+    }
     if (!row.read) return {std::nullopt, "not a player value"};
     game::Entity* p = player();
     if (!p) return {std::nullopt, "there is no player"};
@@ -395,6 +401,11 @@ Problem Session::set(const GameValue& v, double n) {
         return std::nullopt;
     }
     const ValueRow& row = value_row(v.kind);
+    if (row.write_game) {
+        if (const char* problem = row.write_game(game_.model(), player(), v.index, n))
+            return std::string(problem);
+        return std::nullopt;
+    }
     if (!row.write) return "not a player value";
     game::Entity* p = player();
     if (!p) return "there is no player";

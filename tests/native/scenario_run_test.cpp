@@ -320,6 +320,14 @@ TEST_F(ScenarioRun, GameValuesByNameAreTheGamesOwnFields) {
         {"meter.0.level", 2, [&] { return double(player().meters[0].level); }},
         {"meter.1.unlocked", 1, [&] { return player().meters[1].unlocked ? 1.0 : 0.0; }},
         {"flag.540", 1, [&] { return player().flags[540] ? 1.0 : 0.0; }},
+        {"wanted", 3, [&] { return double(m.world.player.wanted_level); }},
+        {"interior", 81, [&] { return m.world.player.inside ? m.world.player.interior : -1.0; }},
+        {"interior", 0, [&] { return m.world.player.inside ? -1.0 : m.world.player.interior; }},
+        {"weapon", 453432689, [&] { return double(player().world.in_hand); }},
+        {"position.y", -12.5, [&] { return double(player().world.position[1]); }},
+        {"position.z", 3, [&] { return double(player().world.position[2]); }},
+        {"language", 5, [&] { return double(m.world.languages.current); }},
+        {"settings_busy", 1, [&] { return m.world.languages.settings_busy ? 1.0 : 0.0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +347,62 @@ TEST_F(ScenarioRun, GameValuesByNameAreTheGamesOwnFields) {
     auto unknown =
         std::get<SetValue>(std::get<Command>(parse_line("set stat.FLYING 1", 1, true)).action);
     EXPECT_EQ(session.set(unknown.value, 1), "the game has no stat stat.FLYING");
+}
+
+// What the game decides alone reads back and refuses `set` with the way to change it; what it
+// lacks is named instead of read as 0.
+TEST_F(ScenarioRun, GameValuesBesideThePedReadTheWorldAndRefuseWhatOnlyCommandsChange) {
+    EXPECT_TRUE(run("spawn vehicle car\nspawn vehicle van\nspawn ped walker\n"
+                    "expect entities.vehicle = 2\nexpect in_vehicle = 0\nexpect armed = 0\n"
+                    "expect weapon = 0xA2719263\nexpect waypoint = 0\n"
+                    "enter car 1\nweapon 0x1B06D571\nwaypoint 30 -4\nremove van\n"
+                    "expect entities.vehicle = 1\nexpect in_vehicle = 1\nexpect seat = 1\n"
+                    "expect armed = 1\nexpect waypoint = 1\nexpect waypoint.y = -4\n"
+                    "set waypoint.x 12\nexpect waypoint.x = 12\n")
+                    .empty())
+        << output;
+    auto value = [](const std::string& name) {
+        return std::get<SetValue>(
+                   std::get<Command>(parse_line("set " + name + " 1", 1, true)).action)
+            .value;
+    };
+    struct Case {
+        const char* name;
+        double number;
+        std::string problem;
+    };
+    const Case refused[] = {
+        {"seat", 2, "the player takes and leaves seats by `enter` and `leave`"},
+        {"in_vehicle", 0, "the player takes and leaves seats by `enter` and `leave`"},
+        {"armed", 0, "armed follows the weapon in hand: set weapon"},
+        {"waypoint", 0, "the waypoint is placed by `waypoint` and cleared by `clear-waypoint`"},
+        {"entities.ped", 9, "entities come and go by `spawn` and `remove`"},
+        {"wanted", -1, "a wanted level below 0"},
+        {"interior", -3, "an interior below 0"},
+        {"weapon", 1.5, "a weapon hash not of 32 bits"},
+        {"language", 4.5, "no language of the game has that id"},
+        {"language", 0, "no language of the game has that id"}, // 0 marks an unused slot
+        {"language", 9, "no language of the game has that id"},
+    };
+    sim::game::GameModel& m = image.model();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        double before = session.read(value(c.name)).value.value_or(-99);
+        EXPECT_EQ(session.set(value(c.name), c.number), c.problem);
+        EXPECT_EQ(session.read(value(c.name)).value.value_or(-99), before);
+    }
+    EXPECT_EQ(m.world.languages.current, 1u);
+    EXPECT_TRUE(run("leave\nclear-waypoint\n").empty()) << output;
+    EXPECT_EQ(session.read(value("seat")).problem, "the player is in no vehicle");
+    EXPECT_EQ(session.read(value("waypoint.x")).problem, "there is no waypoint");
+    EXPECT_EQ(session.set(value("waypoint.x"), 3), "there is no waypoint");
+    // Without a player the world's own values still read; the player's are named as gone.
+    session.die();
+    EXPECT_EQ(session.read(value("position.x")).problem, "there is no player");
+    EXPECT_EQ(session.read(value("armed")).problem, "there is no player");
+    EXPECT_EQ(session.set(value("weapon"), 5), "there is no player");
+    EXPECT_EQ(session.read(value("entities.vehicle")).value, 1.0);
+    EXPECT_EQ(session.read(value("wanted")).value, 0.0);
 }
 
 } // namespace

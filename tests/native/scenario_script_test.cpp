@@ -37,6 +37,9 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"frames 0\n", 1, "frame count out of range: 0"},
         {"set stamina lots\n", 1, "bad number `lots`"},
         {"expect rank.32 = 1e\n", 1, "bad number `1e`"},
+        {"expect weapon = 0x1G\n", 1, "bad number `0x1G`"},
+        {"set weapon 0x100000000\n", 1, "bad number `0x100000000`"},
+        {"set weapon 0x\n", 1, "bad number `0x`"},
         {"train 32 4.5\n", 1, "bad number `4.5`"},
         {"train 37 10\n", 1, "no character attribute 37 (0 to 36)"},
         {"print log 0\n", 1, "bad number `0`"},
@@ -219,6 +222,17 @@ TEST(ScenarioScript, GameValueNamesTakeTheirIndexOrNameAndNothingElse) {
         {"meter.1.unlocked", K::meter_unlocked, 1},
         {"flag.65535", K::flag, 65535},
         {"stat.STAMINA/SP0", K::stat, 0},
+        {"wanted", K::wanted, 0},
+        {"seat", K::seat, 0},
+        {"in_vehicle", K::in_vehicle, 0},
+        {"position.x", K::position, 0},
+        {"position.z", K::position, 2},
+        {"waypoint", K::waypoint, 0},
+        {"waypoint.y", K::waypoint_at, 1},
+        {"entities.ped", K::entities, 0},
+        {"entities.building", K::entities, 2},
+        {"language", K::language, 0},
+        {"settings_busy", K::settings_busy, 0},
     };
     for (const Case& c : names) {
         SCOPED_TRACE(c.text);
@@ -227,9 +241,13 @@ TEST(ScenarioScript, GameValueNamesTakeTheirIndexOrNameAndNothingElse) {
         EXPECT_EQ(v.index, c.index);
         EXPECT_EQ(v.text, c.text);
     }
-    for (const char* bad : {"rank.37", "rank.", "rank.-1", "rank.+1", "rank.1x", "flag.65536",
-                            "meter.2.level", "meter.1.levels", "meter.1.", "app.", "app.strength",
-                            "stat.", "stat./SP0", "stamina.0", "staminas", "points"}) {
+    for (const char* bad :
+         {"rank.37",      "rank.",         "rank.-1",        "rank.+1",           "rank.1x",
+          "flag.65536",   "meter.2.level", "meter.1.levels", "meter.1.",          "app.",
+          "app.strength", "stat.",         "stat./SP0",      "stamina.0",         "staminas",
+          "points",       "position",      "position.",      "position.w",        "position.X",
+          "waypoint.z",   "waypoint.",     "entities.",      "entities.vehicles", "entities.1",
+          "seat.0"}) {
         SCOPED_TRACE(bad);
         auto parsed = parse_line(std::string("set ") + bad + " 1", 1, false);
         ASSERT_TRUE(std::holds_alternative<ParseError>(parsed));
@@ -278,6 +296,11 @@ TEST(ScenarioScript, StepsCarryWhatTheyAskFor) {
     auto level = std::get<SetValue>(only_command("set meter.1.level 2").action);
     EXPECT_EQ(level.value.kind, GameValue::Kind::meter_level);
     EXPECT_EQ(level.value.index, 1u);
+    // Weapon hashes compare as the game's tables write them.
+    auto weapon = std::get<ExpectValue>(only_command("expect weapon = 0x1B06D571").action);
+    EXPECT_EQ(weapon.number, 453432689.0);
+    EXPECT_EQ(std::get<SetValue>(only_command("set weapon 0XA2719263").action).number,
+              2725352035.0);
 
     auto row = std::get<ExpectMenu>(only_command("expect menu row \"Strength\" \"80%\"").action);
     EXPECT_EQ(row.what, ExpectMenu::What::row);
