@@ -1,13 +1,14 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `world()`, `script()`. The runtime's own state stays behind these; the headers of
+// `world()`, `script()`, `game()`. The runtime's own state stays behind these; the headers of
 // mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
 #include "mirel/callback.h"
 #include "mirel/config_entry.h"
+#include "mirel/game.h"
 #include "mirel/hotkey.h"
 #include "mirel/log.h"
 #include "mirel/menu.h"
@@ -210,6 +211,8 @@ class ModContext {
     WorldOps world();
     // Calls of the script functions the set-up declared (script.h).
     ScriptOps script() { return ScriptOps(*this); }
+    // Stats, health, shooting ability and the no-tiring flag (game.h).
+    GameOps game() { return GameOps(); }
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
