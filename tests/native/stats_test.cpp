@@ -137,6 +137,17 @@ class FitnessStatsTest : public DurvikContextTest {
     durvik::PlayerEntity player;
 };
 
+// Each of durvik's rows names a function of the game by its hash, and the game has it.
+TEST_F(FitnessStatsTest, DurviksRowsAreTheGamesScriptFunctions) {
+    for (const ScriptFunction* row : durvik::script::all_rows) {
+        SCOPED_TRACE(row->name.data());
+        const int index = game_index(*row);
+        ASSERT_NE(index, no_skip);
+        EXPECT_EQ(text(row->name), game::natives()[index].name);
+        EXPECT_TRUE(with_context([&](ModContext& ctx) { return ctx.script().found(*row); }));
+    }
+}
+
 TEST_F(FitnessStatsTest, TheFitnessScopeFollowsTheCharacterBeingPlayed) {
     EXPECT_EQ(durvik::fitness_scope(chain()), durvik::story_fitness_scope);
     EXPECT_EQ(durvik::fitness_scope({}), durvik::other_fitness_scope);
