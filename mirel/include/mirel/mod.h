@@ -216,10 +216,11 @@ class ModContext {
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
-    // back after it. `answer` is called once: with the text on OK, with nothing on Cancel or
-    // Escape, and with nothing at once when a menu of this mod is open (and this is not its
-    // handler asking) or can't be shown.
-    void ask_text(Str title, Str initial, TextAnswer answer);
+    // back after it (the menu then hears `BackFromPrompt`). `Failed` naming why (and `answer`
+    // never called) when a menu of this mod is open and this is not its handler asking, or when the
+    // menu can't be shown. Otherwise `answer` is called once: with the text on OK, with
+    // nothing on Cancel or Escape, or when by the next tick the prompt can't be shown.
+    Status ask_text(Str title, Str initial, TextAnswer answer);
 
   private:
     friend class Runtime;

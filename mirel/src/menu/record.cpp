@@ -135,6 +135,13 @@ void MenuRecord::end_prompt(ModContext& context, Optional<Str> text) {
     TextPrompt prompt = std::move(prompt_);
     prompt_ = TextPrompt();
     answer(prompt, context, text);
+    if (!back_to_menu || !source_ || !is_open()) return;
+    MenuEvent back;
+    back.kind = MenuEvent::Kind::BackFromPrompt;
+    back.page_id = pages_.top().id;
+    back.row = pages_.top().selected;
+    if (back.row < pages_.top().rows.size()) back.row_id = pages_.top().rows[back.row].id;
+    deliver(context, back);
 }
 
 void MenuRecord::end_prompt_if_its_page_went(ModContext& context) {
