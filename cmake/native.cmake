@@ -54,7 +54,8 @@ if(MIREL_BENCH)
   # The fake process's window, keyboard and controller functions count what an idle tick asks
   # Windows.
   add_executable(mirel_bench ${BENCH_SOURCES} tests/native/fake_process.cpp
-                 tests/native/fake_windows.cpp tests/native/fake_xinput.cpp)
+                 tests/native/fake_windows.cpp tests/native/fake_xinput.cpp
+                 tests/native/fake_bus_memory.cpp)
   target_include_directories(mirel_bench PRIVATE tests/native)
   target_link_libraries(mirel_bench PRIVATE mirel_module mirel_sim benchmark::benchmark pthread)
   target_compile_options(mirel_bench PRIVATE ${MIREL_WARNINGS})

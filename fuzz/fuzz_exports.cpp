@@ -2,6 +2,7 @@
 // loaded modules are that same image: the lookup must read nothing outside the image and
 // return either nothing or an address inside it.
 #include "fuzz_host.h"
+#include "win32/image_headers.h"
 #include "win32/loaded_modules.h"
 #include "win32/peb.h"
 
@@ -18,8 +19,9 @@ namespace {
 // The image is mapped as large as its headers say, and never smaller than the headers the
 // lookup reads before it knows that size (a loader maps at least those).
 constexpr usize largest_image = 1 << 20;
-constexpr u32 largest_header_offset = 0x10000; // the lookup's own limit
-constexpr usize header_reach = 24 + 120;       // to the end of the export directory entry
+// The lookup's own limit.
+constexpr u32 largest_header_offset = win32::pe::max_new_header_offset;
+constexpr usize header_reach = 24 + 120; // to the end of the export directory entry
 
 u32 read32(const uint8_t* data, size_t size, usize at) {
     u32 value = 0;

@@ -4,6 +4,7 @@
 #include "engine/native_table.h"
 #include "fuzz_host.h"
 #include "game/found_natives.h"
+#include "win32/image_headers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ namespace {
 // The image is mapped as large as its headers say, and never smaller than the first page,
 // where the headers are read before anything says how large the image is.
 constexpr usize largest_image = 1 << 20;
-constexpr usize header_page = 4096;
+constexpr usize header_page = win32::pe::header_page;
 
 u32 read32(const uint8_t* data, size_t size, usize at) {
     u32 value = 0;
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
 
     u32 header = read32(data, size, 0x3C);
-    u32 claimed = header <= 0xEF8 ? read32(data, size, header + 24 + 56) : 0;
+    u32 claimed =
+        header <= win32::pe::max_new_header_offset ? read32(data, size, header + 24 + 56) : 0;
     if (claimed > largest_image) return 0;
     usize mapped = claimed > header_page ? claimed : header_page;
     uint8_t* image = static_cast<uint8_t*>(std::calloc(mapped, 1));

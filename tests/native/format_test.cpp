@@ -34,7 +34,7 @@ TEST_F(FormatTest, FormsTheLogUses) {
         {"**x", format("{:*>3}", 'x')},
         {"007 -07", format("{:03} {:03}", 7, -7)},
         {"0x00001f2a 00001F2A 1f2a", format("{:#010x} {:08X} {:x}", 0x1F2A, 0x1F2A, 0x1F2A)},
-        {"1.500 -0.250 2.000000", format("{:.3} {:.3} {}", 1.5, -0.25f, 2.0)},
+        {"1.500 -0.250 2", format("{:.3} {:.3} {}", 1.5, -0.25f, 2.0)},
         {"0.000 1", format("{:.3} {:.0}", -0.0001, 0.5)},
         {"NaN inf -inf", format("{} {} {}", __builtin_nan(""), __builtin_inf(), -__builtin_inf())},
         {"true false", format("{} {}", true, false)},
@@ -43,6 +43,25 @@ TEST_F(FormatTest, FormsTheLogUses) {
         {"1", format("{}", 1, 2)},   // an argument without a placeholder is ignored
         {"a {b", format("a {b", 1)}, // an unclosed brace stays as written
         {"1", format("{:.9}", 1)},   // an integer ignores the precision
+    };
+    for (const Case& c : cases) EXPECT_EQ(text(c.got), c.expected);
+}
+
+// Without a precision a float is its shortest text that reads back to it; a precision still
+// gives fixed decimals.
+TEST_F(FormatTest, AFloatWithoutPrecisionIsItsShortestForm) {
+    struct Case {
+        std::string expected;
+        String got;
+    };
+    const Case cases[] = {
+        {"3 0.1 -2.5 100", format("{} {} {} {}", 3.0f, 0.1f, -2.5f, 100.0f)},
+        {"16777216 1e+21 1.5e-7", format("{} {} {}", 16777216.0f, 1e21f, 1.5e-7f)},
+        {"0.3 0.333", format("{} {:.3}", 0.3f, 1.0f / 3)},
+        {"     1.25|1.25  ", format("{:>9}|{:<6}", 1.25f, 1.25f)},
+        {"0.5", format("{}", 0.5)}, // a double a float holds exactly
+        // A double a float can't hold keeps its fixed decimals rather than lose digits.
+        {"0.100000", format("{}", 0.1)},
     };
     for (const Case& c : cases) EXPECT_EQ(text(c.got), c.expected);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,24 @@ TEST(ExportLookup, RejectsImagesItCannotRead) {
         EXPECT_EQ(lookup(image, "Sleep"), nullptr) << b.what;
     }
     EXPECT_EQ(find_export(nullptr, "Sleep"), nullptr);
+}
+
+// Only the first page is known to be mapped before the headers are believed, so headers
+// that would run past it are not read, wherever they sit.
+TEST(ExportLookup, HeadersMustEndInTheFirstPage) {
+    struct Case {
+        std::uint32_t offset;
+        bool found;
+    };
+    const Case cases[] = {{0xEF8, true}, {0xEF9, false}, {0xF00, false}};
+    for (const Case& c : cases) {
+        FakeImage image(std::vector<FakeImage::Export>{{"Sleep", ""}});
+        auto* bytes = static_cast<std::uint8_t*>(const_cast<void*>(image.base()));
+        std::memmove(bytes + c.offset, bytes + FakeImage::nt_header, 24 + 240);
+        image.put32(0x3C, c.offset);
+        EXPECT_EQ(lookup(image, "Sleep") != nullptr, c.found) << std::hex << c.offset;
+        EXPECT_EQ(win32::image_size(image.base()) != 0, c.found) << std::hex << c.offset;
+    }
 }
 
 // The image's size comes from the same header checks as the export lookup's.

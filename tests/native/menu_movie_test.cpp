@@ -46,6 +46,7 @@ menu::MenuView strength_page(i32 selected = 0) {
 }
 
 TEST(MenuMovieNaming, NamesAndIdsFollowTheModPositionAndMenuNumber) {
+    use_host_services(); // the names are owned texts: this test may run alone
     struct Case {
         u32 link_word; // mod count << 16 | mod index
         u16 menu_number;
@@ -64,7 +65,8 @@ TEST(MenuMovieNaming, NamesAndIdsFollowTheModPositionAndMenuNumber) {
         {0x00043000, 7, "mirel_menu_12288_m7", 0x4D49624C},
     };
     for (const Case& c : cases) {
-        menu::MovieNaming naming = menu::menu_movie_naming(c.link_word, c.menu_number);
+        menu::MovieNaming naming =
+            menu::menu_movie_naming(link::ModPosition::unpack(c.link_word), c.menu_number);
         EXPECT_EQ(std::string(naming.name.view().data(), naming.name.size()), c.name)
             << std::hex << c.link_word << " menu " << c.menu_number;
         EXPECT_EQ(naming.id, c.id) << c.name;

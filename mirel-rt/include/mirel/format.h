@@ -1,5 +1,7 @@
 // Text formatting with `{}` placeholders: `{}`, `{:>6}`, `{:<28}`, `{:03}`, `{:#010x}`, `{:08X}`,
-// `{:.3}` for floats. `{{` and `}}` are literal braces. Arguments beyond the placeholders
+// `{:.3}` for floats. `{{` and `}}` are literal braces. A float without a precision is
+// written in its shortest form ("3", "0.1"), a double only when a float holds it exactly
+// (else with six decimals). Arguments beyond the placeholders
 // are ignored; a placeholder without an argument is left out.
 //
 // A width above `max_format_width` or a precision above `max_format_precision` is refused:

@@ -18,12 +18,6 @@ void release(void* ptr);
 inline void copy_bytes(void* dst, const void* src, usize n) {
     if (n) __builtin_memcpy(dst, src, n);
 }
-inline void move_bytes(void* dst, const void* src, usize n) {
-    if (n) __builtin_memmove(dst, src, n);
-}
-inline void fill_bytes(void* dst, int value, usize n) {
-    if (n) __builtin_memset(dst, value, n);
-}
 inline bool bytes_equal(const void* a, const void* b, usize n) {
     return n == 0 || __builtin_memcmp(a, b, n) == 0;
 }

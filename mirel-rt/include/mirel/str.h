@@ -103,11 +103,4 @@ constexpr bool equals_ignore_ascii_case(Str a, Str b) {
     return true;
 }
 
-constexpr Str trim_ascii(Str s) {
-    usize b = 0, e = s.size();
-    while (b < e && ascii_space(s[b])) ++b;
-    while (e > b && ascii_space(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 } // namespace mirel

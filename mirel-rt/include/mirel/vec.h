@@ -13,6 +13,12 @@ template <typename T>
 class Vec {
   public:
     Vec() = default;
+    // `count` copies of `value`, for flags and counters indexed like another list.
+    Vec(usize count, const T& value) requires std::is_trivially_copyable_v<T> {
+        reserve(count);
+        for (usize i = 0; i < count; ++i) ::new (data_ + i) T(value);
+        size_ = count;
+    }
     Vec(const Vec&) = delete;
     Vec& operator=(const Vec&) = delete;
     Vec(Vec&& other) noexcept
@@ -49,6 +55,13 @@ class Vec {
     }
     T& back() { return (*this)[size_ - 1]; }
     const T& back() const { return (*this)[size_ - 1]; }
+
+    template <typename U>
+    bool contains(const U& wanted) const {
+        for (const T& item : *this)
+            if (item == wanted) return true;
+        return false;
+    }
 
     void reserve(usize wanted) {
         if (wanted <= capacity_) return;

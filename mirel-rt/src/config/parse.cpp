@@ -73,10 +73,13 @@ bool only_comment_left(Str rest) {
     return rest.empty() || rest[0] == '#';
 }
 
+// A line's fault: one of the fixed messages.
+using LineStatus = Result<void, Str>;
+
 // The value text after `=`, already trimmed and non-empty, resolved into `out`, which has
-// room for text.size() bytes (a value is never longer than its text). Returns the error
-// message, or an empty view when the value's `size` bytes are in `out`.
-Str read_value(Str text, char* out, usize& size) {
+// room for text.size() bytes (a value is never longer than its text). Gives the size of
+// the value written there.
+Result<usize, Str> read_value(Str text, char* out) {
     if (text[0] == '"') {
         usize n = 0;
         usize i = 1;
@@ -109,8 +112,7 @@ Str read_value(Str text, char* out, usize& size) {
             i += 2;
         }
         if (!only_comment_left(text.drop(i + 1))) return msg_text_after_quote;
-        size = n;
-        return {};
+        return n;
     }
     Str value;
     if (text[0] == '\'') {
@@ -124,8 +126,7 @@ Str read_value(Str text, char* out, usize& size) {
         if (value[0] == '[' || value[0] == '{') return msg_array_value;
     }
     copy_short(out, value);
-    size = value.size();
-    return {};
+    return value.size();
 }
 
 // About the number of entries a text can give: its lines holding an `=` that begin, after
@@ -176,17 +177,17 @@ class LineParser {
             text = trim(text);
         }
         if (text.empty() || text[0] == '#') return;
-        Str error = text[0] == '[' ? header(text) : key_value(text);
-        if (error.empty()) return;
+        LineStatus status = text[0] == '[' ? header(text) : key_value(text);
+        if (status) return;
         if (errors_kept_ < error_limit_) {
-            errors_.push(ParseError{number, error});
+            errors_.push(ParseError{number, status.error()});
             ++errors_kept_;
         } else {
             ++errors_not_kept_;
         }
     }
 
-    Str header(Str text) {
+    LineStatus header(Str text) {
         if (text.size() > 1 && text[1] == '[') return msg_array_of_tables;
         usize close = text.find(']');
         if (close == Str::npos) return msg_header_unclosed;
@@ -200,7 +201,7 @@ class LineParser {
         return {};
     }
 
-    Str key_value(Str text) {
+    LineStatus key_value(Str text) {
         usize eq = text.find('=');
         if (eq == Str::npos) return msg_expected_key_value;
         Str key = trim(text.first(eq));
@@ -215,9 +216,7 @@ class LineParser {
         char* out = text_block_.free_space();
         copy_short(out, prefix);
         for (usize i = 0; i < key.size(); ++i) out[prefix.size() + i] = ascii_lower(key[i]);
-        usize value_size = 0;
-        Str error = read_value(value_text, out + key_size, value_size);
-        if (!error.empty()) return error;
+        usize value_size = MIREL_TRY(read_value(value_text, out + key_size));
         Str full_key = text_block_.take(key_size);
         Str value = text_block_.take(value_size);
         entries_.emplace(full_key, value, text_block_.share());
@@ -263,9 +262,7 @@ void find_repeats(usize count, KeyAt key_at, Repeat repeat) {
     MIREL_CHECK(count < 0x7FFFFFFF, "too many keys");
     usize size = 16;
     while (size < 2 * count) size *= 2;
-    Vec<u32> slots; // index + 1 of the first key that hashed here; 0 is empty
-    slots.reserve(size);
-    for (usize i = 0; i < size; ++i) slots.push(u32{0});
+    Vec<u32> slots(size, u32{0}); // index + 1 of the first key that hashed here; 0 is empty
     usize mask = size - 1;
     for (usize i = 0; i < count; ++i) {
         Str key = key_at(i);
@@ -281,13 +278,6 @@ void find_repeats(usize count, KeyAt key_at, Repeat repeat) {
             }
         }
     }
-}
-
-Vec<u8> zeros(usize count) {
-    Vec<u8> out;
-    out.reserve(count);
-    for (usize i = 0; i < count; ++i) out.push(u8{0});
-    return out;
 }
 
 bool is_finite(float value) {
@@ -339,7 +329,7 @@ Vec<SectionPair> section(const Vec<ConfigEntry>& entries, Str name) {
     if (found.size() < 2) return found;
 
     // The first of equal sub-keys takes the value of the last; the others go.
-    Vec<u8> repeated = zeros(found.size());
+    Vec<u8> repeated(found.size(), u8{0});
     find_repeats(
         found.size(), [&found](usize i) { return found[i].key; },
         [&](usize first, usize i) {
@@ -406,10 +396,9 @@ Result<u64> read_uint(Str text) {
 }
 
 Result<float> read_float(Str text, float minimum, float maximum) {
-    Result<float> value = parse_float(trim(text));
-    if (!value) return value;
-    if (!is_finite(value.value())) return not_finite;
-    if (!(value.value() >= minimum && value.value() <= maximum)) return out_of_range;
+    float value = MIREL_TRY(parse_float(trim(text)));
+    if (!is_finite(value)) return not_finite;
+    if (!(value >= minimum && value <= maximum)) return out_of_range;
     return value;
 }
 
@@ -418,7 +407,7 @@ Str read_text(Str text) {
 }
 
 Vec<usize> first_occurrences(const Vec<Str>& names) {
-    Vec<u8> repeated = zeros(names.size());
+    Vec<u8> repeated(names.size(), u8{0});
     find_repeats(
         names.size(), [&names](usize i) { return names[i]; },
         [&repeated](usize, usize i) { repeated[i] = 1; });

@@ -60,17 +60,14 @@ void stat_write_float(const StatReference& reference, float value) {
 }
 
 Result<Optional<u32>> max_health(const EntityRef& entity) {
-    Result<ScriptHandle> handle = script_handle(entity);
-    if (!handle) return handle.error();
-    return command::get_uint(fixed_native(fixed::max_health), NativeArgs(handle.value()));
+    ScriptHandle handle = MIREL_TRY(script_handle(entity));
+    return command::get_uint(fixed_native(fixed::max_health), NativeArgs(handle));
 }
 
 Status set_health(const EntityRef& entity, i32 health) {
     if (health < 0) return Error::invalid_argument(negative_health);
-    Result<ScriptHandle> handle = script_handle(entity);
-    if (!handle) return handle.error();
-    command::call_setter(fixed_native(fixed::set_health),
-                         NativeArgs(handle.value(), health, 0, 0, 0, 0));
+    ScriptHandle handle = MIREL_TRY(script_handle(entity));
+    command::call_setter(fixed_native(fixed::set_health), NativeArgs(handle, health, 0, 0, 0, 0));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "sys/memory.h"
 #include "sys/sort.h"
 #include "sys/vec.h"
+#include "win32/image_headers.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,13 +21,6 @@ constexpr u32 compare_positions = 65;
 constexpr u32 block_window = 50;
 constexpr u32 load_positions = 40;
 constexpr u32 function_entry_size = 12;
-
-// Image headers lie in the first page; nothing beyond it is read to judge them.
-constexpr u32 header_page = 4096;
-constexpr u32 max_header_offset = 0xEF8;
-constexpr u16 pe32_plus_magic = 0x20B;
-constexpr u32 exception_directory = 3;
-constexpr u32 executable_section = 0x20000000;
 
 template <typename T>
 T load(const u8* at) {
@@ -76,59 +70,56 @@ class BoundedReader {
     u64 image_end_;
 };
 
-bool read_image_headers(u64 base, ScanLayout& out) {
-    const u8* image = reinterpret_cast<const u8*>(base);
-    if (image[0] != 'M' || image[1] != 'Z') return false;
-    u32 pe = load<u32>(image + 0x3C);
-    if (pe > max_header_offset) return false;
-    if (load<u32>(image + pe) != 0x00004550) return false; // "PE\0\0"
-    u16 section_count = load<u16>(image + pe + 6);
-    u16 optional_size = load<u16>(image + pe + 20);
-    const u8* optional = image + pe + 24;
-    if (load<u16>(optional) != pe32_plus_magic) return false;
-    if (load<u32>(optional + 108) < exception_directory + 1) return false;
-    const u8* exceptions = optional + 112 + 8 * exception_directory;
-    u32 table = load<u32>(exceptions);
-    u32 table_size = load<u32>(exceptions + 4);
-    if (table == 0 || table_size < function_entry_size || section_count == 0) return false;
+// The layout the image's own headers give; nothing when they give none the scan could use.
+Optional<ScanLayout> layout_from_headers(u64 base) {
+    namespace pe = win32::pe;
+    Optional<pe::ImageHeaders> read = pe::read_image_headers(base);
+    if (!read) return {};
+    pe::ImageHeaders headers = read.value();
+    Optional<pe::Directory> exceptions = pe::directory(base, headers, pe::exception_directory);
+    if (!exceptions) return {};
+    u32 table = exceptions.value().address;
+    u32 table_size = exceptions.value().size;
+    if (table == 0 || table_size < function_entry_size || headers.section_count == 0) return {};
 
+    const u8* image = reinterpret_cast<const u8*>(base);
     u64 low = ~u64{0}, high = 0;
-    u64 first = u64(pe) + 24 + optional_size;
-    for (u32 i = 0; i < section_count; ++i) {
-        u64 at = first + u64(i) * 40;
-        if (at + 40 > header_page) break;
+    for (u32 i = 0; i < headers.section_count; ++i) {
+        u64 at = u64(headers.first_section()) + u64(i) * pe::section_header_size;
+        if (at + pe::section_header_size > pe::header_page) break;
         const u8* section = image + at;
-        u32 characteristics = load<u32>(section + 36);
-        if (!(characteristics & executable_section)) continue;
+        u32 characteristics = load<u32>(section + pe::section_characteristics);
+        if (!(characteristics & pe::section_executable)) continue;
         // The module's own code may sit in a section of the game's image; it is not the game's.
         if (sys::bytes_equal(section, ".mirel", 6)) continue;
-        u32 virtual_size = load<u32>(section + 8);
-        u32 address = load<u32>(section + 12);
-        u32 raw_size = load<u32>(section + 16);
+        u32 virtual_size = load<u32>(section + pe::section_virtual_size);
+        u32 address = load<u32>(section + pe::section_address);
+        u32 raw_size = load<u32>(section + pe::section_raw_size);
         u64 end = u64(address) + (virtual_size > raw_size ? virtual_size : raw_size);
         if (end > 0xFFFFFFFF) end = 0xFFFFFFFF;
         if (address < low) low = address;
         if (end > high) high = end;
     }
-    if (low >= high) return false;
+    if (low >= high) return {};
     // The size of the image is the scan's only bound, so headers whose image could not hold
     // even themselves, its code's start or the whole function table are taken for nonsense.
-    u32 image_size = load<u32>(optional + 56);
+    u32 image_size = headers.image_size;
     u32 function_count = table_size / function_entry_size;
     u64 table_end = u64(table) + u64(function_entry_size) * function_count;
-    if (image_size < header_page || low >= image_size || table_end > image_size) return false;
-    out.source = ScanLayout::Source::image_headers;
-    out.code_start = u32(low);
-    out.code_end = u32(high);
-    out.function_table = table;
-    out.function_count = function_count;
-    out.image_size = image_size;
-    return true;
+    if (image_size < pe::header_page || low >= image_size || table_end > image_size) return {};
+    ScanLayout layout;
+    layout.source = ScanLayout::Source::image_headers;
+    layout.code_start = u32(low);
+    layout.code_end = u32(high);
+    layout.function_table = table;
+    layout.function_count = function_count;
+    layout.image_size = image_size;
+    return layout;
 }
 
-// First position p in 0..64 of the argument-count compare 83 79 10 00; -1 when none.
+// First position p in 0..64 of the argument-count compare 83 79 10 00.
 // `code` has `start_window` readable bytes.
-int find_count_compare(const u8* code) {
+Optional<u32> find_count_compare(const u8* code) {
 #if defined(__SSE2__)
     const __m128i op = _mm_set1_epi8(char(0x83)), modrm = _mm_set1_epi8(0x79);
     const __m128i offset = _mm_set1_epi8(0x10), zero = _mm_setzero_si128();
@@ -144,32 +135,27 @@ int find_count_compare(const u8* code) {
             _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(b, modrm), _mm_cmpeq_epi8(c, offset)),
                           _mm_cmpeq_epi8(d, zero));
         int hits = first & _mm_movemask_epi8(all);
-        if (hits) return k + __builtin_ctz(unsigned(hits));
+        if (hits) return u32(k) + u32(__builtin_ctz(unsigned(hits)));
     }
-    constexpr int last = compare_positions - 1;
+    constexpr u32 last = compare_positions - 1;
     if (code[last] == 0x83 && code[last + 1] == 0x79 && code[last + 2] == 0x10 &&
         code[last + 3] == 0)
         return last;
-    return -1;
+    return {};
 #else
     for (u32 p = 0; p < compare_positions; ++p)
         if (code[p] == 0x83 && code[p + 1] == 0x79 && code[p + 2] == 0x10 && code[p + 3] == 0)
-            return int(p);
-    return -1;
+            return p;
+    return {};
 #endif
 }
 
-// Whether a `js` (rel8 or rel32) sits at position c; its target relative to the image base.
-bool jump_at(const u8* code, u32 start, u32 c, i64& target) {
-    if (code[c] == 0x78) {
-        target = i64(start) + c + 2 + i64(static_cast<signed char>(code[c + 1]));
-        return true;
-    }
-    if (code[c] == 0x0F && code[c + 1] == 0x88) {
-        target = i64(start) + c + 6 + i64(load<i32>(code + c + 2));
-        return true;
-    }
-    return false;
+// The target, relative to the image base, of a `js` (rel8 or rel32) at position c.
+Optional<i64> jump_at(const u8* code, u32 start, u32 c) {
+    if (code[c] == 0x78) return i64(start) + c + 2 + i64(static_cast<signed char>(code[c + 1]));
+    if (code[c] == 0x0F && code[c + 1] == 0x88)
+        return i64(start) + c + 6 + i64(load<i32>(code + c + 2));
+    return {};
 }
 
 struct HandlerPair {
@@ -192,11 +178,13 @@ void scan(const BoundedReader& reader, const ScanLayout& layout, Vec<HandlerPair
         if (start == 0 || start >= layout.code_end) continue;
         const u8* code = reader.code(start, start_window);
         if (!code) continue;
-        int p = find_count_compare(code);
-        if (p < 0) continue;
-        i64 target = 0;
-        if (!jump_at(code, start, u32(p) + 4, target) && !jump_at(code, start, u32(p) + 7, target))
-            continue;
+        Optional<u32> compare = find_count_compare(code);
+        if (!compare) continue;
+        u32 p = compare.value();
+        Optional<i64> jump = jump_at(code, start, p + 4);
+        if (!jump) jump = jump_at(code, start, p + 7);
+        if (!jump) continue;
+        i64 target = jump.value();
         if (target < 0 || target >= (i64(1) << 32)) continue;
         const u8* block = reader.code(u64(target), block_window);
         if (!block) continue;
@@ -258,7 +246,9 @@ ScanLayout choose_scan_layout() {
         return layout;
     }
     u64 base = link::game_base();
-    if (base != 0 && read_image_headers(base, layout)) return layout;
+    if (base != 0)
+        if (Optional<ScanLayout> from_headers = layout_from_headers(base))
+            return from_headers.value();
     // The measured build's layout means nothing in another build's image. Checked here
     // directly: the build itself logs nothing.
     if (base == 0 || link::build_stamp() != measured_build_stamp) return ScanLayout{};

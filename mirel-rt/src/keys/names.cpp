@@ -225,10 +225,8 @@ Result<Vec<Hotkey>, BindingError> parse_bindings(Str text) {
     usize start = 0;
     for (;;) {
         usize comma = value.find(',', start);
-        Result<Hotkey, BindingError> hotkey =
-            parse_combination(value.substr(start, comma == Str::npos ? Str::npos : comma - start));
-        if (!hotkey) return hotkey.error();
-        parsed.push(hotkey.value());
+        parsed.push(MIREL_TRY(parse_combination(
+            value.substr(start, comma == Str::npos ? Str::npos : comma - start))));
         if (comma == Str::npos) break;
         start = comma + 1;
     }

@@ -81,7 +81,7 @@ void LogFile::write_line(Str message) {
     {
         HeldLock guard(*this);
         u64 now = clock::now_ms();
-        format_file_line(debug, now > start_ms_ ? now - start_ms_ : 0, message);
+        format_file_line(debug, clock::elapsed(now, start_ms_), message);
         if (open_) {
             Str line = debug.view().drop(debug_prefix.size());
             u32 written = 0;

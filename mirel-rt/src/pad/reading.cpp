@@ -3,6 +3,7 @@
 #include "engine/fixed_build.h"
 #include "keys/names.h"
 #include "pad/game_pads.h"
+#include "state/rt_state.h"
 #include "sys/format.h"
 #include "sys/link.h"
 #include "win32/windows_functions.h"
@@ -39,10 +40,9 @@ T read_at(u64 address) {
     return value;
 }
 
-// FIXME: the controller state another mod publishes arrives with the inter-mod bus; until
-// then nothing is fresh.
-u16 bus_buttons(u64 /*now*/) {
-    return 0;
+// The controller menu host forwards its buttons to every mod; 0 when stale or not attached.
+u16 bus_buttons(u64 now) {
+    return rt_state().bus.forwarded_buttons(now);
 }
 
 // FIXME: GameInput is not read yet, and its source stays "untried": creating the object through

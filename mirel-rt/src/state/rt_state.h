@@ -3,6 +3,8 @@
 // hands this part out through `rt_state`.
 #pragma once
 
+#include "bus/attachment.h"
+#include "bus/platform.h"
 #include "engine/fixed_build.h"
 #include "log/log.h"
 #include "sys/fatal.h"
@@ -21,7 +23,16 @@ struct RtState {
     win32::WindowsFunctionLookup windows;
     win32::XInputLookup xinput;
     engine::FixedBuild fixed_build;
+    // This copy's place on the bus; the controller reading takes the forwarded buttons from it.
+    bus::Attachment bus;
+    // Where the bus block may live and how memory is reserved there; null: the Windows
+    // functions and the fixed addresses. Tests put a block of their own here.
+    const bus::Platform* bus_platform = nullptr;
 };
+
+inline const bus::Platform& bus_platform(const RtState& state) {
+    return state.bus_platform ? *state.bus_platform : bus::windows_platform();
+}
 
 // Supplied by the layer that owns the module's state object.
 RtState& rt_state();

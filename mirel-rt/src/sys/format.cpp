@@ -1,5 +1,8 @@
 #include "sys/format.h"
 
+#include "config/float_text.h"
+#include "sys/optional.h"
+
 namespace mirel {
 namespace {
 
@@ -13,18 +16,19 @@ struct Spec {
     char type = 0; // 'x', 'X' or 0
 };
 
-// Digits at `i` as a number no larger than `limit`; false when there are more.
-bool parse_bounded(Str s, usize& i, usize limit, usize& value) {
-    value = 0;
+// Digits at `i` as a number no larger than `limit`; nothing when it is larger.
+Optional<usize> parse_bounded(Str s, usize& i, usize limit) {
+    usize value = 0;
     for (; i < s.size() && ascii_digit(s[i]); ++i) {
         value = value * 10 + usize(s[i] - '0');
-        if (value > limit) return false;
+        if (value > limit) return {};
     }
-    return true;
+    return value;
 }
 
-// False when the width or precision is beyond its limit.
-bool parse_spec(Str s, Spec& spec) {
+// Nothing when the width or precision is beyond its limit.
+Optional<Spec> parse_spec(Str s) {
+    Spec spec;
     usize i = 0;
     if (s.size() >= 2 && (s[1] == '<' || s[1] == '>')) {
         spec.fill = s[0];
@@ -36,15 +40,17 @@ bool parse_spec(Str s, Spec& spec) {
     }
     if (i < s.size() && s[i] == '#') spec.alternate = true, ++i;
     if (i < s.size() && s[i] == '0') spec.zero = true, ++i;
-    if (!parse_bounded(s, i, max_format_width, spec.width)) return false;
+    Optional<usize> width = parse_bounded(s, i, max_format_width);
+    if (!width) return {};
+    spec.width = width.value();
     if (i < s.size() && s[i] == '.') {
         ++i;
-        usize precision;
-        if (!parse_bounded(s, i, max_format_precision, precision)) return false;
-        spec.precision = int(precision);
+        Optional<usize> precision = parse_bounded(s, i, max_format_precision);
+        if (!precision) return {};
+        spec.precision = int(precision.value());
     }
     if (i < s.size()) spec.type = s[i];
-    return true;
+    return spec;
 }
 
 // Digits of `value` in `base`, written backwards into `buf`; returns the count.
@@ -62,6 +68,10 @@ void append_number(String& out, const Spec& spec, bool negative, u64 magnitude) 
     char buf[24];
     bool hex = spec.type == 'x' || spec.type == 'X';
     usize n = digits(magnitude, hex ? 16 : 10, spec.type == 'X', buf);
+    // In reading order, appended at once: a byte at a time costs a call each at -Os.
+    char ordered[24];
+    for (usize i = 0; i < n; ++i) ordered[i] = buf[n - 1 - i];
+    Str number(ordered, n);
     Str prefix;
     if (negative)
         prefix = Str("-");
@@ -75,11 +85,11 @@ void append_number(String& out, const Spec& spec, bool negative, u64 magnitude) 
         usize pad = spec.width > len ? spec.width - len : 0;
         if (spec.align != '<') out.append_repeated(spec.fill, pad);
         out.append(prefix);
-        for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+        out.append(number);
         if (spec.align == '<') out.append_repeated(spec.fill, pad);
         return;
     }
-    for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+    out.append(number);
 }
 
 void append_padded_text(String& out, const Spec& spec, Str text) {
@@ -110,6 +120,15 @@ class FloatText {
 };
 
 void append_float(String& out, const Spec& spec, double v) {
+    Spec right = spec;
+    if (!right.align) right.align = '>';
+    bool finite = v == v && v <= 1.7e308 && v >= -1.7e308;
+    if (spec.precision < 0 && finite && double(float(v)) == v) {
+        String shortest;
+        config::append_shortest(shortest, float(v));
+        append_padded_text(out, right, shortest.view());
+        return;
+    }
     FloatText text;
     if (v != v) {
         text.append("NaN");
@@ -139,8 +158,6 @@ void append_float(String& out, const Spec& spec, double v) {
             text.append(Str(frac, usize(precision)));
         }
     }
-    Spec right = spec;
-    if (!right.align) right.align = '>';
     append_padded_text(out, right, text.view());
 }
 
@@ -169,7 +186,9 @@ void append_arg(String& out, const Spec& spec, const FormatArg& arg) {
 void append_uint(String& out, u64 value) {
     char buf[24];
     usize n = digits(value, 10, false, buf);
-    for (usize i = n; i > 0; --i) out.push(buf[i - 1]);
+    char ordered[24];
+    for (usize i = 0; i < n; ++i) ordered[i] = buf[n - 1 - i];
+    out.append(Str(ordered, n));
 }
 
 void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
@@ -189,15 +208,19 @@ void format_args(String& out, Str tmpl, const FormatArg* args, usize count) {
                 return;
             }
             Str inner = tmpl.substr(i + 1, close - i - 1);
-            Spec spec;
-            if (inner.starts_with(':') && !parse_spec(inner.drop(1), spec))
+            Optional<Spec> spec = inner.starts_with(':') ? parse_spec(inner.drop(1)) : Spec{};
+            if (!spec)
                 out.append(tmpl.substr(i, close - i + 1));
             else if (next < count)
-                append_arg(out, spec, args[next]);
+                append_arg(out, spec.value(), args[next]);
             ++next;
             i = close;
         } else {
-            out.push(c);
+            // The literal text up to the next brace, at once.
+            usize end = i + 1;
+            while (end < tmpl.size() && tmpl[end] != '{' && tmpl[end] != '}') ++end;
+            out.append(tmpl.substr(i, end - i));
+            i = end - 1;
         }
     }
 }

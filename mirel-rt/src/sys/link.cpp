@@ -92,9 +92,9 @@ u32 build_stamp() {
     LinkTable* t = linked();
     return t ? t->build_stamp : 0;
 }
-u32 mod_position() {
+ModPosition mod_position() {
     LinkTable* t = linked();
-    return t ? t->mod_position : 0;
+    return ModPosition::unpack(t ? t->mod_position : 0);
 }
 
 Str host_config() {

@@ -106,9 +106,20 @@ bool ok();
 void check_game_table(u64 exported);
 const GameTable* game_table();
 
+// The module's place among the mods the host loads, from the link table's word: the index
+// in its low half, the count in its high half.
+struct ModPosition {
+    u32 index = 0;
+    u32 count = 0; // 0: a host that does not say, which has only this mod
+
+    static constexpr ModPosition unpack(u32 word) { return ModPosition{word & 0xFFFF, word >> 16}; }
+    u32 mods() const { return count ? count : 1; }
+    bool alone() const { return count <= 1; }
+};
+
 u64 game_base();
 u32 build_stamp();
-u32 mod_position();
+ModPosition mod_position();
 Str host_config();
 
 // The function address behind a service slot, or null when the slot or its cell is empty.

@@ -11,6 +11,11 @@ inline u64 now_ms() {
     return now_us() / 1000;
 }
 
+// Tick time from `since` to `now`; 0 when the clock went back.
+inline u64 elapsed(u64 now, u64 since) {
+    return now > since ? now - since : 0;
+}
+
 // The arithmetic alone, for callers that already hold the two readings.
 u64 micros(i64 counter, i64 frequency);
 

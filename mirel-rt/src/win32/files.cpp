@@ -112,7 +112,7 @@ Result<Vec<u8>> read_file(const char16_t* path, usize limit) {
     Vec<u8> bytes;
     Status read = read_all(h, limit, bytes);
     link::close_handle(h);
-    if (!read) return read.error();
+    MIREL_TRY(read);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "i18n/translation_file.h"
 
+#include "sys/optional.h"
 #include "sys/utf8.h"
 
 namespace mirel::i18n {
@@ -21,9 +22,9 @@ class LineReader {
     explicit LineReader(Str file)
         : rest_(file.starts_with(byte_order_mark) ? file.drop(byte_order_mark.size()) : file) {}
 
-    // The next line, or false at the end of the file.
-    bool next(Line& out) {
-        if (done_) return false;
+    // The next line; nothing at the end of the file.
+    Optional<Line> next() {
+        if (done_) return {};
         usize newline = rest_.find('\n');
         Str text = rest_.first(newline);
         if (newline == Str::npos)
@@ -31,27 +32,26 @@ class LineReader {
         else
             rest_ = rest_.drop(newline + 1);
         ++number_;
-        classify(utf8::trim(text), out);
-        return true;
+        return classify(utf8::trim(text));
     }
     u32 number() const { return number_; }
 
   private:
-    void classify(Str text, Line& out) {
-        out = Line{};
+    Line classify(Str text) {
+        Line out;
         out.in_section = in_section_;
         out.section = section_;
-        if (text.empty() || text.starts_with('#')) return;
+        if (text.empty() || text.starts_with('#')) return out;
         if (text.starts_with('[')) {
             Str inner = text.drop(1);
             section_ = utf8::trim(inner.first(inner.find(']')));
             in_section_ = true;
-            return;
+            return out;
         }
         usize eq = text.find('=');
         if (eq == Str::npos) {
             out.kind = Line::Kind::NoEquals;
-            return;
+            return out;
         }
         Str key = utf8::trim(text.first(eq));
         if (key.size() >= 2 && key.starts_with('"') && key.ends_with("\""))
@@ -59,6 +59,7 @@ class LineReader {
         out.kind = Line::Kind::Entry;
         out.key = key;
         out.raw_value = utf8::trim(text.drop(eq + 1));
+        return out;
     }
 
     Str rest_;
@@ -75,34 +76,42 @@ bool full_key_is(const Line& line, Str wanted) {
            wanted[prefix] == '.' && wanted.drop(prefix + 1) == line.key;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+Optional<u32> hex_digit(char c) {
+    if (c >= '0' && c <= '9') return u32(c - '0');
+    if (c >= 'a' && c <= 'f') return u32(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return u32(c - 'A' + 10);
+    return {};
 }
 
-// `digits` hexadecimal digits naming a Unicode scalar value.
-bool read_scalar(Str digits, u32& scalar) {
-    scalar = 0;
+// The Unicode scalar value `digits` hexadecimal digits name.
+Optional<u32> read_scalar(Str digits) {
+    u32 scalar = 0;
     for (char c : digits) {
-        int d = hex_digit(c);
-        if (d < 0) return false;
-        scalar = scalar << 4 | u32(d);
+        Optional<u32> d = hex_digit(c);
+        if (!d) return {};
+        scalar = scalar << 4 | d.value();
     }
-    return scalar <= 0x10FFFF && (scalar < 0xD800 || scalar > 0xDFFF);
+    if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return {};
+    return scalar;
 }
 
-bool parse_double_quoted(Str body, String& value) {
+constexpr Error no_value = Error::not_found();
+
+// The text of a value after its opening `"`; an empty or unclosed one is no value.
+Result<String> parse_double_quoted(Str body) {
+    String value;
     for (usize i = 0; i < body.size();) {
         char c = body[i];
-        if (c == '"') return !value.empty();
+        if (c == '"') {
+            if (value.empty()) return no_value;
+            return value;
+        }
         if (c != '\\') {
             value.push(c);
             ++i;
             continue;
         }
-        if (i + 1 >= body.size()) return false;
+        if (i + 1 >= body.size()) return no_value;
         char escape = body[i + 1];
         i += 2;
         switch (escape) {
@@ -121,10 +130,10 @@ bool parse_double_quoted(Str body, String& value) {
         case 'u':
         case 'U': {
             usize digits = escape == 'u' ? 4 : 8;
-            u32 scalar;
-            if (body.size() - i < digits || !read_scalar(body.substr(i, digits), scalar))
-                return false;
-            utf8::append_scalar(value, scalar);
+            if (body.size() - i < digits) return no_value;
+            Optional<u32> scalar = read_scalar(body.substr(i, digits));
+            if (!scalar) return no_value;
+            utf8::append_scalar(value, scalar.value());
             i += digits;
             break;
         }
@@ -134,29 +143,23 @@ bool parse_double_quoted(Str body, String& value) {
             value.push(escape);
         }
     }
-    return false;
+    return no_value;
 }
 
 } // namespace
 
 Result<String> parse_value(Str raw) {
-    String value;
-    bool entry = false;
-    if (raw.starts_with('"')) {
-        entry = parse_double_quoted(raw.drop(1), value);
-    } else if (raw.starts_with('\'')) {
-        usize close = raw.find('\'', 1);
-        if (close != Str::npos) value.append(raw.substr(1, close - 1));
-        entry = close != Str::npos && !value.empty();
-    }
-    if (!entry) return Error::not_found();
-    return value;
+    if (raw.starts_with('"')) return parse_double_quoted(raw.drop(1));
+    if (!raw.starts_with('\'')) return no_value;
+    usize close = raw.find('\'', 1);
+    if (close == Str::npos || close == 1) return no_value;
+    return String(raw.substr(1, close - 1));
 }
 
 Result<String> lookup(Str file, Str key) {
     LineReader reader(file);
-    Line line;
-    while (reader.next(line)) {
+    while (Optional<Line> next = reader.next()) {
+        Line line = next.value();
         if (line.kind != Line::Kind::Entry || !full_key_is(line, key)) continue;
         if (Result<String> value = parse_value(line.raw_value)) return value;
     }
@@ -166,8 +169,8 @@ Result<String> lookup(Str file, Str key) {
 Vec<FileLine> read_lines(Str file) {
     Vec<FileLine> lines;
     LineReader reader(file);
-    Line line;
-    while (reader.next(line)) {
+    while (Optional<Line> next = reader.next()) {
+        Line line = next.value();
         if (line.kind == Line::Kind::Skip) continue;
         FileLine& out = lines.emplace(FileLine{reader.number(), LineKind::NoEquals, {}, {}});
         if (line.kind == Line::Kind::NoEquals) continue;

@@ -1,6 +1,7 @@
 #include "menu/input.h"
 
 #include "pad/names.h"
+#include "win32/clock.h"
 
 namespace mirel::menu {
 namespace {
@@ -123,7 +124,7 @@ void InputState::start(const Devices& devices) {
 }
 
 bool InputState::fresh_press(Press& press, u64 now, usize& doubled) {
-    u64 since = now > press.at ? now - press.at : 0;
+    u64 since = clock::elapsed(now, press.at);
     if (press.ever && since < second_reading_ms) {
         ++doubled;
         return false;

@@ -32,8 +32,17 @@ char kind_letter(RowKind kind) {
 }
 
 // A tab or line break inside a field would split the movie's rows and fields.
+// The runs between them are appended whole: a byte at a time costs a call each at -Os.
 void append_field(String& out, Str text) {
-    for (char c : text) out.push(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    usize start = 0;
+    for (usize i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') {
+            out.append(text.substr(start, i - start));
+            out.push(' ');
+            start = i + 1;
+        }
+    }
+    out.append(text.drop(start));
 }
 
 void assign(String& to, Str from) {
@@ -61,17 +70,15 @@ void copy_view(MenuView& to, const MenuView& from) {
 
 } // namespace
 
-MovieNaming menu_movie_naming(u32 link_word, u16 menu_number) {
-    u32 index = link_word & 0xFFFF;
-    u32 mods = link_word >> 16;
+MovieNaming menu_movie_naming(link::ModPosition position, u16 menu_number) {
     MovieNaming naming;
-    if (mods <= 1)
+    if (position.alone())
         naming.name = String("mirel_menu");
     else
-        format_into(naming.name, "mirel_menu_{}", index);
+        format_into(naming.name, "mirel_menu_{}", position.index);
     if (menu_number != 0) format_into(naming.name, "_m{}", menu_number);
     u16 numbered = menu_number < last_numbered_menu ? menu_number : last_numbered_menu;
-    naming.id = movie_id_base + ((link_word + (u32(numbered) << menu_number_shift)) & 0xFFFF);
+    naming.id = movie_id_base + ((position.index + (u32(numbered) << menu_number_shift)) & 0xFFFF);
     return naming;
 }
 
@@ -98,13 +105,14 @@ MovieVerdict MenuMovie::update(const MenuView* view, u64) {
     if (unable_) return MovieVerdict::fine;
 
     if (view && !has_movie_) {
-        MovieNaming naming = menu_movie_naming(link::mod_position(), menu_number_);
+        link::ModPosition position = link::mod_position();
+        MovieNaming naming = menu_movie_naming(position, menu_number_);
         engine::MovieLoad load;
         load.name = naming.name;
         load.id = naming.id;
         load.next_id_on_clash = true;
         // Each module's menus at its own depth, below every module's images (256 + n).
-        load.depth = i32(link::mod_position() & 0xFFFF);
+        load.depth = i32(position.index);
         load.bytes = resources::find(menu_movie_path);
         Result<engine::GameMovie> loaded = engine::load_movie(load);
         if (!loaded) return give_up(loaded.error().what(), MovieVerdict::not_loaded);

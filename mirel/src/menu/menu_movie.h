@@ -5,16 +5,16 @@
 
 #include "engine/movie_store.h"
 #include "menu/view.h"
+#include "sys/link.h"
 
 namespace mirel::menu {
 
-// The name and id the menu's movie asks the game for first. `link_word` is the mod
-// position word of the link table (index low, mod count high).
+// The name and id the menu's movie asks the game for first.
 struct MovieNaming {
     String name;
     u32 id = 0;
 };
-MovieNaming menu_movie_naming(u32 link_word, u16 menu_number);
+MovieNaming menu_movie_naming(link::ModPosition position, u16 menu_number);
 
 // What an update tells the menu model.
 enum class MovieVerdict : u8 {

@@ -92,7 +92,7 @@ void ImageOverlay::tick(u64) {
     }
     if (text_.view() == last_text_.view()) return;
 
-    u32 index = link::mod_position() & 0xFFFF;
+    u32 index = link::mod_position().index;
     if (scene_ == Scene::none) {
         String name = images_scene_name(index);
         engine::MovieLoad load;

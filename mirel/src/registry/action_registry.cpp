@@ -1,6 +1,7 @@
 #include "registry/action_registry.h"
 
 #include "sys/format.h"
+#include "win32/clock.h"
 
 namespace mirel {
 namespace {
@@ -8,22 +9,16 @@ namespace {
 // A release and a new press closer than this are one press seen twice by a bouncing key.
 constexpr u64 bounce_ms = 50;
 
-bool contains(const Vec<Hotkey>& hotkeys, const Hotkey& hotkey) {
-    for (const Hotkey& seen : hotkeys)
-        if (seen == hotkey) return true;
-    return false;
-}
-
 bool share_a_hotkey(const Vec<Hotkey>& a, const Vec<Hotkey>& b) {
     for (const Hotkey& hotkey : a)
-        if (contains(b, hotkey)) return true;
+        if (b.contains(hotkey)) return true;
     return false;
 }
 
 Vec<Hotkey> without_duplicates(const Vec<Hotkey>& hotkeys) {
     Vec<Hotkey> kept;
     for (const Hotkey& hotkey : hotkeys)
-        if (!contains(kept, hotkey)) kept.push(hotkey);
+        if (!kept.contains(hotkey)) kept.push(hotkey);
     return kept;
 }
 
@@ -188,7 +183,7 @@ void ActionRegistry::read_hotkeys(const u8 snapshot[256], u64 now, Vec<u32>& fir
         }
         PressState& press = presses_[i];
         if (down && !press.was_down) {
-            u64 since = now > press.last_release ? now - press.last_release : 0;
+            u64 since = clock::elapsed(now, press.last_release);
             bool bounce = press.released && since < bounce_ms;
             if (!bounce) registry::fire(fired, u32(i));
         } else if (!down && press.was_down) {

@@ -1,5 +1,7 @@
 #include "runtime/action_runner.h"
 
+#include "win32/clock.h"
+
 namespace mirel {
 
 void ActionRunner::run(ActionRegistry& actions, ModContext& context, u32 index, u64 first_attempt,
@@ -9,7 +11,7 @@ void ActionRunner::run(ActionRegistry& actions, ModContext& context, u32 index, 
         ProfileScope timing(profiler_, "action:", name);
         return actions.run(index, context);
     }();
-    u64 waited = now > first_attempt ? now - first_attempt : 0;
+    u64 waited = clock::elapsed(now, first_attempt);
     if (status) {
         if (first_attempt != now) log::write("action `{}` done after waiting {} ms", name, waited);
         return;

@@ -2,6 +2,7 @@
 
 #include "log/log.h"
 #include "registry/action_registry.h"
+#include "win32/clock.h"
 
 namespace mirel {
 namespace {
@@ -13,29 +14,19 @@ constexpr u64 press_lifetime_ms = 2000;
 constexpr usize reported_threads = 8;
 constexpr u32 logged_changes = 5;
 
-u64 since(u64 now, u64 then) {
-    return now > then ? now - then : 0;
-}
-
-bool contains(const Vec<u32>& ids, u32 id) {
-    for (u32 seen : ids)
-        if (seen == id) return true;
-    return false;
-}
-
 } // namespace
 
 bool HomeThread::check(u32 id, u64 now, Vec<u32>& fired) {
     u32 changes_before = changes_;
     if (id != home_) {
-        if (home_ != 0 && since(now, last_seen_) < silence_ms) {
+        if (home_ != 0 && clock::elapsed(now, last_seen_) < silence_ms) {
             for (u32 action : fired) {
                 bool queued = false;
                 for (const QueuedPress& press : queued_) queued |= press.action == action;
                 if (!queued) queued_.push(QueuedPress{action, now});
             }
             fired.clear();
-            if (!contains(other_threads_, id) && other_threads_.size() < reported_threads) {
+            if (!other_threads_.contains(id) && other_threads_.size() < reported_threads) {
                 other_threads_.push(id);
                 log::write("the cheat-input handler also ran on thread {}; presses seen there "
                            "are queued for the home thread",
@@ -62,7 +53,7 @@ u64 HomeThread::hand_over(u64 now, Vec<u32>& fired) {
     merged_.clear();
     u64 dropped = 0;
     for (const QueuedPress& press : queued_) {
-        if (since(now, press.seen) <= press_lifetime_ms)
+        if (clock::elapsed(now, press.seen) <= press_lifetime_ms)
             registry::fire(merged_, press.action);
         else
             ++dropped;

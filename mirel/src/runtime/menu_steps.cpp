@@ -29,8 +29,7 @@ void Runtime::collect_menu_input(u64 now) {
     if (!menus_.reads_whole_keyboard()) return;
     // Keys that steered a menu just closed are still down: the game must not see them.
     u64 until = now + menu::control_hold_ms;
-    if (menus_.collect(menu_devices(), now) && until > controls_held_until_)
-        controls_held_until_ = until;
+    if (menus_.collect(menu_devices(), now)) hold_controls_until(until);
 }
 
 void Runtime::tick_menus(u64 now) {

@@ -1,8 +1,11 @@
 #include "runtime/module.h"
 
+#include "bus/calls.h"
+#include "bus/values.h"
 #include "runtime/module_state.h"
 #include "runtime/runtime.h"
 #include "runtime/startup.h"
+#include "state/rt_state.h"
 #include "sys/link.h"
 #include "sys/utf8.h"
 #include "win32/clock.h"
@@ -11,6 +14,22 @@ namespace mirel::module {
 namespace {
 
 constexpr u32 unload_retries = 250;
+// How long unload waits, in 1 ms sleeps, for calls still inside the bus entry function.
+constexpr u32 entry_leave_retries = 250;
+
+// Counts a call as inside the entry function for its whole length.
+class InsideCall {
+  public:
+    explicit InsideCall(std::atomic<u32>& count) : count_(count) {
+        count_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    ~InsideCall() { count_.fetch_sub(1, std::memory_order_acq_rel); }
+    InsideCall(const InsideCall&) = delete;
+    InsideCall& operator=(const InsideCall&) = delete;
+
+  private:
+    std::atomic<u32>& count_;
+};
 
 void check_game_table() {
     link::check_game_table(__atomic_load_n(&MIREL_GAME_TABLE, __ATOMIC_ACQUIRE));
@@ -93,6 +112,10 @@ i32 ModuleEntry::unload() {
         unloads_waiting_.fetch_sub(1, std::memory_order_acq_rel);
     }
     if (!taken) return stayed_busy;
+    if (state_ == State::Running && !withdraw_bus_entry()) {
+        clear_flag();
+        return stayed_busy;
+    }
     State old = state_;
     state_ = State::Stopped;
     if (old != State::Running) {
@@ -102,6 +125,55 @@ i32 ModuleEntry::unload() {
     runtime_->tear_down(clock::now_ms());
     clear_flag();
     return unloaded;
+}
+
+bool ModuleEntry::withdraw_bus_entry() {
+    bus::Attachment& bus = rt_state().bus;
+    u64 entry = bus.entry();
+    if (!entry) return true;
+    bus.set_entry(0);
+    for (u32 retry = 0; calls_inside_.load(std::memory_order_acquire) != 0; ++retry) {
+        if (retry == entry_leave_retries) {
+            // Still called: this copy keeps running and stays callable.
+            bus.set_entry(entry);
+            return false;
+        }
+        link::sleep_ms(1);
+    }
+    return true;
+}
+
+i32 ModuleEntry::serve_call(u32 op, const char* name, u64 name_length, const u8* arguments,
+                            u64 argument_length, u8* output, u64 capacity, u64* output_length) {
+    InsideCall inside(calls_inside_);
+    u64 ignored = 0;
+    if (!output_length) output_length = &ignored;
+    *output_length = 0;
+    if (!output) capacity = 0;
+    if (!name && name_length) return bus::status::no_such_name;
+    Str text(name ? name : "", usize(name_length));
+    if (op == bus::queue_action_op) {
+        if (!utf8::valid(text)) return bus::status::no_such_name;
+        // The queue's own lock only: this works while the mod is inside its frame.
+        if (!module_state().queue.push(text)) return bus::status::busy;
+        return bus::status::done;
+    }
+    if (!try_take_flag()) return bus::status::busy;
+    i32 status = bus::status::not_running;
+    if (state_ == State::Running) {
+        if (!utf8::valid(text)) {
+            status = bus::status::no_such_name;
+        } else if (!arguments && argument_length) {
+            status = bus::status::bad_arguments;
+        } else {
+            Result<Vec<bus::Value>> decoded = bus::decode(arguments, usize(argument_length));
+            status = decoded ? runtime_->serve_command(text, decoded.value(), output, capacity,
+                                                       output_length)
+                             : bus::status::bad_arguments;
+        }
+    }
+    clear_flag();
+    return status;
 }
 
 void ModuleEntry::release_for_tests() {

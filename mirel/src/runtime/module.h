@@ -33,12 +33,23 @@ class ModuleEntry {
     void input_hook_body();
     i32 queue_action(const char* name, u64 length);
     i32 unload();
+    // Another mod's call through the bus: op 3 queues an action without the flag, any other op
+    // runs a command of the mod under it. The statuses are the bus's.
+    i32 serve_call(u32 op, const char* name, u64 name_length, const u8* arguments,
+                   u64 argument_length, u8* output, u64 capacity, u64* output_length);
 
     // Which mod the next start-up sets up (tests load mods of their own).
     void run_mod(const ModEntry* mod) { mod_ = mod; }
     // A real copy never frees its runtime (the host drops the whole image); a test that
     // reuses the process does.
     void release_for_tests();
+    // A call held inside the bus entry function (or let out again), for tests of unloading.
+    void hold_call_inside_for_tests(bool inside) {
+        if (inside)
+            calls_inside_.fetch_add(1);
+        else
+            calls_inside_.fetch_sub(1);
+    }
     // The running runtime, for tests that play a part the runtime's own steps would.
     Runtime* runtime_for_tests() const { return runtime_; }
 
@@ -46,6 +57,8 @@ class ModuleEntry {
     enum class State : u8 { NotStarted, Running, Stopped };
 
     bool try_take_flag();
+    // Unload's first step on the bus: no new caller finds the entry, and none is still inside.
+    bool withdraw_bus_entry();
     void clear_flag();
     void start(StartMode mode, u32 thread_id);
 
@@ -53,6 +66,9 @@ class ModuleEntry {
     // Unloads waiting for the flag. Input calls step aside meanwhile: calls that follow one
     // another on several threads would otherwise hold it through every retry.
     std::atomic<u32> unloads_waiting_{0};
+    // Calls inside the bus entry function: unload waits for them to leave before the library
+    // may go.
+    std::atomic<u32> calls_inside_{0};
     State state_ = State::NotStarted;
     Runtime* runtime_ = nullptr;
     const ModEntry* mod_ = &linked_mod;

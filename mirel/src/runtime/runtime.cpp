@@ -1,8 +1,10 @@
 #include "runtime/runtime.h"
 
+#include "pad/names.h"
 #include "runtime/action_queue.h"
 #include "runtime/module_state.h"
 #include "sys/link.h"
+#include "win32/clock.h"
 
 namespace mirel {
 namespace {
@@ -28,14 +30,28 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
             mode == StartMode::FirstInputCall ? now : 0),
       runner_(settings_.model_wait_ms, profiler_),
-      menus_(std::move(mod.menu_sources_), mod.menu_actions_) {}
+      menus_(std::move(mod.menu_sources_), mod.menu_actions_) {
+    if (!mod.menu_actions_.empty())
+        first_menu_action_ = String(actions_.name(mod.menu_actions_[0]));
+}
+
+void Runtime::join_bus(Str version, u64 now) {
+    String chord = pad::display_chord(settings_.pad_menu_chord);
+    format_into(chord, ";{}", settings_.pad_menu_hold_ms);
+    bus_.join({mod_name_.view(), version, first_menu_action_.view(), chord.view(), now});
+}
+
+i32 Runtime::serve_command(Str name, const Vec<bus::Value>& arguments, u8* output, u64 capacity,
+                           u64* output_length) {
+    ModContext context(*this, clock::now_ms());
+    return bus_.serve_command(context, profiler_, name, arguments, output, capacity, output_length);
+}
 
 void Runtime::report_start(config::Warnings& config_warnings, String log_file) {
     for (String& warning : registration_warnings_) config_warnings.push(std::move(warning));
     registration_warnings_ = Vec<String>();
-    // A mod count of 0 is a host that does not say: then this is the only mod.
-    u32 mod_count = link::mod_position() >> 16;
-    actions_.resolve_bindings(config::section(config_, "keys"), mod_count <= 1, config_warnings);
+    actions_.resolve_bindings(config::section(config_, "keys"), link::mod_position().alone(),
+                              config_warnings);
     for (const String& warning : config_warnings.lines()) log::write("config: {}", warning);
     start_warnings_.arm(config_warnings.problems(), std::move(log_file));
     actions_.log_bindings();
@@ -76,9 +92,14 @@ Status ModContext::queue_action(Str name) {
     return module_state().queue.push(name);
 }
 
+void Runtime::hold_controls_until(u64 until) {
+    if (until > controls_held_until_) controls_held_until_ = until;
+    // Every mod holds the game's controls while any mod's menu wants them held.
+    bus_.raise_controls_held_until(until);
+}
+
 void ModContext::hold_game_controls_until(u64 until) {
-    // FIXME: also raised on the bus (an atomic maximum), so that every mod holds the controls.
-    if (until > runtime_.controls_held_until_) runtime_.controls_held_until_ = until;
+    runtime_.hold_controls_until(until);
 }
 
 u16 ModContext::pad_buttons() const {

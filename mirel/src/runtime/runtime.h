@@ -15,6 +15,7 @@
 #include "registry/action_registry.h"
 #include "runtime/action_runner.h"
 #include "runtime/home_thread.h"
+#include "runtime/mod_bus.h"
 #include "runtime/start_warnings_notice.h"
 #include "schedule/timers.h"
 #include "script/script_table.h"
@@ -46,11 +47,17 @@ class Runtime {
     void report_start(config::Warnings& config_warnings, String log_file);
 
     Optional<u32> find_action(Str name) const { return actions_.find(name); }
+    // Joins the bus with the mod's exports and the framework's; the end of start-up.
+    void join_bus(Str version, u64 now);
+    // Another mod's command call, with the re-entrancy flag held: a status of the bus's
+    // entry function.
+    i32 serve_command(Str name, const Vec<bus::Value>& arguments, u8* output, u64 capacity,
+                      u64* output_length);
+    // The runtime's bus, for the registrations of the mod and for tests.
+    ModBus& bus() { return bus_; }
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
-    // The input-source line a menu's opening reports: each controller source and the keyboard.
-    void append_pad_sources(String& out) const { pad::append_sources_line(out, input_.pads); }
     // The mod's menus, for their renderer.
     menu::Menus& menus() { return menus_; }
     const menu::Menus& menus() const { return menus_; }
@@ -80,10 +87,14 @@ class Runtime {
     menu::Devices menu_devices() const;
     void read_hotkeys(u64 now);
     void take_queued_actions();
+    void publish_held_keys(u64 now);
     void hold_game_controls(u64 now);
+    // Here and, for every other mod, on the bus; never lowered.
+    void hold_controls_until(u64 until);
     void run_start_hooks(u64 now);
     void tell_start_warnings();
     void run_timers(u64 now);
+    void run_events(u64 now);
     void run_pending_actions(u64 now);
     void dispatch_fired(u64 now);
     void collect_menu_input(u64 now);
@@ -111,6 +122,9 @@ class Runtime {
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
     StartWarningsNotice start_warnings_;
+    ModBus bus_;
+    // The first menu's action, published as the mod's menu export; empty without a menu.
+    String first_menu_action_;
     Timers timers_;
     storage::Store store_;
     World world_;

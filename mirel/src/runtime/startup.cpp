@@ -70,14 +70,6 @@ FileState read_config_file(const files::WidePath& path, Str name, usize limit,
     return FileState::Read;
 }
 
-u32 mod_count() {
-    u32 count = link::mod_position() >> 16;
-    return count ? count : 1;
-}
-u32 mod_index() {
-    return link::mod_position() & 0xFFFF;
-}
-
 // Opens the log file and returns its name as seen from the game's folder, or an empty name
 // when no file could be opened (or none is wanted).
 String open_log(const RuntimeSettings& settings, Str name, const files::WidePath& dir) {
@@ -89,12 +81,13 @@ String open_log(const RuntimeSettings& settings, Str name, const files::WidePath
         log::open(files::join(dir, file.view()).data());
         return log::is_open() ? std::move(file) : String();
     };
-    if (mod_count() == 1) return open(String("mirel.log"));
+    link::ModPosition position = link::mod_position();
+    if (position.mods() == 1) return open(String("mirel.log"));
     // A folder that can't be made shows as a log file that can't be opened, just below.
     (void)files::ensure_directory(files::join(dir, "mods").data());
     String file = open(format("mods\\{}.log", name));
     if (!file.empty()) return file;
-    return open(mod_index() == 0 ? String("mirel.log") : format("mirel-{}.log", name));
+    return open(position.index == 0 ? String("mirel.log") : format("mirel-{}.log", name));
 }
 
 // The full key without its last component.
@@ -171,8 +164,9 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
     SpeechSettings speech = settings::read_speech_settings(merged, warnings);
 
     String log_file = open_log(settings, entry.name, dir);
+    link::ModPosition position = link::mod_position();
     log::write("Mirel {} running {} {} (mod {} of {}); game timestamp {:#010x}", framework_version,
-               entry.name, entry.version, mod_index() + 1, mod_count(), link::build_stamp());
+               entry.name, entry.version, position.index + 1, position.mods(), link::build_stamp());
     log::write("config: embedded {} bytes, {} {}", host_text.size(), config_file_name,
                state_word(file));
     i18n::choose_language_at_startup(merged);
@@ -199,8 +193,7 @@ Runtime* start_runtime(const ModEntry& entry, StartMode mode, u32 thread_id, u64
     else
         log::write("registered early, before the game's UI loads; actions run on the first "
                    "cheat-input call's thread");
-    // FIXME: the runtime's own exports are added after the mod's, and the bus is joined,
-    // when the inter-mod bus arrives.
+    runtime->join_bus(entry.version, now);
     return runtime;
 }
 

@@ -16,9 +16,10 @@ void Runtime::tear_down(u64 now) {
     movies_.remove_all();
     // FIXME: the speech frame goes here.
     world_.release_at_unload();
-    // FIXME: button-prompt records, the game's help text and this mod's bus exports and
-    // held-keys record are released here, in that order, as those parts arrive.
-    // Last of the mod's own: its hooks and menu sources are done with it.
+    // FIXME: button-prompt records and the game's help text are released here, in that
+    // order, when button prompts arrive; the bus's prompt records already go with `detach`.
+    bus_.detach();
+    // Last of the mod's own: its hooks, menu sources and bus handlers are done with it.
     mod_state_.release();
     log::write("unloaded");
 }

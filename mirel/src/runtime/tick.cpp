@@ -1,3 +1,4 @@
+#include "bus/held_keys.h"
 #include "engine/player.h"
 #include "runtime/module_state.h"
 #include "runtime/runtime.h"
@@ -9,21 +10,15 @@ namespace {
 // Distinct unknown names named one by one in a tick; a flood of them gets one summary line.
 constexpr usize unknown_names_listed = 8;
 
-bool contains(const Vec<Str>& names, Str name) {
-    for (Str seen : names)
-        if (seen == name) return true;
-    return false;
-}
-
 } // namespace
 
 // The map of one frame. A FIXME holds the place of a step still to come.
 void Runtime::run_tick(u64 now) {
     // Input phase: runs on every calling thread.
-    // FIXME: the bus heartbeat: this tick's time in the mod's bus slot, so that other mods
-    // see it is alive.
+    bus_.heartbeat(now);
     read_input(now);
     read_hotkeys(now);
+    publish_held_keys(now);
     // FIXME: fresh presses of the buttons the mod's prompts show fire their actions, and the
     // game controls those prompts name are held back.
     hold_game_controls(now);
@@ -39,11 +34,12 @@ void Runtime::run_tick(u64 now) {
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
-    // FIXME: game events, bus events and zone changes to the mod's handlers.
+    run_events(now);
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
     // FIXME: a menu-open request left by the controller picker opens the mod's first menu.
-    // FIXME: the controller menu chord, and the hosting of it among the mods.
+    bus_.elect_hosts(now);
+    // FIXME: the controller menu chord, hosted by the mod elected above.
     run_menus(now);
     // FIXME: the mod's button prompts on screen, drawn before the images.
     images_.tick(now);
@@ -69,8 +65,20 @@ void Runtime::read_hotkeys(u64 now) {
     if (menus_.any_open()) menus_.keep_typed_hotkeys(fired_, actions_, input_.keyboard);
 }
 
+// Keys held for this mod's fired hotkeys stay marked on the bus while they are down.
+void Runtime::publish_held_keys(u64 now) {
+    bus::HeldKeys* record = bus_.held_keys();
+    if (!record) return;
+    bus::release_keys_up(*record, input_.keyboard);
+    for (u32 index : fired_)
+        for (const Hotkey& hotkey : actions_.bindings(index))
+            if (keys::hotkey_down(hotkey, input_.keyboard))
+                bus::hold_hotkey_keys(*record, hotkey, now);
+}
+
 void Runtime::hold_game_controls(u64 now) {
-    if (now < controls_held_until_) controls_.hold();
+    // Another mod's menu on screen holds them here too.
+    if (now < controls_held_until_ || now < bus_.controls_held_until()) controls_.hold();
 }
 
 void Runtime::take_queued_actions() {
@@ -85,7 +93,7 @@ void Runtime::take_queued_actions() {
     for (const String& name : taken.names) {
         if (Optional<u32> index = actions_.find(name)) {
             registry::fire(fired_, index.value());
-        } else if (!contains(unknown, name)) {
+        } else if (!unknown.contains(name)) {
             if (unknown.size() < unknown_names_listed) {
                 log::write("no action `{}` to run", name);
                 unknown.push(name.view());
@@ -112,6 +120,13 @@ void Runtime::run_timers(u64 now) {
     if (timers_.none_due(now)) return;
     ModContext context(*this, now);
     timers_.run_due(context, now);
+}
+
+// FIXME: game events and zone changes to the mod's handlers, after the bus events.
+void Runtime::run_events(u64 now) {
+    if (!bus_.attached()) return;
+    ModContext context(*this, now);
+    bus_.run_events(context, profiler_);
 }
 
 void Runtime::run_pending_actions(u64 now) {

@@ -40,7 +40,7 @@ wchar_t* wmemcpy(wchar_t* to, const wchar_t* from, usize count) {
     return to;
 }
 wchar_t* wmemmove(wchar_t* to, const wchar_t* from, usize count) {
-    mirel::sys::move_bytes(to, from, count * sizeof(wchar_t));
+    if (count) __builtin_memmove(to, from, count * sizeof(wchar_t));
     return to;
 }
 wchar_t* wmemset(wchar_t* to, wchar_t value, usize count) {

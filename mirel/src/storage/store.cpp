@@ -3,6 +3,7 @@
 #include "config/parse.h"
 #include "log/log.h"
 #include "sys/utf8.h"
+#include "win32/clock.h"
 #include "win32/files.h"
 
 namespace mirel::storage {
@@ -181,8 +182,7 @@ Status Store::merge_unread_file() {
         return bytes.error();
     }
     // The file's order first; this run's values win, its removals stay removed.
-    Vec<u8> placed;
-    for (usize i = 0; i < entries_.size(); ++i) placed.push(0);
+    Vec<u8> placed(entries_.size(), u8{0});
     merged.erase_if([this](const StoreEntry& entry) {
         return find_removed(entry.key) && !find_entry(entries_, entry.key);
     });
@@ -231,7 +231,7 @@ Optional<Str> Store::value_of(Str key) {
 }
 
 void Store::write_when_due(u64 now) {
-    u64 quiet = now > dirty_since_ ? now - dirty_since_ : 0;
+    u64 quiet = clock::elapsed(now, dirty_since_);
     if (quiet < quiet_ms) return;
     if (failures_ && now < retry_at_) return;
     Status written = write();
@@ -252,8 +252,7 @@ Status Store::write() {
     // A fresh game folder has no `mods` yet, and only the last part of a path is created.
     if (!files::ensure_directory(paths.mods.data())) return folder_not_made;
     if (!files::ensure_directory(paths.folder.data())) return folder_not_made;
-    if (!files::write_replacing(paths.file.data(), text)) return not_written;
-    return {};
+    return files::write_replacing(paths.file.data(), text);
 }
 
 void Store::report_failure(Error error) {

@@ -15,7 +15,6 @@ inline constexpr u64 first_retry_ms = 1000;
 inline constexpr u64 last_retry_ms = 60000;
 
 inline constexpr Error folder_not_made = Error::io("can't create the mod's folder");
-inline constexpr Error not_written = Error::io("can't write the file");
 inline constexpr Error too_large_to_write = Error::io("the store is larger than its 16 MiB limit");
 inline constexpr Error unstorable_key =
     Error::invalid_argument("a store key must be UTF-8, not empty and not start with `#`");

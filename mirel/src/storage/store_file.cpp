@@ -31,9 +31,7 @@ void merge_repeated_keys(Vec<StoreEntry>& entries) {
         int c = entries[a].key.view().compare(entries[b].key.view());
         return c < 0 || (c == 0 && a < b);
     });
-    Vec<u8> repeated;
-    repeated.reserve(entries.size());
-    for (usize i = 0; i < entries.size(); ++i) repeated.push(0);
+    Vec<u8> repeated(entries.size(), u8{0});
     for (usize run = 0; run < order.size();) {
         usize end = run + 1;
         while (end < order.size() && entries[order[end]].key == entries[order[run]].key.view())

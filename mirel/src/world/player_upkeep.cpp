@@ -73,7 +73,7 @@ void World::keep_invincible(u64 now) {
         log::write("invincibility applied to the new player ped");
         return;
     }
-    if (elapsed(now, state.checked_at) < invincibility_check_ms) return;
+    if (clock::elapsed(now, state.checked_at) < invincibility_check_ms) return;
     state.checked_at = now;
     if (read(address, values) && !all_zero(values)) {
         zero_damage_values(address);
@@ -112,7 +112,7 @@ void World::keep_player_settings(u64 now) {
     const Handled& ped = current.value();
     bool changed = !upkeep_.seen || upkeep_.ped.entity.address != ped.entity.address ||
                    !(upkeep_.ped.handle == ped.handle);
-    if (!changed && elapsed(now, upkeep_.at) < player_upkeep_ms) return;
+    if (!changed && clock::elapsed(now, upkeep_.at) < player_upkeep_ms) return;
     upkeep_.seen = true;
     upkeep_.ped = ped;
     upkeep_.at = now;

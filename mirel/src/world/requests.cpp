@@ -39,7 +39,7 @@ World::Step World::seat_step(SeatRequest& request, u64 now) {
         return Step::done;
     }
     u64 ped = request.ped.entity.address, vehicle = request.vehicle.entity.address;
-    bool timed_out = elapsed(now, request.since) > seat_wait_ms;
+    bool timed_out = clock::elapsed(now, request.since) > seat_wait_ms;
     if (!game_.get<WorldEntry::vehicle_ready>()(vehicle)) {
         if (!timed_out) return Step::wait;
         log::write("vehicle never finished setup for seating");
@@ -48,7 +48,7 @@ World::Step World::seat_step(SeatRequest& request, u64 now) {
     if (seat_taken_) {
         SeatTaken taken = seat_taken_.value();
         if (taken.vehicle == vehicle && taken.seat == request.seat &&
-            elapsed(now, taken.at) < seat_taken_ms)
+            clock::elapsed(now, taken.at) < seat_taken_ms)
             return Step::wait;
     }
     if (!game_.get<WorldEntry::seat_accepts>()(vehicle, request.seat, ped)) {
@@ -84,7 +84,7 @@ World::Step World::draw_step(DrawRequest& request, u64 now) {
     u64 inventory = game_.get<WorldEntry::ped_inventory>()(ped);
     if (inventory == 0) return Step::done;
     if (!game_.get<WorldEntry::inventory_has_weapon>()(inventory, request.weapon)) {
-        if (elapsed(now, request.since) <= weapon_wait_ms) return Step::wait;
+        if (clock::elapsed(now, request.since) <= weapon_wait_ms) return Step::wait;
         log::write("weapon {:#010x} never appeared in the inventory; not drawing it",
                    request.weapon);
         return Step::done;
@@ -133,7 +133,7 @@ World::Step World::teleport_step(TeleportRequest& request, u64 now) {
         log::write("teleport: on the ground at ({:.1}, {:.1}, {:.1})", request.x, request.y, z);
         return Step::done;
     }
-    if (elapsed(now, request.since) <= ground_wait_ms) return Step::wait;
+    if (clock::elapsed(now, request.since) <= ground_wait_ms) return Step::wait;
     log::write("teleport: the ground didn't load in time; staying at height {:.1}", request.height);
     return Step::done;
 }

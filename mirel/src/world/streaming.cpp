@@ -65,7 +65,7 @@ void World::release(const ModelRequest& request) {
 
 void World::release_unused_models(u64 now) {
     models_.erase_if([&](const ModelRequest& request) {
-        if (request.used || elapsed(now, request.since) < model_unused_ms) return false;
+        if (request.used || clock::elapsed(now, request.since) < model_unused_ms) return false;
         release(request);
         log::write("model {:#018x}: released the automatic request (no spawn used it)",
                    request.model);

@@ -7,13 +7,9 @@
 #include "engine/world_functions.h"
 #include "mirel/world.h"
 #include "sys/vec.h"
+#include "win32/clock.h"
 
 namespace mirel {
-
-// Tick time since `since`; 0 when the clock went back.
-inline u64 elapsed(u64 now, u64 since) {
-    return now > since ? now - since : 0;
-}
 
 // Limits of the requests, in tick milliseconds.
 namespace world_limits {

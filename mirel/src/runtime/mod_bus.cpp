@@ -1,0 +1,140 @@
+#include "runtime/mod_bus.h"
+
+#include "bus/election.h"
+#include "bus/text_field.h"
+#include "bus/title.h"
+#include "runtime/bus_entry.h"
+
+namespace mirel {
+namespace {
+
+constexpr u64 election_interval_ms = 1000;
+constexpr Str speech_here_text = "this mod draws every mod's speech lines";
+constexpr Str speech_elsewhere_text = "another mod draws speech lines";
+
+} // namespace
+
+void ModBus::add_export(u8 kind, Str name, Str value) {
+    exports_.push(OwnedExport{kind, String(name), String(value)});
+}
+
+void ModBus::on_event(Str name, BusEventHandler handler) {
+    handlers_.push(Handler{String(name), std::move(handler)});
+}
+
+void ModBus::add_command(Str name, BusCommand command) {
+    commands_.push(Command{String(name), std::move(command), false});
+}
+
+void ModBus::join(const Joining& joining) {
+    bus_name_ = bus::bus_name_of(joining.mod_name);
+    String title = bus::menu_title(joining.mod_name, bus_name_.view());
+    Vec<bus::ExportSpec> specs;
+    for (const OwnedExport& e : exports_) specs.push(bus::ExportSpec{e.kind, e.name, e.value});
+    if (!joining.menu_action.empty()) {
+        specs.push(bus::ExportSpec{bus::menu_kind, joining.menu_action, title.view()});
+        specs.push(bus::ExportSpec{bus::pad_kind, bus::pad_host_export, "4"});
+        specs.push(bus::ExportSpec{bus::pad_kind, "pad_chord", joining.pad_chord});
+    }
+    specs.push(bus::ExportSpec{bus::speech_kind, bus::speech_host_export, "1"});
+    bus::AttachRequest request{bus_name_.view(), joining.version, reinterpret_cast<u64>(&bus_entry),
+                               joining.now,      specs.data(),    specs.size()};
+    rt_state().bus.attach(bus_platform(rt_state()), request);
+}
+
+void ModBus::run_events(ModContext& context, Profiler& profiler) {
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return;
+    bus.read_events(received_);
+    if (received_.empty()) return;
+    for (const bus::ReceivedEvent& event : received_) {
+        Result<Vec<bus::Value>> values = bus::decode(event.payload(), event.payload_size());
+        if (!values) continue;
+        Str name = event.name();
+        // FIXME: "mirel.speech" goes to the speech board first, when it arrives.
+        BusEvent delivered{name, event.sender(), values.value()};
+        for (Handler& handler : handlers_) {
+            if (handler.name != name && handler.name != every_event) continue;
+            ProfileScope timing(profiler, "event:", name);
+            Status status = handler.handler(context, delivered);
+            if (!status) log::write("event `{}` handler failed: {}", name, status.error().text());
+        }
+    }
+    received_.clear();
+}
+
+Status ModBus::post_event(Str name, const Vec<bus::Value>& values) {
+    Vec<u8> payload;
+    bus::encode(payload, values);
+    return rt_state().bus.post_event(name, payload.data(), payload.size());
+}
+
+void ModBus::elect_hosts(u64 now) {
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return;
+    if (last_election_ != 0 && now - last_election_ < election_interval_ms && now >= last_election_)
+        return;
+    last_election_ = now ? now : 1;
+    bus.list(listing_, now);
+
+    Optional<u32> speech = bus::speech_host_slot(listing_);
+    bool speech_here = speech && speech.value() == bus.slot();
+    if (speech_here != hosts_speech_) {
+        hosts_speech_ = speech_here;
+        log::write("speech: {}", speech_here ? speech_here_text : speech_elsewhere_text);
+    }
+
+    Optional<usize> menu = bus::pad_host_menu(listing_);
+    hosts_pad_menu_ = menu && listing_.exports()[menu.value()].owner_slot == bus.slot();
+    // Older mods take the first menu export on the bus as the host's.
+    if (hosts_pad_menu_) bus.move_menu_export_first();
+}
+
+i32 ModBus::serve_command(ModContext& context, Profiler& profiler, Str name,
+                          const Vec<bus::Value>& arguments, u8* output, u64 capacity,
+                          u64* output_length) {
+    Command* command = nullptr;
+    for (Command& c : commands_) {
+        if (c.name != name) continue;
+        command = &c;
+        break;
+    }
+    if (!command) return bus::status::no_such_name;
+    if (command->running) return bus::status::busy;
+    command->running = true;
+    Result<Vec<bus::Value>> result = [&] {
+        ProfileScope timing(profiler, "command:", name);
+        return command->run(context, arguments);
+    }();
+    command->running = false;
+    if (!result) {
+        String text = result.error().text();
+        Str cut = bus::cut_at_character(text.view(),
+                                        usize(capacity < text.size() ? capacity : text.size()));
+        if (!cut.empty()) __builtin_memcpy(output, cut.data(), cut.size());
+        *output_length = cut.size();
+        return bus::status::failed;
+    }
+    Vec<u8> encoded;
+    bus::encode(encoded, result.value());
+    if (encoded.size() > capacity) return bus::status::too_long;
+    if (!encoded.empty()) __builtin_memcpy(output, encoded.data(), encoded.size());
+    *output_length = encoded.size();
+    return bus::status::done;
+}
+
+bus::CommandAnswer ModBus::call(Str target, Str command, const Vec<bus::Value>& arguments,
+                                u64 now) {
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return {Error::no_such_export(), {}};
+    return bus::call_command(bus_platform(rt_state()), *bus.block(), target, command, arguments,
+                             now);
+}
+
+Status ModBus::queue_action_of(Str target, Str action, u64 now) {
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return Error::no_such_export();
+    return bus::queue_action_of(bus_platform(rt_state()), *bus.block(), target, action, now);
+}
+
+} // namespace mirel

@@ -1,0 +1,112 @@
+// The runtime's part of the inter-mod bus: joining it with this mod's exports, the heartbeat,
+// the events read in the event step and handed to the handlers, the hosts of the shared
+// services, the commands other mods call, calls into other mods, and leaving at unload.
+#pragma once
+
+#include "bus/attachment.h"
+#include "bus/calls.h"
+#include "bus/listing.h"
+#include "bus/values.h"
+#include "mirel/mod.h"
+#include "profile/profiler.h"
+#include "state/rt_state.h"
+
+namespace mirel {
+
+// A bus event as handlers see it.
+struct BusEvent {
+    Str name;
+    Str sender; // empty when the sender is not known
+    const Vec<bus::Value>& values;
+};
+
+using BusEventHandler = Callback<Status(ModContext&, const BusEvent&)>;
+using BusCommand = Callback<Result<Vec<bus::Value>>(ModContext&, const Vec<bus::Value>&)>;
+
+class ModBus {
+  public:
+    // Handlers for every bus event go by this name.
+    static constexpr Str every_event = "*";
+
+    // Registrations, before `join`: exports in the order given, handlers and commands.
+    void add_export(u8 kind, Str name, Str value);
+    void on_event(Str name, BusEventHandler handler);
+    void add_command(Str name, BusCommand command);
+
+    struct Joining {
+        Str mod_name;
+        Str version;
+        Str menu_action; // empty: the mod has no menu
+        Str pad_chord;   // "{chord};{hold ms}", published with a menu
+        u64 now;
+    };
+    // Attaches with this mod's exports, then the framework's own after them.
+    void join(const Joining& joining);
+    bool attached() const { return rt_state().bus.attached(); }
+    Str bus_name() const { return bus_name_.view(); }
+
+    // The first step of every tick.
+    void heartbeat(u64 now) { rt_state().bus.heartbeat(now); }
+
+    // The event step's bus half: events posted since the last tick, decoded (one that is not a
+    // value sequence is dropped) and handed to the handlers of their name and of "*".
+    void run_events(ModContext& context, Profiler& profiler);
+    Status post_event(Str name, const Vec<bus::Value>& values);
+
+    // At most once a second: which mod draws the speech lines and which hosts the controller
+    // menu (that one moves its menu export first for older mods).
+    void elect_hosts(u64 now);
+    bool hosts_speech() const { return hosts_speech_; }
+    bool hosts_pad_menu() const { return hosts_pad_menu_; }
+    const bus::Listing& listing() const { return listing_; }
+
+    // This slot's held-keys record; null without a bus or when the area is not ours.
+    bus::HeldKeys* held_keys() { return attached() ? rt_state().bus.held_keys() : nullptr; }
+
+    // Every mod's menus hold the game's controls until the latest of their times.
+    u64 controls_held_until() const { return rt_state().bus.controls_held_until(); }
+    void raise_controls_held_until(u64 until) { rt_state().bus.raise_controls_held_until(until); }
+
+    // Serving another mod's call of a command (the re-entrancy flag is held): a status of the
+    // entry function, with the result or the error text in `output`.
+    i32 serve_command(ModContext& context, Profiler& profiler, Str name,
+                      const Vec<bus::Value>& arguments, u8* output, u64 capacity,
+                      u64* output_length);
+
+    // Calling into another mod.
+    bus::CommandAnswer call(Str target, Str command, const Vec<bus::Value>& arguments, u64 now);
+    Status queue_action_of(Str target, Str action, u64 now);
+
+    // Unload: exports withdrawn, held keys and prompt records freed, the heartbeat stopped.
+    void detach() { rt_state().bus.detach(); }
+
+  private:
+    struct OwnedExport {
+        u8 kind;
+        String name;
+        String value;
+    };
+    struct Handler {
+        String name;
+        BusEventHandler handler;
+    };
+    struct Command {
+        String name;
+        BusCommand run;
+        bool running = false;
+    };
+
+    Vec<OwnedExport> exports_;
+    Vec<Handler> handlers_;
+    Vec<Command> commands_;
+    String bus_name_;
+    // Kept between ticks so that reading no events allocates nothing.
+    Vec<bus::ReceivedEvent> received_;
+    bus::Listing listing_;
+    u64 last_election_ = 0; // 0: none yet
+    // Without a bus every shared service is drawn here.
+    bool hosts_speech_ = true;
+    bool hosts_pad_menu_ = true;
+};
+
+} // namespace mirel
