@@ -1,8 +1,8 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `world()`, `script()`, `game()`. The runtime's own state stays behind these; the headers of
-// mirel/include and mirel-rt/include are all a mod sees.
+// `input()`, `world()`, `script()`, `game()`. The runtime's own state stays behind these; the
+// headers of mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
@@ -137,6 +137,29 @@ class TimerOps {
     ModContext& context_;
 };
 
+// The player's controllers and the game's own controls, through `ctx.input()`.
+class InputOps {
+  public:
+    // The controllers this tick as XInput button bits: every pad XInput reads while the game's
+    // window is in front, and the game's own controller records and GameInput while no key is
+    // down.
+    u16 pad_buttons() const;
+    // Those of `pad_buttons` (and of another mod's published pad) down now and not last tick.
+    u16 pad_buttons_pressed() const;
+    // Whether the player last used a controller rather than the keyboard, for prompts that
+    // name one or the other.
+    bool last_device_is_pad() const;
+    // Keeps the game's own controls from acting on every tick before `until` (tick clock), so
+    // that keys a menu or prompt reads do not also steer the game. A later call may extend the
+    // time, never shorten it.
+    void hold_game_controls_until(u64 until);
+
+  private:
+    friend class ModContext;
+    explicit InputOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
 // Images on the screen, drawn in the order added.
 class ImageOps {
   public:
@@ -194,19 +217,8 @@ class ModContext {
     TimerOps timers() { return TimerOps(*this); }
     ImageOps images() { return ImageOps(*this); }
 
-    // The controllers this tick as XInput button bits: every pad XInput reads while the game's
-    // window is in front, and the game's own controller records and GameInput while no key is
-    // down.
-    u16 pad_buttons() const;
-    // Those of `pad_buttons` (and of another mod's published pad) down now and not last tick.
-    u16 pad_buttons_pressed() const;
-    // Whether the player last used a controller rather than the keyboard, for prompts that
-    // name one or the other.
-    bool last_device_is_pad() const;
-    // Keeps the game's own controls from acting on every tick before `until` (tick clock), so
-    // that keys a menu or prompt reads do not also steer the game. A later call may extend the
-    // time, never shorten it.
-    void hold_game_controls_until(u64 until);
+    // The controllers and the hold on the game's own controls.
+    InputOps input() { return InputOps(*this); }
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
     // Calls of the script functions the set-up declared (script.h).
@@ -227,6 +239,7 @@ class ModContext {
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class InputOps;
     friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
     ModStateSlot& state_slot();

@@ -68,6 +68,7 @@ class Runtime {
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class InputOps;
     friend class ScriptOps;
 
     // What this tick read from the player's devices.
