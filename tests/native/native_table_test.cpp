@@ -155,6 +155,38 @@ TEST_F(NativeTableTest, AModsTableIsBuiltOnce) {
     EXPECT_EQ(table.entry(stamina_row).error().kind(), ErrorKind::Unsupported);
 }
 
+// Once built, a row is found by its hash alone, also among rows whose hashes share their low
+// bits; a hash no row has is not found, even where its low bits lead to a row.
+TEST_F(NativeTableTest, AModsRowsAreFoundByTheirWholeHash) {
+    constexpr ScriptFunction first = {"first", 0x1111111111111140, ScriptType::None, {}};
+    constexpr ScriptFunction shares_bits = {
+        "shares_bits", 0x2222222222222280, ScriptType::None, {}};
+    constexpr ScriptFunction alone = {"alone", 0x3333333333333301, ScriptType::None, {}};
+    attach(without_natives());
+    Vec<const ScriptFunction*> rows;
+    for (const ScriptFunction* row : {&first, &shares_bits, &alone}) rows.push(row);
+    script::ScriptTable table(std::move(rows));
+    const std::pair<u64, const char*> cases[] = {
+        {first.hash, "first"},         {shares_bits.hash, "shares_bits"}, {alone.hash, "alone"},
+        {0x44444444444444C0, nullptr}, {0x5555555555555501, nullptr},     {0x02, nullptr},
+    };
+    for (int round = 0; round < 2; ++round) // before the table is built and after
+        for (auto [hash, name] : cases) {
+            SCOPED_TRACE(hash);
+            const ScriptFunction asked = {"asked", hash, ScriptType::None, {}};
+            Result<NativeEntry> found = table.entry(asked);
+            ASSERT_FALSE(found.ok());
+            // The game has none of them: a declared row is Unsupported, naming it.
+            if (name) {
+                EXPECT_EQ(found.error().kind(), ErrorKind::Unsupported);
+                EXPECT_EQ(std::string(found.error().what().data(), found.error().what().size()),
+                          name);
+            } else {
+                EXPECT_EQ(found.error().kind(), ErrorKind::NotFound);
+            }
+        }
+}
+
 TEST_F(NativeTableTest, AGameTableIsUsedOnlyWhenItNamesARangeAndATable) {
     struct Case {
         const char* what;
