@@ -3,6 +3,8 @@
 # seeds of the other targets are kept as they are. Run from the repository root.
 import os
 import struct
+import subprocess
+import tempfile
 
 
 def put(buf, at, fmt, *values):
@@ -102,3 +104,27 @@ write("fuzz/corpus/exports", "function", exports_input(b"GetProcAddress", image)
 write("fuzz/corpus/exports", "forwarder", exports_input(b"a", image))
 write("fuzz/corpus/exports", "forwarder_loop", exports_input(b"loop", image))
 write("fuzz/corpus/exports", "unknown_module", exports_input(b"far", image))
+
+
+# fuzz_unpack: the packed English file, and German packed against it, as the build packs them.
+def packed(source, dictionary=None):
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "packed")
+        extra = ["--dictionary", dictionary] if dictionary else []
+        subprocess.run(["node", "tools/pack/pack.mjs", source, out] + extra, check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def unpack_input(source, dictionary=None):
+    text = open(source, "rb").read()
+    head = open(dictionary, "rb").read()[-255:] if dictionary else b""
+    stream = packed(source, dictionary)
+    return struct.pack("<HB", len(text), len(head)) + head + stream
+
+
+english = "mirel/resources/i18n/en.txt"
+write("fuzz/corpus/unpack", "english", unpack_input(english))
+# Only the dictionary's last 255 bytes fit the input; copies from further back are refused.
+write("fuzz/corpus/unpack", "german", unpack_input("mirel/resources/i18n/de.txt", english))
+write("fuzz/corpus/unpack", "run", struct.pack("<HB", 914, 0) + b"\x00a" + b"\xff\x00" * 7 + b"\x80\x00")

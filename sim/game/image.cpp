@@ -1,5 +1,7 @@
 #include "game/image.h"
 
+#include "game/event_functions.h"
+#include "game/language_functions.h"
 #include "game/memory.h"
 #include "game/movie_exports.h"
 #include "game/world_functions.h"
@@ -72,6 +74,8 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
         for (int i = 0; i < native_count; ++i) add_native(i);
     for (std::uint32_t i = 0; i < options.fillers; ++i) add_filler(Filler(i % 3));
     if (options.world_exports) write_world_exports();
+    if (options.event_exports) write_event_exports();
+    if (options.language_exports) write_language_exports();
 }
 
 // Each world function is a jump thunk in the code section to the stand-in's function,
@@ -88,6 +92,24 @@ void GameImage::write_world_exports() {
     }
 }
 
+void GameImage::write_event_exports() {
+    for (const WorldExport& e : event_exports()) {
+        const auto& out = options_.event_exports_left_out;
+        if (std::find(out.begin(), out.end(), e.name) != out.end()) continue;
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
+    }
+}
+
+void GameImage::write_language_exports() {
+    for (const WorldExport& e : language_exports()) {
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
+    }
+}
+
 // The measured build imports its folder functions at these slots (GetFileAttributesW,
 // CreateDirectoryW, DeleteFileW, MoveFileExW); the stand-in's own implementations stand
 // behind them, so a mod's log folder and store work against this image as against the game.
@@ -95,6 +117,11 @@ void GameImage::write_folder_imports() {
     for (int i = 0; i < 4; ++i) {
         std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_folder_function(i));
         std::memcpy(at(layout::folder_import_slots[i]), &function, 8);
+    }
+    // Only where the host has them: without them every mod runs alone.
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t function = reinterpret_cast<std::uint64_t>(platform_memory_function(i));
+        std::memcpy(at(layout::memory_import_slots[i]), &function, 8);
     }
 }
 
@@ -426,7 +453,7 @@ void GameImage::init_pools() {
         std::uint64_t flags = base() + layout::pool_flags + 0x10000ull * k;
         std::memcpy(header + 0x00, &storage, 8);
         std::memcpy(header + 0x08, &layout::record_sizes[k], 4);
-        std::memcpy(header + 0x0C, &layout::pool_records, 4);
+        std::memcpy(header + 0x0C, &options_.pool_records, 4);
         std::memcpy(header + 0x28, &flags, 8);
         std::memcpy(header + 0x30, &layout::in_use_mask, 4);
         pool_global(EntityKind(k)) = base() + layout::pool_headers + 0x100ull * k;
@@ -450,7 +477,9 @@ std::uint32_t GameImage::record_index(EntityKind kind, std::uint64_t address) co
 std::uint64_t GameImage::add_entity(EntityKind kind) {
     int k = int(kind);
     std::uint32_t index = used_records_[k]++;
-    if (index >= layout::pool_records) fail("entity pool full");
+    if (index >= options_.pool_records ||
+        (std::uint64_t(index) + 1) * layout::record_sizes[k] > 0x100000)
+        fail("entity pool full");
     // Identity bits differ from record to record, as the game's counters make them.
     record_flags(kind, index) =
         layout::in_use_mask | (((index * 7 + 3) << 17) & layout::identity_bits);
@@ -458,6 +487,11 @@ std::uint64_t GameImage::add_entity(EntityKind kind) {
                             std::uint64_t(index) * layout::record_sizes[k];
     model_.add_entity(address, kind);
     return address;
+}
+
+void GameImage::remove_entity(EntityKind kind, std::uint64_t address) {
+    record_flags(kind, record_index(kind, address)) &= ~layout::in_use_mask;
+    model_.remove_entity(address);
 }
 
 void GameImage::replace_entity(EntityKind kind, std::uint64_t address) {

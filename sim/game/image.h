@@ -42,6 +42,8 @@ inline constexpr std::uint32_t pad_record_class = 0x065F1CC0; // a live record's
 // MoveFileExW, in that order.
 inline constexpr std::uint32_t folder_import_slots[4] = {0x6793950, 0x67938F8, 0x6793908,
                                                          0x6793D88};
+// Those of VirtualAlloc, VirtualQueryEx and GetCurrentProcess, which the inter-mod bus needs.
+inline constexpr std::uint32_t memory_import_slots[3] = {0x6793A68, 0x6793A78, 0x67934A8};
 inline constexpr std::uint32_t pool_records = 256;
 inline constexpr std::uint32_t record_sizes[entity_kind_count] = {0x1E0, 0x300, 0x180, 0x100, 0x80};
 inline constexpr std::uint32_t in_use_mask = 0x40000000;
@@ -79,6 +81,13 @@ struct ImageOptions {
     // those named here.
     bool world_exports = true;
     std::vector<std::string> world_exports_left_out;
+    // The game-event functions by their "mirel_events_*" names, less those named here.
+    bool event_exports = true;
+    std::vector<std::string> event_exports_left_out;
+    // The language switch's functions by their "mirel_language_*" names.
+    bool language_exports = true;
+    // Records per entity pool (a pool's storage is 1 MiB: more than 256 only for big tests).
+    std::uint32_t pool_records = layout::pool_records;
     bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
 };
 
@@ -131,6 +140,8 @@ class GameImage {
 
     // Entities in the pools. The address of the new record is returned.
     std::uint64_t add_entity(EntityKind kind);
+    // The record is free again and the entity gone from the model.
+    void remove_entity(EntityKind kind, std::uint64_t address);
     // A ped that the player global points to, with the player's character record.
     std::uint64_t add_player();
     void set_player(std::uint64_t ped);
@@ -186,6 +197,8 @@ class GameImage {
   private:
     void write_folder_imports();
     void write_world_exports();
+    void write_event_exports();
+    void write_language_exports();
     void add_movie_store();
     void write_export_directory();
     std::uint32_t place(std::uint32_t size, bool mirel = false);

@@ -68,8 +68,9 @@ struct Entity {
     std::uint32_t max_health = 200;
     std::int32_t shooting = 0;
     std::map<std::uint32_t, bool> flags;
-    PedWorld world;       // peds
-    VehicleWorld vehicle; // vehicles
+    std::uint64_t model_identity = 0x4D0DE1; // what the entity's model record says
+    PedWorld world;                          // peds
+    VehicleWorld vehicle;                    // vehicles
 };
 
 // The game's hash of a stat name: one-at-a-time over the bytes, ASCII letters lowered.

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace sim::game {
@@ -44,6 +45,7 @@ struct PedWorld {
     std::array<float, damage_types> damage{};
     bool damage_unreadable = false;
     std::vector<bool> slot_unlimited; // one per weapon slot record
+    std::int32_t state = 0;           // the game's ped state; 5 and 6 are dead
 };
 
 // What a probe finds; ready with a hit by default.
@@ -89,7 +91,42 @@ struct ModelRequests {
     std::uint32_t next_id = 1;
 };
 
+// The player's side the game events read: wanted level, interior, the map's waypoint.
+struct PlayerState {
+    std::int32_t wanted_level = 0;
+    bool inside = false;
+    std::uint32_t interior = 0;
+    bool waypoint = false;
+    float waypoint_x = 0, waypoint_y = 0;
+};
+
+// The game's languages and its settings, as the language switch reads and changes them.
+struct GameLanguages {
+    struct Language {
+        std::uint32_t id = 0; // 0: an unused slot
+        bool edition_has = true;
+        std::vector<std::string> names; // up to six
+    };
+    std::vector<Language> slots = {
+        {1, true, {"english", "en", "English", "ENG"}},
+        {2, true, {"french", "fr", "Francais", "FRA"}},
+        {3, true, {"german", "de", "Deutsch", "DEU"}},
+        {0, true, {}},
+        {4, false, {"japanese", "ja", "Nihongo", "JPN"}},
+        {5, true, {"polish", "pl", "Polski", "POL"}},
+        {0, true, {}},
+        {0, true, {}},
+    };
+    bool table_present = true;
+    std::uint32_t current = 1;
+    bool settings_found = true;
+    bool settings_busy = false;
+    std::vector<std::uint32_t> applied; // every language id handed to the settings-apply
+};
+
 struct WorldModel {
+    PlayerState player;
+    GameLanguages languages;
     ShapeTests shape_tests;
     GroundModel ground;
     ModelRequests model_requests;

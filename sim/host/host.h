@@ -141,6 +141,9 @@ class GameFolders {
 // GetFileAttributesW, CreateDirectoryW, DeleteFileW, MoveFileExW by index, in the game
 // table's order.
 void* platform_folder_function(int index);
+// VirtualAlloc, VirtualQueryEx and GetCurrentProcess on Windows, for the inter-mod bus; null
+// natively, where each mod runs alone.
+void* platform_memory_function(int index);
 
 // The service callbacks' addresses by slot; the platform part supplies the file services,
 // the lock and the thread id.

@@ -1,6 +1,8 @@
 // Native services: POSIX files behind the Windows file functions' contracts.
 #include "host/host.h"
 
+#include "host/bus_block.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -141,6 +143,14 @@ void* platform_file_service(std::size_t at) {
     default:
         return nullptr;
     }
+}
+
+void* platform_memory_function(int) {
+    return nullptr;
+}
+
+std::uint64_t platform_bus_block() {
+    return 0;
 }
 
 void* platform_folder_function(int index) {

@@ -2,6 +2,8 @@
 // tests need a knob (failing reads and writes, the executable's path).
 #include "host/host.h"
 
+#include "host/bus_block.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -129,6 +131,32 @@ void* platform_folder_function(int index) {
     default:
         return nullptr;
     }
+}
+
+void* platform_memory_function(int index) {
+    switch (index) {
+    case 0:
+        return reinterpret_cast<void*>(&VirtualAlloc);
+    case 1:
+        return reinterpret_cast<void*>(&VirtualQueryEx);
+    case 2:
+        return reinterpret_cast<void*>(&GetCurrentProcess);
+    default:
+        return nullptr;
+    }
+}
+
+std::uint64_t platform_bus_block() {
+    // The fixed addresses mods try, in order; the first that holds a block is the one.
+    constexpr std::uint64_t candidates[] = {0x4D4952000000, 0x4D4962000000, 0x4D4972000000,
+                                            0x4D4982000000};
+    for (std::uint64_t at : candidates) {
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info) != sizeof info) continue;
+        if (info.State != MEM_COMMIT || info.Protect != PAGE_READWRITE) continue;
+        if (std::memcmp(reinterpret_cast<const void*>(at), "MIRLBUS1", 8) == 0) return at;
+    }
+    return 0;
 }
 
 std::uint32_t Host::real_thread_id() {

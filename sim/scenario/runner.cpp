@@ -1,5 +1,6 @@
 #include "scenario/runner.h"
 
+#include "host/bus_block.h"
 #include "scenario/menu_checks.h"
 #include "scenario/menu_view.h"
 
@@ -176,6 +177,10 @@ Problem Runner::run_step(const AddStat& a) {
     return std::nullopt;
 }
 
+Problem Runner::run_step(const WorldChange& w) {
+    return session_.change_world(w);
+}
+
 Problem Runner::run_step(const Unload&) {
     std::string status = statuses(session_.unload());
     if (options_.echo) say("  unload: " + status);
@@ -209,6 +214,9 @@ Problem Runner::run_step(const Print& p) {
         break;
     case Print::What::images:
         out_(images_text());
+        break;
+    case Print::What::bus:
+        out_(bus_text(p.lines));
         break;
     case Print::What::values:
         out_(values_text(p.values));
@@ -343,6 +351,37 @@ std::string Runner::images_text() {
     for (const ImageOnScreen& i : shown.images)
         out += "    " + quoted(i.name) + " at " + number_text(i.x) + " " + number_text(i.y) + " " +
                number_text(i.width) + " " + number_text(i.height) + " (" + i.scene + ")\n";
+    return out;
+}
+
+std::string Runner::bus_text(int last_events) {
+    BusBlockView bus = read_bus_block(platform_bus_block(), std::size_t(last_events));
+    if (bus.address == 0) return "  bus: none (each mod runs alone)\n";
+    char line[200];
+    std::snprintf(line, sizeof line, "  bus at %#llx, %llu event(s) posted:\n",
+                  static_cast<unsigned long long>(bus.address),
+                  static_cast<unsigned long long>(bus.event_head - 1));
+    std::string out = line;
+    std::uint64_t now = session_.host_ms();
+    auto owner = [&bus](unsigned index) -> std::string {
+        for (const BusBlockView::Slot& s : bus.slots)
+            if (s.index + 1 == index) return s.name;
+        return "(free slot)";
+    };
+    for (const BusBlockView::Slot& s : bus.slots) {
+        // Alive while the heartbeat is under 5 s old; 0 is a mod that unloaded.
+        bool alive = s.heartbeat != 0 && now >= s.heartbeat && now - s.heartbeat < 5000;
+        std::snprintf(line, sizeof line, "    slot %u %s %s (generation %u): %s%s\n", s.index,
+                      s.name.c_str(), s.version.c_str(), s.generation, alive ? "alive" : "gone",
+                      s.entry ? "" : ", no entry");
+        out += line;
+    }
+    for (const BusBlockView::Export& e : bus.exports)
+        out += "    export " + owner(e.owner) + " " + std::to_string(e.kind) + " " + e.name +
+               " = " + quoted(e.value) + "\n";
+    for (const BusBlockView::Event& e : bus.events)
+        out += "    event " + std::to_string(e.sequence) + " " + e.name + " from " +
+               owner(e.sender) + " (" + std::to_string(e.payload_length) + " byte(s))\n";
     return out;
 }
 

@@ -35,6 +35,7 @@ class Runner {
     std::string notifications_text(std::size_t last = 0);
     std::string help_text();
     std::string images_text();
+    std::string bus_text(int last_events);
     // The last `lines` lines of the log of `mod` (the first mod's when empty).
     std::string log_text(int lines, const std::string& mod = "");
     std::string menu_text();
@@ -52,6 +53,7 @@ class Runner {
     Problem run_step(const Train& t);
     Problem run_step(const SetValue& s);
     Problem run_step(const AddStat& a);
+    Problem run_step(const WorldChange& w);
     Problem run_step(const Unload&);
     Problem run_step(const Restart&);
     Problem run_step(const Print& p);

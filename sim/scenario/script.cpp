@@ -146,6 +146,82 @@ class LineParser {
     std::variant<Action, std::string> load_save() { return change(GameChange::What::load_save); }
     std::variant<Action, std::string> die() { return change(GameChange::What::die); }
     std::variant<Action, std::string> respawn() { return change(GameChange::What::respawn); }
+    std::variant<Action, std::string> world() {
+        using W = WorldChange::What;
+        const std::string& c = word(0);
+        WorldChange w;
+        auto numbers = [&](std::size_t count) -> std::optional<std::string> {
+            if (t_.size() != count + 1)
+                return "`" + c + "` takes " + std::to_string(count) + " number(s)";
+            for (std::size_t i = 0; i < count; ++i) {
+                auto n = value_number(word(i + 1));
+                if (!n || !bare(i + 1)) return "bad number " + quoted_name(word(i + 1));
+                w.numbers[i] = *n;
+            }
+            return std::nullopt;
+        };
+        if (c == "spawn") {
+            if (t_.size() != 3 || (word(1) != "vehicle" && word(1) != "ped") || !bare(2))
+                return std::string("`spawn` takes vehicle or ped and a name");
+            w.what = W::spawn, w.vehicle = word(1) == "vehicle", w.name = word(2);
+            return w;
+        }
+        if (c == "remove") {
+            if (t_.size() != 2 || !bare(1)) return std::string("`remove` takes a name");
+            w.what = W::remove, w.name = word(1);
+            return w;
+        }
+        if (c == "enter") {
+            if (t_.size() != 3 || !bare(1))
+                return std::string("`enter` takes a vehicle's name and a seat");
+            w.what = W::enter, w.name = word(1);
+            if (word(2) == "driver") {
+                w.numbers[0] = -1;
+                return w;
+            }
+            auto seat = integer_of(word(2));
+            if (!seat || *seat < 0 || *seat > 14)
+                return "bad seat " + quoted_name(word(2)) + " (driver or 0 to 14)";
+            w.numbers[0] = double(*seat);
+            return w;
+        }
+        if (c == "weapon") {
+            w.what = W::weapon;
+            if (t_.size() == 2 && word(1) == "none") return w;
+            // Weapon hashes are written in hexadecimal, as the game's tables list them.
+            std::uint32_t hash = 0;
+            const std::string& h = word(1);
+            bool hex = h.size() > 2 && h[0] == '0' && (h[1] == 'x' || h[1] == 'X');
+            auto [end, ec] =
+                std::from_chars(h.data() + (hex ? 2 : 0), h.data() + h.size(), hash, hex ? 16 : 10);
+            if (t_.size() != 2 || !bare(1) || ec != std::errc() || end != h.data() + h.size())
+                return std::string("`weapon` takes a weapon hash or none");
+            w.numbers[0] = double(hash);
+            return w;
+        }
+        std::optional<std::string> problem;
+        if (c == "leave")
+            w.what = W::leave, problem = numbers(0);
+        else if (c == "wanted")
+            w.what = W::wanted, problem = numbers(1);
+        else if (c == "go-inside")
+            w.what = W::inside, problem = numbers(1);
+        else if (c == "go-outside")
+            w.what = W::outside, problem = numbers(0);
+        else if (c == "waypoint")
+            w.what = W::waypoint, problem = numbers(2);
+        else if (c == "clear-waypoint")
+            w.what = W::clear_waypoint, problem = numbers(0);
+        else if (c == "move")
+            w.what = W::move, problem = numbers(3);
+        else if (c == "settings") {
+            if (t_.size() != 2 || (word(1) != "busy" && word(1) != "free"))
+                return std::string("`settings` takes busy or free");
+            w.what = word(1) == "busy" ? W::settings_busy : W::settings_free;
+        }
+        if (problem) return *problem;
+        return w;
+    }
     std::variant<Action, std::string> unload() {
         if (t_.size() != 1) return std::string("`unload` takes nothing");
         return Unload{};
@@ -295,6 +371,16 @@ class LineParser {
             if (t_.size() == at + 1) {
                 auto n = integer_of(word(at));
                 if (!n || *n < 1 || *n > 100000) return "bad number " + quoted_name(word(at));
+                p.lines = int(*n);
+            }
+            return p;
+        }
+        if (what == "bus" && t_.size() <= 3) {
+            p.what = Print::What::bus;
+            p.lines = 5;
+            if (t_.size() == 3) {
+                auto n = integer_of(word(2));
+                if (!n || *n < 0 || *n > 256) return "bad number " + quoted_name(word(2));
                 p.lines = int(*n);
             }
             return p;
@@ -466,11 +552,23 @@ constexpr P::Row command_rows[] = {
     {"train", "train ATTRIBUTE VALUE", &P::train},
     {"set", "set VALUE NUMBER", &P::set},
     {"add-stat", "add-stat NAME[/SCOPE] int|float NUMBER", &P::add_stat},
+    {"spawn", "spawn vehicle|ped NAME", &P::world},
+    {"remove", "remove NAME", &P::world},
+    {"enter", "enter VEHICLE driver|SEAT", &P::world},
+    {"leave", "leave (the vehicle)", &P::world},
+    {"weapon", "weapon HASH|none", &P::world},
+    {"wanted", "wanted LEVEL", &P::world},
+    {"go-inside", "go-inside INTERIOR", &P::world},
+    {"go-outside", "go-outside", &P::world},
+    {"waypoint", "waypoint X Y", &P::world},
+    {"clear-waypoint", "clear-waypoint", &P::world},
+    {"move", "move X Y Z", &P::world},
+    {"settings", "settings busy|free (the game's)", &P::world},
     {"unload", "unload", &P::unload},
     {"restart", "restart", &P::restart},
     {"print",
      "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [MOD] [N] | "
-     "file \"PATH\"",
+     "file \"PATH\" | bus [N]",
      &P::print},
     {"expect",
      "expect VALUE =|!=|<|<=|>|>= NUMBER | log [MOD]|file \"PATH\" contains|equals|lacks \"TEXT\" "

@@ -83,6 +83,30 @@ struct AddStat {
     bool floating = false;
     double number = 0;
 };
+// The game world changed under the mod: entities spawned and removed by a name of the
+// scenario's, the player entering a vehicle's seat (-1: the driver's) and leaving it, the
+// weapon in hand, the wanted level, an interior, the waypoint, where the player stands, and
+// the game's settings busy or free.
+struct WorldChange {
+    enum class What {
+        spawn,
+        remove,
+        enter,
+        leave,
+        weapon,
+        wanted,
+        inside,
+        outside,
+        waypoint,
+        clear_waypoint,
+        move,
+        settings_busy,
+        settings_free,
+    } what = What::leave;
+    std::string name;    // spawn, remove, enter: the entity's name in the scenario
+    bool vehicle = true; // spawn: a vehicle, else a ped
+    double numbers[3] = {};
+};
 struct Unload {};
 // The mod is unloaded and a fresh copy of it starts over the same game folder.
 struct Restart {};
@@ -95,11 +119,12 @@ struct Print {
         images,
         values,
         log,
-        file
+        file,
+        bus
     } what = What::text;
     std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
-    int lines = 10;                // for `log`
+    int lines = 10;                // for `log`; for `bus`, how many of the last events
     std::string mod;               // for `log`: whose, with several mods ("": the first)
 };
 // Lines of the log (without their time column), or of a file of the game folder.
@@ -146,7 +171,7 @@ struct ExpectMenu {
 };
 
 using Action = std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train,
-                            SetValue, AddStat, Unload, Restart, Print, ExpectLog,
+                            SetValue, AddStat, WorldChange, Unload, Restart, Print, ExpectLog,
                             ExpectNotification, ExpectHelp, ExpectImage, ExpectValue, ExpectMenu>;
 
 struct Command {

@@ -79,6 +79,7 @@ Session::Session(Host& host, ModCopy& mod, game::GameImage& game, std::string na
       table_(game.game_table()) {
     // The game table names the folder functions' slots, so that files still work with it.
     for (int i = 0; i < 4; ++i) table_.import_slots[i] = game::layout::folder_import_slots[i];
+    for (int i = 0; i < 3; ++i) table_.import_slots[7 + i] = game::layout::memory_import_slots[i];
     for (std::uint32_t scope : {fitness_app::story_scope, fitness_app::other_scope})
         for (std::uint32_t field : fitness_app::fields)
             game_.model().add_int_stat({fitness_app::base, field, scope}, 0);
@@ -167,6 +168,10 @@ void Session::frame() {
     elapsed_ms_ += frame_ms;
 }
 
+std::uint64_t Session::host_ms() const {
+    return host_.time_ms();
+}
+
 void Session::run_ms(std::uint64_t ms) {
     for (std::uint64_t t = 0; t < ms; t += frame_ms) frame();
 }
@@ -253,6 +258,89 @@ void Session::add_stat(const AddStat& stat) {
     else
         game_.model().add_int_stat(key, std::int32_t(std::llround(stat.number)));
     stats_.emplace_back(stat.name, stat.scope);
+}
+
+Problem Session::change_world(const WorldChange& w) {
+    using W = WorldChange::What;
+    auto& state = game_.model().world.player;
+    auto& languages = game_.model().world.languages;
+    auto named = [&](game::EntityKind kind) -> game::Entity* {
+        auto it = named_.find(w.name);
+        if (it == named_.end() || it->second.first != kind) return nullptr;
+        return game_.model().entity_at(it->second.second);
+    };
+    auto leave = [&](game::Entity& p) {
+        if (game::Entity* v = game_.model().entity_at(p.world.vehicle))
+            v->vehicle.occupants.erase(p.world.seat);
+        p.world.vehicle = 0;
+    };
+    switch (w.what) {
+    case W::spawn: {
+        if (named_.count(w.name)) return "an entity is already named " + w.name;
+        game::EntityKind kind = w.vehicle ? game::EntityKind::vehicle : game::EntityKind::ped;
+        named_[w.name] = {kind, game_.add_entity(kind)};
+        return std::nullopt;
+    }
+    case W::remove: {
+        auto it = named_.find(w.name);
+        if (it == named_.end()) return "no entity named " + w.name;
+        if (game::Entity* p = player(); p && p->world.vehicle == it->second.second) leave(*p);
+        game_.remove_entity(it->second.first, it->second.second);
+        named_.erase(it);
+        return std::nullopt;
+    }
+    case W::settings_busy:
+    case W::settings_free:
+        languages.settings_busy = w.what == W::settings_busy;
+        return std::nullopt;
+    case W::wanted:
+        state.wanted_level = std::int32_t(std::llround(w.numbers[0]));
+        return std::nullopt;
+    case W::inside:
+        state.inside = true, state.interior = std::uint32_t(std::llround(w.numbers[0]));
+        return std::nullopt;
+    case W::outside:
+        state.inside = false, state.interior = 0;
+        return std::nullopt;
+    case W::waypoint:
+        state.waypoint = true;
+        state.waypoint_x = float(w.numbers[0]), state.waypoint_y = float(w.numbers[1]);
+        return std::nullopt;
+    case W::clear_waypoint:
+        state.waypoint = false;
+        return std::nullopt;
+    default:
+        break;
+    }
+    game::Entity* p = player();
+    if (!p) return "there is no player";
+    switch (w.what) {
+    case W::enter: {
+        game::Entity* v = named(game::EntityKind::vehicle);
+        if (!v) return "no vehicle named " + w.name;
+        std::int32_t seat = std::int32_t(w.numbers[0]);
+        if (seat >= v->vehicle.seats - 1) return "the vehicle has no seat " + std::to_string(seat);
+        auto taken = v->vehicle.occupants.find(seat);
+        if (taken != v->vehicle.occupants.end() && taken->second != p->address)
+            return "that seat is taken";
+        leave(*p);
+        v->vehicle.occupants[seat] = p->address;
+        p->world.vehicle = v->address, p->world.seat = seat;
+        return std::nullopt;
+    }
+    case W::leave:
+        if (!p->world.vehicle) return "the player is in no vehicle";
+        leave(*p);
+        return std::nullopt;
+    case W::weapon:
+        p->world.in_hand = std::uint32_t(std::llround(w.numbers[0]));
+        return std::nullopt;
+    case W::move:
+        for (int i = 0; i < 3; ++i) p->world.position[i] = float(w.numbers[i]);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 game::StatKey Session::app_key(std::uint32_t field) const {

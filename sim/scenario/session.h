@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ class Session {
     void run_ms(std::uint64_t ms);
     // Game time since start, in milliseconds.
     std::uint64_t elapsed_ms() const { return elapsed_ms_; }
+    // The host's clock, which is the mods' tick clock.
+    std::uint64_t host_ms() const;
 
     void set_key(std::uint8_t vk, bool down) { keys_[vk] = down; }
     bool key_down(std::uint8_t vk) const { return keys_[vk]; }
@@ -91,6 +94,7 @@ class Session {
     // Training: the character's points and the player's rank of the attribute move together.
     Problem train(std::uint32_t attribute, std::int32_t value);
     void add_stat(const AddStat& stat);
+    Problem change_world(const WorldChange& change);
 
     Reading read(const GameValue& value);
     Problem set(const GameValue& value, double number);
@@ -120,6 +124,8 @@ class Session {
     std::vector<std::unique_ptr<ModCopy>> fresh_;
     int restarts_ = 0;
     game::GameImage& game_;
+    // Entities the scenario spawned, by its names for them.
+    std::map<std::string, std::pair<game::EntityKind, std::uint64_t>> named_;
     game::GameTableData table_;
     std::string config_;
     bool started_ = false;

@@ -12,6 +12,8 @@ mirel_add_mod(mirel-keys SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/keys/mod.cpp)
 mirel_add_mod(mirel-pads SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/pads/mod.cpp)
 # One that probes and teleports, for the world operations against the stand-in game's exports.
 mirel_add_mod(mirel-world SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/world/mod.cpp)
+# One that logs every game event, vehicle change and zone change it is told of.
+mirel_add_mod(mirel-events SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/events/mod.cpp)
 # One that places images, for the image overlay through the stand-in movie store.
 mirel_add_mod(mirel-images SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/images/mod.cpp)
 # One with a menu, for menus opened and driven through the game's key table.

@@ -240,6 +240,30 @@ TEST_F(RuntimeBusTest, UnloadDetachesAndAHotReloadTakesTheSlotBack) {
         << log_messages().back();
 }
 
+// An older mod's menu export came first on the bus and it publishes no `pad_host`: this mod
+// outranks it, hosts the controller menu and moves its own menu export in front, so that the
+// older mod, which takes the first menu export as the host's, agrees.
+TEST_F(RuntimeBusTest, AnOlderModsMenuFirstOnTheBusIsOvertakenByTheHost) {
+    ASSERT_EQ(mod.unload(), 0);
+    std::size_t older = write_older_mod(block(), 2, "mirel-oldie", 11000, "menu", "Oldie");
+    ASSERT_EQ(older, 0u);
+    module::recreate_state_for_tests(&bus_mod);
+    rt_state().bus_platform = &memory.platform();
+    host().set_time_ms(11000);
+    mod.input_call();
+    ASSERT_NE(block().exports[1].owner, 0);
+    mod.frame(16); // the first election
+    EXPECT_TRUE(runtime()->bus().hosts_pad_menu());
+    const bus::ExportEntry& first = block().exports[0];
+    EXPECT_EQ(first.owner, 1);
+    EXPECT_EQ(first.kind, 3);
+    EXPECT_EQ(std::string(first.value), "Stre\xc3\x9f Test");
+    int older_menus = 0;
+    for (const bus::ExportEntry& e : block().exports)
+        older_menus += e.owner == 3 && e.kind == 3 && std::string(e.value) == "Oldie";
+    EXPECT_EQ(older_menus, 1) << "the older mod's export was lost in the swap";
+}
+
 // A caller read the entry address before the unload began and is still inside: unloading now
 // would drop the library under it.
 TEST_F(RuntimeBusTest, UnloadWaitsForCallsInsideTheEntryAndGivesUpUnchanged) {

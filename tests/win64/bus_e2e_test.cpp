@@ -103,18 +103,24 @@ TEST_P(BusMods, ThreeModsFindEachOtherCallAndDetach) {
     EXPECT_EQ(exports_of(durvik.index)[0], "3 menu=Durvik");
     EXPECT_EQ(exports_of(durvik.index)[1], "4 pad_host=4");
     EXPECT_EQ(exports_of(durvik.index)[3], "5 speech_host=1");
-    EXPECT_EQ(exports_of(waving.index), std::vector<std::string>{"5 speech_host=1"});
+    // The mod's own export first, then the framework's.
+    EXPECT_EQ(exports_of(waving.index),
+              (std::vector<std::string>{"9 wave.style=friendly", "5 speech_host=1"}));
     // durvik's entry comes first in the table: it draws every mod's speech lines.
     EXPECT_TRUE(contains(log_messages(logs[1]), "speech: another mod draws speech lines"));
     EXPECT_TRUE(contains(log_messages(logs[2]), "speech: another mod draws speech lines"));
     EXPECT_FALSE(contains(log_messages(logs[0]), "speech: another mod draws speech lines"));
 
-    // Called as another mod calls: op 3 queues wave's action, op 1 finds no command.
+    // Called as another mod calls: op 3 queues wave's action, op 1 runs its command `count`
+    // (one `Int`: a tag and 8 bytes) and finds no command `nothing`.
     auto entry = reinterpret_cast<Entry>(waving.entry);
     std::uint8_t out[16];
     std::uint64_t length = 7;
     EXPECT_EQ(entry(3, "wave", 4, nullptr, 0, out, sizeof out, &length), 0);
     EXPECT_EQ(length, 0u);
+    EXPECT_EQ(entry(1, "count", 5, nullptr, 0, out, sizeof out, &length), 0);
+    EXPECT_EQ(length, 9u);
+    EXPECT_EQ(out[0], 1);
     EXPECT_EQ(entry(1, "nothing", 7, nullptr, 0, out, sizeof out, &length), -1);
     host().set_time_ms(1000032);
     wave.input_call();

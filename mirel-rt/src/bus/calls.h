@@ -48,12 +48,6 @@ Error call_error(i32 status);
 // with an entry address; 0 when there is none.
 u64 find_entry(Block& block, Str target, u64 now);
 
-struct CommandAnswer {
-    Result<Vec<Value>> result;
-    // When the command failed (-3): the English text of its error, as the other mod sent it.
-    String failure_text;
-};
-
 // Runs `command` of the mod `target` with `arguments`.
 CommandAnswer call_command(const Platform& platform, Block& block, Str target, Str command,
                            const Vec<Value>& arguments, u64 now);

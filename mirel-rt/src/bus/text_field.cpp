@@ -1,5 +1,6 @@
 #include "bus/text_field.h"
 
+#include "bus/layout.h"
 #include "sys/utf8.h"
 
 namespace mirel::bus {
@@ -19,6 +20,13 @@ Str cut_at_character(Str text, usize limit) {
     // Continuation bytes are 10xxxxxx: step back to the start of the character they belong to.
     while (end > 0 && (text.byte(end) & 0xC0) == 0x80) --end;
     return text.first(end);
+}
+
+bool valid_name(Str text) {
+    if (text.empty() || text.size() >= sizeof(Slot::name)) return false;
+    for (char c : text)
+        if (c == 0) return false;
+    return utf8::valid(text);
 }
 
 void write_field(char* field, usize width, Str text) {

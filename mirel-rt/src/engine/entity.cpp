@@ -26,30 +26,54 @@ T read(u64 address) {
 
 using HandleFunction = void(MIREL_MSABI*)(u64 entity, ScriptHandle* out, i32 mode);
 
-} // namespace
+struct Pool {
+    u64 storage;
+    u32 record_size;
+    u32 record_count;
+    u64 flags;
+    u32 in_use;
+};
 
-Optional<u32> pool_handle(EntityKind kind, u64 address) {
+Optional<Pool> read_pool(EntityKind kind) {
     if (usize(kind) >= entity_kind_count) return {};
     u64 global = fixed_address(pool_globals[usize(kind)]);
     if (global == 0) return {};
     u64 pool = read<u64>(global);
     if (!plausible(pool)) return {};
-    u64 storage = read<u64>(pool + 0x00);
-    u32 record_size = read<u32>(pool + 0x08);
-    u32 record_count = read<u32>(pool + 0x0C);
-    if (!plausible(storage) || record_size == 0) return {};
-    if (record_count > max_records) record_count = max_records;
-    if (address < storage) return {};
-    u64 distance = address - storage;
-    if (distance % record_size != 0) return {};
-    u64 index = distance / record_size;
-    if (index >= record_count) return {};
-    u64 flags = read<u64>(pool + 0x28);
-    if (flags == 0) return {};
-    u32 word = read<u32>(flags + index * 4);
-    u32 in_use = read<u32>(pool + 0x30);
-    if ((word & in_use) != in_use) return {};
+    Pool p{read<u64>(pool + 0x00), read<u32>(pool + 0x08), read<u32>(pool + 0x0C),
+           read<u64>(pool + 0x28), read<u32>(pool + 0x30)};
+    if (!plausible(p.storage) || p.record_size == 0 || p.flags == 0) return {};
+    if (p.record_count > max_records) p.record_count = max_records;
+    return p;
+}
+
+Optional<u32> record_handle(const Pool& pool, u64 index) {
+    u32 word = read<u32>(pool.flags + index * 4);
+    if ((word & pool.in_use) != pool.in_use) return {};
     return (word & identity_bits) | u32(index);
+}
+
+} // namespace
+
+Optional<u32> pool_handle(EntityKind kind, u64 address) {
+    Optional<Pool> pool = read_pool(kind);
+    if (!pool) return {};
+    const Pool& p = pool.value();
+    if (address < p.storage) return {};
+    u64 distance = address - p.storage;
+    if (distance % p.record_size != 0) return {};
+    u64 index = distance / p.record_size;
+    if (index >= p.record_count) return {};
+    return record_handle(p, index);
+}
+
+void pool_entities(EntityKind kind, Vec<EntityRef>& out) {
+    Optional<Pool> pool = read_pool(kind);
+    if (!pool) return;
+    const Pool& p = pool.value();
+    for (u32 index = 0; index < p.record_count; ++index)
+        if (Optional<u32> handle = record_handle(p, index))
+            out.push(EntityRef{p.storage + u64(index) * p.record_size, handle.value(), kind});
 }
 
 Result<EntityRef> entity_ref(EntityKind kind, u64 address) {

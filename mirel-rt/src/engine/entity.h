@@ -7,6 +7,7 @@
 #include "sys/abi.h"
 #include "sys/optional.h"
 #include "sys/result.h"
+#include "sys/vec.h"
 
 namespace mirel {
 
@@ -18,6 +19,9 @@ namespace engine {
 // The pool's view of `address`: its record index with the record's identity bits, when the
 // record is in use; nothing when it is free or the pool or the address is implausible.
 Optional<u32> pool_handle(EntityKind kind, u64 address);
+
+// Every entity whose pool record is in use, in record order, appended to `out`.
+void pool_entities(EntityKind kind, Vec<EntityRef>& out);
 
 // A reference to the entity at `address` when its pool entry is valid.
 Result<EntityRef> entity_ref(EntityKind kind, u64 address);

@@ -1,13 +1,15 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `input()`, `world()`, `script()`, `game()`. The runtime's own state stays behind these; the
-// headers of mirel/include and mirel-rt/include are all a mod sees.
+// `input()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays behind
+// these; the headers of mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
+#include "mirel/bus.h"
 #include "mirel/callback.h"
 #include "mirel/config_entry.h"
+#include "mirel/events.h"
 #include "mirel/game.h"
 #include "mirel/hotkey.h"
 #include "mirel/log.h"
@@ -160,6 +162,24 @@ class InputOps {
     ModContext& context_;
 };
 
+// Zones whose entry and exit come to the game-event handlers as `ZoneEntered` and `ZoneLeft`
+// (events.h), checked in the order added at each look at the player.
+class ZoneOps {
+  public:
+    // Adding a name again replaces that zone in its place. `InvalidArgument` for an empty
+    // name, a number that is not finite, a negative radius or a box whose minimum exceeds its
+    // maximum.
+    Status add(Str name, const Zone& zone);
+    // The zone is gone at once; being inside it ends without a `ZoneLeft`. `NotFound` when no
+    // zone has that name.
+    Status remove(Str name);
+
+  private:
+    friend class ModContext;
+    explicit ZoneOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
 // Images on the screen, drawn in the order added.
 class ImageOps {
   public:
@@ -221,10 +241,15 @@ class ModContext {
     InputOps input() { return InputOps(*this); }
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
+
+    // The mod's zones (events.h).
+    ZoneOps zones() { return ZoneOps(*this); }
     // Calls of the script functions the set-up declared (script.h).
     ScriptOps script() { return ScriptOps(*this); }
     // Stats, health, shooting ability and the no-tiring flag (game.h).
     GameOps game() { return GameOps(); }
+    // Events, calls and listings of the other mods in the game (bus.h).
+    BusOps bus();
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
@@ -240,6 +265,7 @@ class ModContext {
     friend class TimerOps;
     friend class ImageOps;
     friend class InputOps;
+    friend class ZoneOps;
     friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
     ModStateSlot& state_slot();
@@ -251,6 +277,11 @@ class ModContext {
 // Start hooks run once, on the first tick with a player; unload hooks once, at unload.
 using Hook = Callback<Status(ModContext&)>;
 using ActionHandler = Callback<Status(ModContext&)>;
+// Handlers of events.h; a failure is logged and the other handlers and events still run.
+using GameEventHandler = Callback<Status(ModContext&, const GameEvent&)>;
+using EntityCreatedHandler = Callback<Status(ModContext&, const GameEntity&)>;
+// With the model identity read when the entity was first seen.
+using EntityRemovedHandler = Callback<Status(ModContext&, const GameEntity&, u64 model)>;
 
 struct Action {
     String name; // lower-case letters, digits and `_`
@@ -302,8 +333,27 @@ class ModDefinition {
     void use_script_functions(std::initializer_list<const ScriptFunction*> rows) {
         for (const ScriptFunction* row : rows) script_functions_.push(row);
     }
+    // What the mod offers other mods (bus.h). A name that is not 1 to 47 bytes of UTF-8, an
+    // export value over 119 bytes, a kind the framework publishes itself (3, 4 or 5) and a
+    // second registration of one name (of one kind, for exports) are reported in the log at
+    // start-up and dropped. Exports are published in registration order.
+    void add_bus_export(u8 kind, Str name, Str value);
+    void add_bus_command(Str name, BusCommand command);
+    // `name` is an event's name, or `bus_every_event` ("*") for all of them; each event goes to
+    // its handlers in registration order.
+    void on_bus_event(Str name, BusEventHandler handler);
     void on_start(Hook hook) { start_hooks_.push(std::move(hook)); }
     void on_unload(Hook hook) { unload_hooks_.push(std::move(hook)); }
+    // Every game event (events.h), for as long as the mod is loaded.
+    void on_game_event(GameEventHandler handler) { game_event_handlers_.push(std::move(handler)); }
+    // Entities of `kind` that appear in or leave the game's pool; those there when the mod
+    // starts are never announced.
+    void on_entity_created(EntityKind kind, EntityCreatedHandler handler) {
+        entity_created_.push(EntityCreated{kind, std::move(handler)});
+    }
+    void on_entity_removed(EntityKind kind, EntityRemovedHandler handler) {
+        entity_removed_.push(EntityRemoved{kind, std::move(handler)});
+    }
 
     // As `ModContext::setting`, for the set-up.
     Optional<Str> setting(Str key) const;
@@ -323,9 +373,21 @@ class ModDefinition {
     Vec<String> warnings_;
     Vec<Hook> start_hooks_;
     Vec<Hook> unload_hooks_;
+    struct EntityCreated {
+        EntityKind kind;
+        EntityCreatedHandler handler;
+    };
+    struct EntityRemoved {
+        EntityKind kind;
+        EntityRemovedHandler handler;
+    };
+    Vec<GameEventHandler> game_event_handlers_;
+    Vec<EntityCreated> entity_created_;
+    Vec<EntityRemoved> entity_removed_;
     Vec<ConfigEntry> config_;
     ModStateSlot state_;
     Vec<const ScriptFunction*> script_functions_;
+    detail::BusRegistrations bus_;
 };
 
 // A mod's identity is known before its set-up runs: the log file and the banner need it.

@@ -1,5 +1,6 @@
 #include "i18n/languages.h"
 
+#include "i18n/translate.h"
 #include "log/log.h"
 #include "runtime/module_state.h"
 #include "sys/utf8.h"
@@ -134,6 +135,7 @@ void choose_language_at_startup(const Vec<ConfigEntry>& merged) {
 
     const Language& chosen = setting ? resolve_language(setting->value()) : table[english];
     set_current_language(number_of(chosen));
+    unpack_translations();
     if (&chosen == &table[english]) return;
     log::write("language: {} ({}), menus in {}", chosen.english_name, chosen.code,
                (chosen.menus ? chosen : table[english]).english_name);

@@ -2,6 +2,10 @@
 
 #include "i18n/translation_file.h"
 #include "resources/embedded.h"
+#include "sys/memory.h"
+#include "sys/unpack.h"
+
+#include <atomic>
 
 namespace mirel::i18n {
 namespace {
@@ -17,16 +21,69 @@ bool is_file_of(Str path, Str code) {
     return equals_ignore_ascii_case(name, code);
 }
 
+// The unpacked files by language number, each a block of its size followed by its text; set
+// once and kept until the copy unloads, since lookups hand out views into them.
+constinit std::atomic<char*> unpacked[language_count] = {};
+
+Str text_of_block(const char* block) {
+    usize size;
+    sys::copy_bytes(&size, block, sizeof size);
+    return Str(block + sizeof size, size);
+}
+
+// The text of a packed file; empty when it can't be unpacked, so that lookups fall back as
+// they do for a missing file.
+Str unpacked_text(u32 number, const resources::Entry& entry) {
+    std::atomic<char*>& slot = unpacked[number];
+    if (char* block = slot.load(std::memory_order_acquire)) return text_of_block(block);
+
+    Str dictionary;
+    if (entry.dictionary) {
+        // Every packed file refers to English only, which is packed without a dictionary.
+        const Language& english_row = language(english);
+        if (number == english || !is_file_of(Str::from_cstr(entry.dictionary), english_row.code))
+            return Str();
+        dictionary = language_file(english_row);
+        if (dictionary.empty()) return Str();
+    }
+    usize size = usize(*entry.unpacked_size);
+    char* block = static_cast<char*>(sys::try_allocate(sizeof size + size));
+    if (!block) return Str();
+    sys::copy_bytes(block, &size, sizeof size);
+    if (!unpack::into(entry.bytes(), dictionary, block + sizeof size, size)) {
+        sys::release(block);
+        return Str();
+    }
+    // Two threads may unpack the same file at once; the first to publish wins.
+    char* published = nullptr;
+    if (!slot.compare_exchange_strong(published, block, std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
+        sys::release(block);
+        block = published;
+    }
+    return text_of_block(block);
+}
+
 } // namespace
 
 Str language_file(const Language& row) {
     if (!row.menus) return Str();
     for (usize i = 0; i < resources::count(); ++i) {
         const resources::Entry& entry = resources::all()[i];
-        if (is_file_of(Str::from_cstr(entry.path), row.code))
-            return Str(reinterpret_cast<const char*>(entry.data), usize(*entry.size));
+        if (!is_file_of(Str::from_cstr(entry.path), row.code)) continue;
+        return entry.unpacked_size ? unpacked_text(number_of(row), entry) : entry.bytes();
     }
     return Str();
+}
+
+void unpack_translations() {
+    language_file(language(english));
+    language_file(menu_language());
+}
+
+void release_translations() {
+    for (std::atomic<char*>& slot : unpacked)
+        if (char* block = slot.exchange(nullptr, std::memory_order_acq_rel)) sys::release(block);
 }
 
 String translate_from(Str menu_file, Str english_file, Str key) {

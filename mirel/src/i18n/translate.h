@@ -7,8 +7,15 @@
 
 namespace mirel::i18n {
 
-// The built-in translation file of `row`, or an empty text when it has none.
+// The built-in translation file of `row`, or an empty text when it has none. The files are
+// embedded packed; each is unpacked on its first use and kept.
 Str language_file(const Language& row);
+// Unpacks the files lookups read (English and the menu language's), so that no later text
+// lookup pays for it.
+void unpack_translations();
+// Gives the unpacked files back to the host's allocator when this copy unloads, so that a
+// hot-reload host doesn't keep them once per reload. Views from `language_file` end with it.
+void release_translations();
 
 // The text of `key` in the menu language, else in English, else the key itself.
 String translate(Str key);

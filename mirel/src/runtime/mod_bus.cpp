@@ -26,6 +26,15 @@ void ModBus::add_command(Str name, BusCommand command) {
     commands_.push(Command{String(name), std::move(command), false});
 }
 
+void ModBus::take(detail::BusRegistrations registrations) {
+    for (detail::BusRegistrations::Export& e : registrations.exports)
+        exports_.push(OwnedExport{e.kind, std::move(e.name), std::move(e.value)});
+    for (detail::BusRegistrations::Handler& h : registrations.handlers)
+        handlers_.push(Handler{std::move(h.name), std::move(h.handler)});
+    for (detail::BusRegistrations::Command& c : registrations.commands)
+        commands_.push(Command{std::move(c.name), std::move(c.run), false});
+}
+
 void ModBus::join(const Joining& joining) {
     bus_name_ = bus::bus_name_of(joining.mod_name);
     String title = bus::menu_title(joining.mod_name, bus_name_.view());
@@ -42,31 +51,51 @@ void ModBus::join(const Joining& joining) {
     rt_state().bus.attach(bus_platform(rt_state()), request);
 }
 
+void ModBus::dispatch(ModContext& context, Profiler& profiler, Str name, Str sender,
+                      const u8* payload, usize size) {
+    Result<Vec<bus::Value>> values = bus::decode(payload, size);
+    if (!values) return;
+    // FIXME: "mirel.speech" goes to the speech board first, when it arrives.
+    BusEvent delivered{name, sender, values.value()};
+    for (Handler& handler : handlers_) {
+        if (handler.name != name && handler.name != every_event) continue;
+        ProfileScope timing(profiler, "event:", name);
+        Status status = handler.handler(context, delivered);
+        if (!status) log::write("event `{}` handler failed: {}", name, status.error().text());
+    }
+}
+
 void ModBus::run_events(ModContext& context, Profiler& profiler) {
     bus::Attachment& bus = rt_state().bus;
-    if (!bus.attached()) return;
+    if (!bus.attached()) {
+        Vec<AloneEvent> events = alone_events_.take();
+        for (const AloneEvent& e : events)
+            dispatch(context, profiler, e.name.view(), bus_name_.view(), e.payload.data(),
+                     e.payload.size());
+        return;
+    }
     bus.read_events(received_);
     if (received_.empty()) return;
-    for (const bus::ReceivedEvent& event : received_) {
-        Result<Vec<bus::Value>> values = bus::decode(event.payload(), event.payload_size());
-        if (!values) continue;
-        Str name = event.name();
-        // FIXME: "mirel.speech" goes to the speech board first, when it arrives.
-        BusEvent delivered{name, event.sender(), values.value()};
-        for (Handler& handler : handlers_) {
-            if (handler.name != name && handler.name != every_event) continue;
-            ProfileScope timing(profiler, "event:", name);
-            Status status = handler.handler(context, delivered);
-            if (!status) log::write("event `{}` handler failed: {}", name, status.error().text());
-        }
-    }
+    for (const bus::ReceivedEvent& event : received_)
+        dispatch(context, profiler, event.name(), event.sender(), event.payload(),
+                 event.payload_size());
     received_.clear();
 }
 
 Status ModBus::post_event(Str name, const Vec<bus::Value>& values) {
+    // Checked alone too, so that a mod tried out by itself finds the fault.
+    if (!bus::valid_name(name)) return Error::invalid_argument(bus::bad_event_name_text);
     Vec<u8> payload;
     bus::encode(payload, values);
-    return rt_state().bus.post_event(name, payload.data(), payload.size());
+    if (rt_state().bus.attached())
+        return rt_state().bus.post_event(name, payload.data(), payload.size());
+    if (payload.size() > bus::payload_width)
+        return Error::invalid_argument(bus::payload_too_long_text);
+    // Alone, the mod's own handlers still get its events on the next tick, as on the bus; as
+    // many as the bus's ring holds, the oldest dropped first.
+    if (alone_events_.size() == bus::event_count) alone_events_.erase(0);
+    alone_events_.push(AloneEvent{String(name), std::move(payload)});
+    return {};
 }
 
 void ModBus::elect_hosts(u64 now) {
@@ -121,6 +150,26 @@ i32 ModBus::serve_command(ModContext& context, Profiler& profiler, Str name,
     if (!encoded.empty()) __builtin_memcpy(output, encoded.data(), encoded.size());
     *output_length = encoded.size();
     return bus::status::done;
+}
+
+Vec<BusMod> ModBus::mods(u64 now) {
+    Vec<BusMod> out;
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return out;
+    bus.list(listing_, now);
+    for (const bus::ModView& m : listing_.mods())
+        out.push(BusMod{m.slot, String(m.name), String(m.version), m.alive});
+    return out;
+}
+
+Vec<BusExport> ModBus::exports(u64 now) {
+    Vec<BusExport> out;
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return out;
+    bus.list(listing_, now);
+    for (const bus::ExportView& e : listing_.exports())
+        out.push(BusExport{String(e.owner), e.kind, String(e.name), String(e.value), e.alive});
+    return out;
 }
 
 bus::CommandAnswer ModBus::call(Str target, Str command, const Vec<bus::Value>& arguments,

@@ -7,31 +7,23 @@
 #include "bus/calls.h"
 #include "bus/listing.h"
 #include "bus/values.h"
+#include "mirel/bus.h"
 #include "mirel/mod.h"
 #include "profile/profiler.h"
 #include "state/rt_state.h"
 
 namespace mirel {
 
-// A bus event as handlers see it.
-struct BusEvent {
-    Str name;
-    Str sender; // empty when the sender is not known
-    const Vec<bus::Value>& values;
-};
-
-using BusEventHandler = Callback<Status(ModContext&, const BusEvent&)>;
-using BusCommand = Callback<Result<Vec<bus::Value>>(ModContext&, const Vec<bus::Value>&)>;
-
 class ModBus {
   public:
     // Handlers for every bus event go by this name.
-    static constexpr Str every_event = "*";
+    static constexpr Str every_event = bus_every_event;
 
     // Registrations, before `join`: exports in the order given, handlers and commands.
     void add_export(u8 kind, Str name, Str value);
     void on_event(Str name, BusEventHandler handler);
     void add_command(Str name, BusCommand command);
+    void take(detail::BusRegistrations registrations);
 
     struct Joining {
         Str mod_name;
@@ -48,10 +40,13 @@ class ModBus {
     // The first step of every tick.
     void heartbeat(u64 now) { rt_state().bus.heartbeat(now); }
 
-    // The event step's bus half: events posted since the last tick, decoded (one that is not a
-    // value sequence is dropped) and handed to the handlers of their name and of "*".
+    // The event step's bus half: events posted since the last tick (this mod's own too, and
+    // only those when it runs alone), decoded (one that is not a value sequence is dropped)
+    // and handed to the handlers of their name and of "*".
     void run_events(ModContext& context, Profiler& profiler);
     Status post_event(Str name, const Vec<bus::Value>& values);
+    // Whether the event step has to look: on the bus always, alone when something was posted.
+    bool has_events_to_read() const { return attached() || !alone_events_.empty(); }
 
     // At most once a second: which mod draws the speech lines and which hosts the controller
     // menu (that one moves its menu export first for older mods).
@@ -72,6 +67,10 @@ class ModBus {
     i32 serve_command(ModContext& context, Profiler& profiler, Str name,
                       const Vec<bus::Value>& arguments, u8* output, u64 capacity,
                       u64* output_length);
+
+    // What `ctx.bus()` lists: copies, so that they outlive the next listing.
+    Vec<BusMod> mods(u64 now);
+    Vec<BusExport> exports(u64 now);
 
     // Calling into another mod.
     bus::CommandAnswer call(Str target, Str command, const Vec<bus::Value>& arguments, u64 now);
@@ -96,12 +95,21 @@ class ModBus {
         bool running = false;
     };
 
+    struct AloneEvent {
+        String name;
+        Vec<u8> payload;
+    };
+    void dispatch(ModContext& context, Profiler& profiler, Str name, Str sender, const u8* payload,
+                  usize size);
+
     Vec<OwnedExport> exports_;
     Vec<Handler> handlers_;
     Vec<Command> commands_;
     String bus_name_;
     // Kept between ticks so that reading no events allocates nothing.
     Vec<bus::ReceivedEvent> received_;
+    // Posted while running alone, for this mod's own handlers.
+    Vec<AloneEvent> alone_events_;
     bus::Listing listing_;
     u64 last_election_ = 0; // 0: none yet
     // Without a bus every shared service is drawn here.

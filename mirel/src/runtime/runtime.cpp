@@ -24,6 +24,7 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       mod_state_(std::move(mod.state_)), actions_(std::move(mod.actions_)),
       registration_warnings_(std::move(mod.warnings_)), start_hooks_(std::move(mod.start_hooks_)),
       unload_hooks_(std::move(mod.unload_hooks_)), store_(mod_name_.view()),
+      game_language_(settings_.game_language.view()),
       script_functions_(std::move(mod.script_functions_)),
       // The start-up call was the home thread's first: another thread ticking right after it
       // must not take the role over.
@@ -31,6 +32,13 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
             mode == StartMode::FirstInputCall ? now : 0),
       runner_(settings_.model_wait_ms, profiler_),
       menus_(std::move(mod.menu_sources_), mod.menu_actions_) {
+    bus_.take(std::move(mod.bus_));
+    for (GameEventHandler& handler : mod.game_event_handlers_)
+        events_.add_handler(std::move(handler));
+    for (auto& created : mod.entity_created_)
+        events_.add_created_handler(created.kind, std::move(created.handler));
+    for (auto& removed : mod.entity_removed_)
+        events_.add_removed_handler(removed.kind, std::move(removed.handler));
     if (!mod.menu_actions_.empty())
         first_menu_action_ = String(actions_.name(mod.menu_actions_[0]));
 }

@@ -4,6 +4,8 @@
 
 #include "engine/controls.h"
 #include "engine/movie_store.h"
+#include "events/game_events.h"
+#include "i18n/game_language.h"
 #include "keys/keyboard.h"
 #include "menu/menu_movie.h"
 #include "menu/menus.h"
@@ -69,6 +71,7 @@ class Runtime {
     friend class TimerOps;
     friend class ImageOps;
     friend class InputOps;
+    friend class ZoneOps;
     friend class ScriptOps;
 
     // What this tick read from the player's devices.
@@ -129,6 +132,8 @@ class Runtime {
     Timers timers_;
     storage::Store store_;
     World world_;
+    events::GameEvents events_;
+    i18n::GameLanguage game_language_;
     script::ScriptTable script_functions_;
 
     HomeThread home_;

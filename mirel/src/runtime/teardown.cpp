@@ -1,3 +1,4 @@
+#include "i18n/translate.h"
 #include "runtime/runtime.h"
 
 namespace mirel {
@@ -21,6 +22,7 @@ void Runtime::tear_down(u64 now) {
     bus_.detach();
     // Last of the mod's own: its hooks, menu sources and bus handlers are done with it.
     mod_state_.release();
+    i18n::release_translations();
     log::write("unloaded");
 }
 

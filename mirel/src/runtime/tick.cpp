@@ -30,7 +30,7 @@ void Runtime::run_tick(u64 now) {
     world_.tick_upkeep(now);
     store_.tick(now);
     world_.tick_requests(now);
-    // FIXME: following a switch of the game's language.
+    if (game_language_.due(now)) game_language_.tick(now);
     run_start_hooks(now);
     tell_start_warnings();
     run_timers(now);
@@ -122,11 +122,12 @@ void Runtime::run_timers(u64 now) {
     timers_.run_due(context, now);
 }
 
-// FIXME: game events and zone changes to the mod's handlers, after the bus events.
+// The event step: the bus's events first, then the game's.
 void Runtime::run_events(u64 now) {
-    if (!bus_.attached()) return;
+    if (!bus_.has_events_to_read() && !events_.wanted()) return;
     ModContext context(*this, now);
-    bus_.run_events(context, profiler_);
+    if (bus_.has_events_to_read()) bus_.run_events(context, profiler_);
+    if (events_.wanted()) events_.tick(now, context, profiler_);
 }
 
 void Runtime::run_pending_actions(u64 now) {
