@@ -3,6 +3,7 @@
 // function start and the 50 bytes of each hash block.
 #include "bench_module.h"
 #include "engine/native_table.h"
+#include "game/found_natives.h"
 #include "game/image.h"
 
 #include <benchmark/benchmark.h>
@@ -25,16 +26,14 @@ game::GameImage& image() {
 void BM_BuildNativeTable(benchmark::State& state) {
     bench::BenchModule mod;
     mod->set_game_base(image().base());
-    mirel::NativeTable first;
-    mirel::engine::build_native_table(first);
+    sim::game::FoundNatives first = sim::game::find_natives();
     for (const auto& entry : first.entries)
         if (!entry.found) {
             state.SkipWithError("a native was not found");
             break;
         }
     for (auto _ : state) {
-        mirel::NativeTable table;
-        mirel::engine::build_native_table(table);
+        sim::game::FoundNatives table = sim::game::find_natives();
         benchmark::DoNotOptimize(table);
     }
     state.counters["entries"] = double(image().function_count());

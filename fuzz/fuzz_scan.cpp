@@ -3,6 +3,7 @@
 // and find handlers only inside its code.
 #include "engine/native_table.h"
 #include "fuzz_host.h"
+#include "game/found_natives.h"
 #include "win32/image_headers.h"
 
 #include <cstdint>
@@ -58,9 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(u64(layout.function_table) + 12 * u64(layout.function_count) <= claimed);
     }
 
-    NativeTable table;
-    engine::build_native_table(table);
-    require(table.built);
+    sim::game::FoundNatives table = sim::game::find_natives();
     for (const NativeEntry& entry : table.entries) {
         if (!entry.found) continue;
         require(layout.source == engine::ScanLayout::Source::image_headers);

@@ -14,10 +14,10 @@ struct EffectOptions {
     bool infinite_stamina = false;
 };
 
-void run_special_effect(const NativeTable& natives, const PlayerEntity& player, Attribute a,
-                        u32 slider, EffectOptions options);
+void run_special_effect(ModContext& ctx, const PlayerEntity& player, Attribute a, u32 slider,
+                        EffectOptions options);
 
 // Unlocks both special-ability meters, steps them through every level and fills them.
-void meter_set_up(const NativeTable& natives, ScriptHandle entity);
+void meter_set_up(ModContext& ctx, ScriptHandle entity);
 
 } // namespace durvik

@@ -4,24 +4,39 @@
 #pragma once
 
 #include "durvik/catalogue.h"
-#include "engine/entity.h"
-#include "engine/native_table.h"
-#include "engine/stats.h"
+#include "mirel/mod.h"
 #include "mirel/vec.h"
 
 namespace durvik {
 
-using mirel::CharacterChain;
-using mirel::NativeTable;
+using mirel::ModContext;
 using mirel::ScriptHandle;
 using mirel::StatKey;
+
+// A script call's answer as the readings show it: nothing when the call failed.
+template <typename T>
+Optional<T> answer(mirel::Result<T> result) {
+    if (!result) return {};
+    return result.value();
+}
 
 // The player's ped, checked against its pool and converted for script calls.
 struct PlayerEntity {
     mirel::EntityRef ref;
     ScriptHandle handle;
 };
-Optional<PlayerEntity> player_entity();
+Optional<PlayerEntity> player_entity(ModContext& ctx);
+
+// Who is being played: the player's index, the character's identity and the record that
+// holds the character's attribute points. Read afresh on every use; a load or a character
+// switch changes it.
+struct CharacterChain {
+    u32 player_index = 0;
+    u32 character = 0;
+    u32 record = 0;
+};
+// The chain, when the game has all three of its script functions.
+Optional<CharacterChain> character_chain(ModContext& ctx);
 
 inline constexpr u32 fitness_app_base = 0x29BF0DEE;
 // The story character keeps its fitness app data in a scope of its own.
@@ -44,7 +59,7 @@ struct ProbeRecord {
 class StatProbe {
   public:
     // Does its work on the first call only.
-    void run();
+    void run(ModContext& ctx);
     bool done() const { return done_; }
     const mirel::Vec<ProbeRecord>& records() const { return records_; }
 
@@ -55,22 +70,22 @@ class StatProbe {
 
 // Sets one character attribute of the player to its share of slider value `m` (0..100).
 // Quiet: nothing is written when the rank is already there.
-void write_attribute_pair(const NativeTable& natives, ScriptHandle entity,
-                          Optional<CharacterChain> chain, Attribute a, AttributePair pair, u32 m,
-                          bool verbose);
+void write_attribute_pair(ModContext& ctx, ScriptHandle entity, Optional<CharacterChain> chain,
+                          Attribute a, AttributePair pair, u32 m, bool verbose);
 
 // Sets the attribute's fitness app field for slider value `m`, in the form (level or
 // percentage) the app holds now. Quiet: nothing is written when it is already there.
-void write_app_field(Optional<CharacterChain> chain, Attribute a, u32 m, bool verbose);
+void write_app_field(ModContext& ctx, Optional<CharacterChain> chain, Attribute a, u32 m,
+                     bool verbose);
 
 // Writes `m` into every stat the probe matched for the attribute that still exists.
-void write_matched_stats(const StatProbe& probe, Attribute a, u32 m);
+void write_matched_stats(ModContext& ctx, const StatProbe& probe, Attribute a, u32 m);
 
 // Whether the attribute's app field holds slider value `m`. A field the game does not
 // register cannot be set and so counts as holding.
-bool app_field_holds(Optional<CharacterChain> chain, Attribute a, u32 m);
+bool app_field_holds(ModContext& ctx, Optional<CharacterChain> chain, Attribute a, u32 m);
 
 // One line with every fitness app value the game holds, for comparing before and after.
-void log_fitness_snapshot(Optional<CharacterChain> chain);
+void log_fitness_snapshot(ModContext& ctx, Optional<CharacterChain> chain);
 
 } // namespace durvik

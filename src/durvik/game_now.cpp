@@ -1,16 +1,14 @@
 #include "durvik/game_now.h"
 
+#include "durvik/script_functions.h"
 #include "mirel/format.h"
 
 namespace durvik {
 namespace {
 
 using mirel::format_into;
-using mirel::Native;
 using mirel::NativeArgs;
 using mirel::String;
-namespace command = mirel::command;
-namespace engine = mirel::engine;
 
 // The row shows at most this many entries; the help text lists every one.
 constexpr usize row_entries = 2;
@@ -46,12 +44,11 @@ class Joined {
 
 } // namespace
 
-void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, String& row_text,
+void append_game_now(ModContext& ctx, StatProbe& probe, Attribute a, String& row_text,
                      String& help_text) {
-    engine::build_native_table(natives);
-    probe.run();
+    probe.run(ctx);
     const AttributeInfo& attribute = info(a);
-    const Optional<CharacterChain> chain = engine::character_chain(natives);
+    const Optional<CharacterChain> chain = character_chain(ctx);
     const usize help_start = help_text.size();
     help_text.append("Game now: ");
     Joined row(row_text, " ");
@@ -60,17 +57,16 @@ void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, String
     if (attribute.app_field != 0) {
         // Read without asking whether the stat is registered: a read of a missing stat
         // simply fails.
-        if (Optional<i32> app = engine::stat_read_int(app_key(attribute.app_field, chain))) {
+        if (Optional<i32> app = ctx.game().stat_read_int(app_key(attribute.app_field, chain))) {
             row.add("app {}/4", app.value());
             parts.add("fitness app level {}/4", app.value());
         }
     }
     if (attribute.pair_count > 0) {
-        if (Optional<PlayerEntity> player = player_entity()) {
+        if (Optional<PlayerEntity> player = player_entity(ctx)) {
             const AttributePair first = attribute.pairs[0];
-            Optional<i32> rank =
-                command::get_int(natives[Native::attribute_rank_get],
-                                 NativeArgs(player.value().handle, i32(first.index)));
+            Optional<i32> rank = answer(ctx.script().call_int(
+                script::attribute_rank_get, NativeArgs(player.value().handle, i32(first.index))));
             if (rank) {
                 row.add("{}/{}", rank.value(), first.weight);
                 parts.add("character attribute #{} rank {}/{}", first.index, rank.value(),
@@ -82,13 +78,13 @@ void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, String
         if (record.attribute != a) continue;
         // Each reading is formatted where it is shown, so no text is made for it in between.
         if (record.is_float) {
-            Optional<float> read = engine::stat_read_float(record.key);
+            Optional<float> read = ctx.game().stat_read_float(record.key);
             if (!read) continue;
             if (row.count() < row_entries) row.add("stat {:.0}", read.value());
             parts.add("stat {:08X}/{:08X} = {:.0}", record.key.base, record.key.scope,
                       read.value());
         } else {
-            Optional<i32> read = engine::stat_read_int(record.key);
+            Optional<i32> read = ctx.game().stat_read_int(record.key);
             if (!read) continue;
             if (row.count() < row_entries) row.add("stat {}", read.value());
             parts.add("stat {:08X}/{:08X} = {}", record.key.base, record.key.scope, read.value());
@@ -106,9 +102,9 @@ void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, String
     help_text.push('.');
 }
 
-GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a) {
+GameNowTexts game_now(ModContext& ctx, StatProbe& probe, Attribute a) {
     GameNowTexts texts;
-    append_game_now(natives, probe, a, texts.row, texts.help);
+    append_game_now(ctx, probe, a, texts.row, texts.help);
     return texts;
 }
 

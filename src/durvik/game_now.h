@@ -13,11 +13,11 @@ struct GameNowTexts {
     mirel::String help; // "Game now: ..."
 };
 
-// Builds the native table and runs the probe first when they have not run yet.
-GameNowTexts game_now(NativeTable& natives, StatProbe& probe, Attribute a);
+// Runs the probe first when it has not run yet.
+GameNowTexts game_now(ModContext& ctx, StatProbe& probe, Attribute a);
 // The same two texts appended to `row_text` and `help_text`, so that a caller rebuilding its
 // rows reuses their room.
-void append_game_now(NativeTable& natives, StatProbe& probe, Attribute a, mirel::String& row_text,
+void append_game_now(ModContext& ctx, StatProbe& probe, Attribute a, mirel::String& row_text,
                      mirel::String& help_text);
 
 } // namespace durvik

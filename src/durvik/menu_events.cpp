@@ -16,7 +16,6 @@ using mirel::MenuEvent;
 using mirel::ModContext;
 using mirel::Page;
 using mirel::PageStack;
-namespace engine = mirel::engine;
 
 constexpr Str stamina_on = "Infinite Stamina: ON";
 constexpr Str stamina_off = "Infinite Stamina: OFF";
@@ -31,12 +30,13 @@ void replace_top(PageStack& pages, Page page) {
 
 // Back from a picker tells the mod nothing, so the root page under it is brought up to date
 // with every pick.
-void refresh_root_below(ModState& state, PageStack& pages) {
-    if (pages.size() >= 2 && pages.at(0).id == root_page_id) refresh_root_page(state, pages.at(0));
+void refresh_root_below(ModState& state, ModContext& ctx, PageStack& pages) {
+    if (pages.size() >= 2 && pages.at(0).id == root_page_id)
+        refresh_root_page(state, ctx, pages.at(0));
 }
 
-void show_root_in_place(ModState& state, PageStack& pages) {
-    if (!pages.empty()) refresh_root_page(state, pages.top());
+void show_root_in_place(ModState& state, ModContext& ctx, PageStack& pages) {
+    if (!pages.empty()) refresh_root_page(state, ctx, pages.top());
 }
 
 void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
@@ -47,9 +47,8 @@ void switch_infinite_focus(ModState& state, ModContext& ctx, bool on) {
         (void)ctx.notify(focus_switched(false));
         return;
     }
-    engine::build_native_table(state.natives);
-    if (Optional<PlayerEntity> player = player_entity())
-        meter_set_up(state.natives, player.value().handle);
+    if (Optional<PlayerEntity> player = player_entity(ctx))
+        meter_set_up(ctx, player.value().handle);
     (void)ctx.notify(focus_switched(true));
 }
 
@@ -58,13 +57,11 @@ void switch_infinite_stamina(ModState& state, ModContext& ctx, bool on) {
     save_choices(state, ctx);
     if (on) {
         // The upkeep starts now rather than at the next timer tick.
-        mod_tick(state);
+        mod_tick(state, ctx);
         (void)ctx.notify(stamina_on);
         return;
     }
-    engine::build_native_table(state.natives);
-    if (Optional<PlayerEntity> player = player_entity())
-        stamina_restore(state.natives, player.value());
+    if (Optional<PlayerEntity> player = player_entity(ctx)) stamina_restore(ctx, player.value());
     (void)ctx.notify(stamina_off);
 }
 
@@ -72,7 +69,7 @@ void switch_lock(ModState& state, ModContext& ctx, bool on) {
     state.lock = on;
     if (on) {
         state.chosen = all_attributes;
-        apply_all(state, true);
+        apply_all(state, ctx, true);
         start_put_back(state, lock_reason);
     }
     save_choices(state, ctx);
@@ -92,20 +89,20 @@ void root_toggled(ModState& state, ModContext& ctx, PageStack& pages, u32 row, b
     default:
         return;
     }
-    show_root_in_place(state, pages);
+    show_root_in_place(state, ctx, pages);
 }
 
 void root_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row) {
     if (row == root_row::max_all) {
-        max_all(state);
+        max_all(state, ctx);
         save_choices(state, ctx);
         (void)ctx.notify(max_all_done);
-        show_root_in_place(state, pages);
+        show_root_in_place(state, ctx, pages);
         return;
     }
     if (row < root_row::first_attribute || row >= root_row::first_attribute + attribute_count)
         return;
-    pages.push(picker_page(state, fixed_order[row - root_row::first_attribute]));
+    pages.push(picker_page(state, ctx, fixed_order[row - root_row::first_attribute]));
 }
 
 void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a, u32 row) {
@@ -113,8 +110,8 @@ void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a,
     state.sliders[u8(a)] = level;
     if (a == Attribute::weight) state.weight_set = true;
     state.chosen |= bit(a);
-    apply(state, a, true);
-    if (!holds(state, a)) {
+    apply(state, ctx, a, true);
+    if (!holds(state, ctx, a)) {
         // Put back from the next pass on, 3 s from now.
         state.pending |= bit(a);
         state.retry_ticks = 0;
@@ -122,8 +119,8 @@ void pick_level(ModState& state, ModContext& ctx, PageStack& pages, Attribute a,
     }
     save_choices(state, ctx);
     (void)ctx.notify(mirel::format("{}: {}%", label(a), level));
-    replace_top(pages, picker_page(state, a));
-    refresh_root_below(state, pages);
+    replace_top(pages, picker_page(state, ctx, a));
+    refresh_root_below(state, ctx, pages);
 }
 
 void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
@@ -132,8 +129,8 @@ void leave_weight_to_game(ModState& state, ModContext& ctx, PageStack& pages) {
     state.pending &= AttributeMask(~bit(Attribute::weight));
     save_choices(state, ctx);
     (void)ctx.notify(weight_to_game);
-    replace_top(pages, picker_page(state, Attribute::weight));
-    refresh_root_below(state, pages);
+    replace_top(pages, picker_page(state, ctx, Attribute::weight));
+    refresh_root_below(state, ctx, pages);
 }
 
 void picker_activated(ModState& state, ModContext& ctx, PageStack& pages, u32 row) {

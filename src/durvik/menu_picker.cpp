@@ -1,19 +1,17 @@
 #include "durvik/menu_picker.h"
 
 #include "durvik/game_now.h"
+#include "durvik/script_functions.h"
 #include "mirel/format.h"
 
 namespace durvik {
 namespace {
 
 using mirel::format;
-using mirel::Native;
 using mirel::NativeArgs;
 using mirel::Row;
 using mirel::RowKind;
 using mirel::String;
-namespace command = mirel::command;
-namespace engine = mirel::engine;
 
 constexpr Str selected_value = "selected";
 constexpr Str game_decides_label = "Don't change (the game decides)";
@@ -26,25 +24,25 @@ struct RankAndPoints {
     Optional<i32> points;
 };
 
-RankAndPoints rank_and_points(const NativeTable& natives, Attribute a) {
+RankAndPoints rank_and_points(ModContext& ctx, Attribute a) {
     const AttributeInfo& attribute = info(a);
     if (attribute.pair_count == 0) return {};
     const i32 index = attribute.pairs[0].index;
     RankAndPoints read;
-    if (Optional<PlayerEntity> player = player_entity())
-        read.rank = command::get_int(natives[Native::attribute_rank_get],
-                                     NativeArgs(player.value().handle, index));
-    if (Optional<CharacterChain> chain = engine::character_chain(natives))
-        read.points = command::get_int(natives[Native::character_points_get],
-                                       NativeArgs(chain.value().record, index));
+    if (Optional<PlayerEntity> player = player_entity(ctx))
+        read.rank = answer(ctx.script().call_int(script::attribute_rank_get,
+                                                 NativeArgs(player.value().handle, index)));
+    if (Optional<CharacterChain> chain = character_chain(ctx))
+        read.points = answer(ctx.script().call_int(script::character_points_get,
+                                                   NativeArgs(chain.value().record, index)));
     return read;
 }
 
 // "Strength (melee) (80% | Rank 80 | Pts 80)", leaving out what can't be read.
-String picker_title(const ModState& state, Attribute a) {
+String picker_title(const ModState& state, ModContext& ctx, Attribute a) {
     String title = format("{} ({}%", label(a), state.slider(a));
     if (state.pending & bit(a)) title.append(" applying…");
-    RankAndPoints read = rank_and_points(state.natives, a);
+    RankAndPoints read = rank_and_points(ctx, a);
     if (read.rank) title.append(format(" | Rank {}", read.rank.value()));
     if (read.points) title.append(format(" | Pts {}", read.points.value()));
     title.append(")");
@@ -77,10 +75,9 @@ u32 selected_row(const ModState& state, Attribute a, u32 row_count) {
 
 } // namespace
 
-mirel::Page picker_page(ModState& state, Attribute a) {
+mirel::Page picker_page(ModState& state, ModContext& ctx, Attribute a) {
     state.picker_attribute = u8(a);
-    engine::build_native_table(state.natives);
-    GameNowTexts now = game_now(state.natives, state.probe, a);
+    GameNowTexts now = game_now(ctx, state.probe, a);
     const String help = format("{} {}", info(a).help, now.help);
 
     mirel::Vec<Row> rows;
@@ -99,7 +96,7 @@ mirel::Page picker_page(ModState& state, Attribute a) {
     }
 
     const u32 count = u32(rows.size());
-    mirel::Page page = mirel::Page::make(picker_title(state, a), std::move(rows));
+    mirel::Page page = mirel::Page::make(picker_title(state, ctx, a), std::move(rows));
     page.id = picker_page_id;
     page.selected = selected_row(state, a, count);
     page.follow_selection();

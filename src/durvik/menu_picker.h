@@ -15,6 +15,6 @@ inline constexpr u32 game_decides_row = picker_levels;
 inline constexpr u8 picker_step = 10;
 
 // Makes `a` the picker attribute. The selection starts on the row of the attribute's level.
-mirel::Page picker_page(ModState& state, Attribute a);
+mirel::Page picker_page(ModState& state, ModContext& ctx, Attribute a);
 
 } // namespace durvik

@@ -1,19 +1,17 @@
 #include "durvik/menu_root.h"
 
 #include "durvik/game_now.h"
+#include "durvik/script_functions.h"
 #include "mirel/format.h"
 
 namespace durvik {
 namespace {
 
 using mirel::format_into;
-using mirel::Native;
 using mirel::NativeArgs;
 using mirel::Row;
 using mirel::RowKind;
 using mirel::String;
-namespace command = mirel::command;
-namespace engine = mirel::engine;
 
 constexpr Str title = "Durvik";
 
@@ -62,27 +60,26 @@ void append_attribute_value(String& out, const ModState& state, Attribute a) {
         format_into(out, "{}% | ", state.slider(a));
 }
 
-void write_attribute_row(Row& row, ModState& state, Attribute a) {
+void write_attribute_row(Row& row, ModState& state, ModContext& ctx, Attribute a) {
     set_text(row.label, label(a));
     row.kind = RowKind::Submenu;
     row.value.clear();
     append_attribute_value(row.value, state, a);
     set_text(row.help, info(a).help);
     row.help.push(' ');
-    append_game_now(state.natives, state.probe, a, row.value, row.help);
+    append_game_now(ctx, state.probe, a, row.value, row.help);
 }
 
-void write_focus_meter(String& out, NativeTable& natives) {
+void write_focus_meter(String& out, ModContext& ctx) {
     out.clear();
-    engine::build_native_table(natives);
-    Optional<PlayerEntity> player = player_entity();
+    Optional<PlayerEntity> player = player_entity(ctx);
     if (!player) {
         out.append("--");
         return;
     }
     const ScriptHandle entity = player.value().handle;
     Optional<float> meter =
-        command::get_float(natives[Native::ability_meter], NativeArgs(entity, 0));
+        answer(ctx.script().call_float(script::ability_meter, NativeArgs(entity, 0)));
     if (!meter) {
         out.append("--");
         return;
@@ -91,42 +88,42 @@ void write_focus_meter(String& out, NativeTable& natives) {
     // Compared this way round, a reading that is not a number shows as 0%, not as "NaN%".
     if (!(percent > 0.0f)) percent = 0.0f;
     if (percent > 100.0f) percent = 100.0f;
-    bool active =
-        command::get_bool(natives[Native::ability_active], NativeArgs(entity, 0)).value_or(false);
+    bool active = answer(ctx.script().call_bool(script::ability_active, NativeArgs(entity, 0)))
+                      .value_or(false);
     format_into(out, "{:.0}%{}", percent, active ? Str(" ACT") : Str(""));
 }
 
 constexpr usize root_row_count = root_row::first_attribute + attribute_count;
 
-void write_root_rows(ModState& state, mirel::Vec<Row>& rows) {
+void write_root_rows(ModState& state, ModContext& ctx, mirel::Vec<Row>& rows) {
     rows.truncate(root_row_count);
     rows.reserve(root_row_count);
     while (rows.size() < root_row_count) rows.push(Row{});
     write_fixed_row(rows[root_row::max_all], max_all_row, RowKind::Button, "100%");
     Row& focus = rows[root_row::infinite_focus];
     write_fixed_row(focus, focus_row, switch_kind(state.infinite_focus), "");
-    write_focus_meter(focus.value, state.natives);
+    write_focus_meter(focus.value, ctx);
     write_fixed_row(rows[root_row::infinite_stamina], stamina_row,
                     switch_kind(state.infinite_stamina), "");
     write_fixed_row(rows[root_row::lock], lock_row, switch_kind(state.lock), "");
     for (usize i = 0; i < attribute_count; ++i)
-        write_attribute_row(rows[root_row::first_attribute + i], state, fixed_order[i]);
+        write_attribute_row(rows[root_row::first_attribute + i], state, ctx, fixed_order[i]);
 }
 
 } // namespace
 
-mirel::Page root_page(ModState& state) {
+mirel::Page root_page(ModState& state, ModContext& ctx) {
     mirel::Vec<Row> rows;
-    write_root_rows(state, rows);
+    write_root_rows(state, ctx, rows);
     mirel::Page page = mirel::Page::make(title, std::move(rows));
     page.id = root_page_id;
     return page;
 }
 
-void refresh_root_page(ModState& state, mirel::Page& page) {
+void refresh_root_page(ModState& state, ModContext& ctx, mirel::Page& page) {
     set_text(page.title, title);
     mirel::Vec<Row> rows = std::move(page.rows);
-    write_root_rows(state, rows);
+    write_root_rows(state, ctx, rows);
     page.replace_rows(std::move(rows));
 }
 

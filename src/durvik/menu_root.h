@@ -20,9 +20,9 @@ inline constexpr u32 first_attribute = 4;
 
 // The Focus switch shows the meter: "85%", "100% ACT" while the ability is in use, "--" when
 // the game can't tell.
-mirel::Page root_page(ModState& state);
+mirel::Page root_page(ModState& state, ModContext& ctx);
 // The root page's title and rows written over `page`'s, reusing their room; the selection
 // stays where it is as far as the rows reach.
-void refresh_root_page(ModState& state, mirel::Page& page);
+void refresh_root_page(ModState& state, ModContext& ctx, mirel::Page& page);
 
 } // namespace durvik

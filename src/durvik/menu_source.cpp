@@ -19,7 +19,7 @@ class FitnessMenu final : public mirel::MenuSource {
     Result<Page> build_root_page(ModContext& ctx) override {
         ModState& state = ctx.state<ModState>();
         read_choices_once(state, ctx);
-        return root_page(state);
+        return root_page(state, ctx);
     }
 
     // Every event reports success: what goes wrong in the game shows on the page and in the

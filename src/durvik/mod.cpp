@@ -4,6 +4,7 @@
 #include "durvik/choices.h"
 #include "durvik/menu_source.h"
 #include "durvik/notices.h"
+#include "durvik/script_functions.h"
 #include "durvik/upkeep.h"
 
 namespace durvik {
@@ -17,27 +18,29 @@ constexpr mirel::u64 mod_tick_ms = 200;
 
 void set_up(mirel::ModDefinition& mod) {
     mod.make_state<ModState>();
+    script::declare(mod);
 
     mod.on_start([](ModContext& ctx) -> Status {
         ModState& state = ctx.state<ModState>();
         read_choices_once(state, ctx);
-        mirel::engine::build_native_table(state.natives);
+        // The game's code is scanned for the script functions here rather than in a tick.
+        (void)ctx.script().found(script::player_index);
         ctx.log("durvik v0.2.10 ready");
         ctx.timers().every(mod_tick_ms, [](ModContext& c) -> Status {
-            mod_tick(c.state<ModState>());
+            mod_tick(c.state<ModState>(), c);
             return {};
         });
         return {};
     });
     mod.on_unload([](ModContext& ctx) -> Status {
-        restore_at_unload(ctx.state<ModState>().natives);
+        restore_at_unload(ctx);
         return {};
     });
 
     mod.add_action("max_all_fitness_stats", [](ModContext& ctx) -> Status {
         ModState& state = ctx.state<ModState>();
         read_choices_once(state, ctx);
-        max_all(state);
+        max_all(state, ctx);
         save_choices(state, ctx);
         (void)ctx.notify(max_all_done);
         return {};

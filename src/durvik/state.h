@@ -9,7 +9,6 @@ namespace durvik {
 
 struct ModState {
     Optional<ScriptHandle> last_player; // a different handle means a load or a respawn
-    NativeTable natives;
     StatProbe probe;
     AttributeMask chosen = 0;  // the player picked these; put back after every load
     AttributeMask pending = 0; // still being put back

@@ -1,15 +1,11 @@
 #include "durvik/upkeep.h"
 
-#include "engine/game_functions.h"
-#include "engine/player.h"
+#include "durvik/script_functions.h"
 
 namespace durvik {
 namespace {
 
-using mirel::Native;
 using mirel::NativeArgs;
-namespace command = mirel::command;
-namespace engine = mirel::engine;
 
 // The game's own pace and time under water, for giving them back.
 constexpr float game_stamina_multiplier = 1.0f;
@@ -18,50 +14,47 @@ constexpr float infinite_recharge = 10.0f;
 constexpr float full_stamina = 100.0f;
 
 // The ped may have gone since its reference was taken; then there is no flag to set.
-void set_stamina_flag(const mirel::EntityRef& ped, bool on) {
-    Optional<u32> now = engine::pool_handle(ped.kind, ped.address);
-    if (!now || now.value() != ped.pool_handle) return;
-    engine::set_ped_config_flag(ped.address, mirel::stamina_ped_flag, on);
+void set_stamina_flag(ModContext& ctx, const mirel::EntityRef& ped, bool on) {
+    (void)ctx.game().set_ped_no_tiring_once(ped, on);
 }
 
-void set_multipliers(const NativeTable& natives, ScriptHandle entity, float drain, float recharge) {
-    command::call_setter(natives[Native::stamina_drain_set], NativeArgs(entity, drain));
-    command::call_setter(natives[Native::stamina_recharge_set], NativeArgs(entity, recharge));
+void set_multipliers(ModContext& ctx, ScriptHandle entity, float drain, float recharge) {
+    (void)ctx.script().call(script::stamina_drain_set, NativeArgs(entity, drain));
+    (void)ctx.script().call(script::stamina_recharge_set, NativeArgs(entity, recharge));
 }
 
 } // namespace
 
-void focus_upkeep(const NativeTable& natives, ScriptHandle entity) {
+void focus_upkeep(ModContext& ctx, ScriptHandle entity) {
     for (i32 meter = 0; meter < 2; ++meter)
-        command::call_setter(natives[Native::ability_fill],
-                             NativeArgs(entity, meter, 100.0f, 1, 1));
+        (void)ctx.script().call(script::ability_fill, NativeArgs(entity, meter, 100.0f, 1, 1));
 }
 
-void stamina_upkeep(const NativeTable& natives, const PlayerEntity& player) {
-    set_stamina_flag(player.ref, true);
-    set_multipliers(natives, player.handle, 0.0f, infinite_recharge);
+void stamina_upkeep(ModContext& ctx, const PlayerEntity& player) {
+    set_stamina_flag(ctx, player.ref, true);
+    set_multipliers(ctx, player.handle, 0.0f, infinite_recharge);
     Optional<float> now =
-        command::get_float(natives[Native::stamina_get], NativeArgs(player.handle));
+        answer(ctx.script().call_float(script::stamina_get, NativeArgs(player.handle)));
     // More than full (a game bonus) is kept.
     float amount = now && now.value() > full_stamina ? now.value() : full_stamina;
-    command::call_setter(natives[Native::stamina_set], NativeArgs(player.handle, amount));
+    (void)ctx.script().call(script::stamina_set, NativeArgs(player.handle, amount));
 }
 
-void stamina_restore(const NativeTable& natives, const PlayerEntity& player) {
-    set_stamina_flag(player.ref, false);
-    set_multipliers(natives, player.handle, game_stamina_multiplier, game_stamina_multiplier);
+void stamina_restore(ModContext& ctx, const PlayerEntity& player) {
+    set_stamina_flag(ctx, player.ref, false);
+    set_multipliers(ctx, player.handle, game_stamina_multiplier, game_stamina_multiplier);
 }
 
-void restore_at_unload(NativeTable& natives) {
-    engine::build_native_table(natives);
-    Optional<mirel::EntityRef> ref = engine::player_ref();
+void restore_at_unload(ModContext& ctx) {
+    mirel::WorldOps world = ctx.world();
+    Optional<mirel::EntityRef> ref = world.player();
     if (!ref) return;
-    set_stamina_flag(ref.value(), false);
-    mirel::Result<ScriptHandle> handle = engine::script_handle(ref.value());
+    set_stamina_flag(ctx, ref.value(), false);
+    mirel::Result<ScriptHandle> handle = world.script_handle(ref.value());
     if (!handle) return;
-    set_multipliers(natives, handle.value(), game_stamina_multiplier, game_stamina_multiplier);
-    command::call_setter(natives[Native::lung_capacity_set],
-                         NativeArgs(handle.value(), game_lung_capacity_seconds));
+    set_multipliers(ctx, handle.value(), game_stamina_multiplier, game_stamina_multiplier);
+    (void)ctx.script().call(script::lung_capacity_set,
+                            NativeArgs(handle.value(), game_lung_capacity_seconds));
 }
 
 } // namespace durvik

@@ -7,13 +7,13 @@
 namespace durvik {
 
 // Keeps both special-ability meters full.
-void focus_upkeep(const NativeTable& natives, ScriptHandle entity);
+void focus_upkeep(ModContext& ctx, ScriptHandle entity);
 // No drain, ten times the recharge, and never less than a full stamina.
-void stamina_upkeep(const NativeTable& natives, const PlayerEntity& player);
+void stamina_upkeep(ModContext& ctx, const PlayerEntity& player);
 // The game's own drain and recharge, and the ped flag off.
-void stamina_restore(const NativeTable& natives, const PlayerEntity& player);
+void stamina_restore(ModContext& ctx, const PlayerEntity& player);
 // At unload: the stamina restore and the game's usual time under water, for whatever player
 // there is now.
-void restore_at_unload(NativeTable& natives);
+void restore_at_unload(ModContext& ctx);
 
 } // namespace durvik

@@ -6,6 +6,7 @@
 
 #include "durvik/choices.h"
 #include "durvik/menu_source.h"
+#include "durvik/script_functions.h"
 #include "engine/game_functions.h"
 #include "game/image.h"
 #include "mirel/mod.h"
@@ -29,6 +30,7 @@ std::function<void(ModContext&)> g_step;
 void lender_setup(ModDefinition& mod) {
     // The menu finds durvik's state through the context, as in durvik itself.
     mod.make_state<durvik::ModState>();
+    durvik::script::declare(mod);
     mod.add_action("step", [](ModContext& ctx) -> Status {
         if (g_step) g_step(ctx);
         return {};

@@ -1,7 +1,7 @@
 // durvik's menu pages as built from the mod state and the stand-in game: the root page with
 // its switches, the Focus meter and the attribute rows, and the value picker with its title,
 // levels, selection and scroll.
-#include "game_fixture.h"
+#include "durvik_context_fixture.h"
 
 #include "durvik/menu_picker.h"
 #include "durvik/menu_root.h"
@@ -17,39 +17,25 @@ namespace game = sim::game;
 using durvik::Attribute;
 using durvik::ModState;
 
-constexpr int no_skip = -1;
-
 std::string text(Str s) {
     return std::string(s.data(), s.size());
 }
 
-class DurvikMenuPagesTest : public GameTest {
+class DurvikMenuPagesTest : public DurvikContextTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        start(no_skip);
+    Page root_page() {
+        Page page;
+        in_handler([&](ModContext& ctx) { page = durvik::root_page(*state, ctx); });
+        return page;
     }
-    void TearDown() override {
-        for (const auto& e : image->model().protocol_errors) ADD_FAILURE() << e;
-        GameTest::TearDown();
+    void refresh_root_page(Page& page) {
+        in_handler([&](ModContext& ctx) { durvik::refresh_root_page(*state, ctx, page); });
     }
-
-    // A fresh game with a player and a fresh mod state; `skip` names a native the game lacks.
-    void start(int skip) {
-        game::ImageOptions options;
-        options.natives = skip == no_skip;
-        attach(options);
-        if (skip != no_skip)
-            for (int i = 0; i < game::native_count; ++i)
-                if (i != skip) image->add_native(i);
-        ped = image->add_player();
-        state = std::make_unique<ModState>();
+    Page picker_page(Attribute a) {
+        Page page;
+        in_handler([&](ModContext& ctx) { page = durvik::picker_page(*state, ctx, a); });
+        return page;
     }
-    game::GameModel& model() { return image->model(); }
-    game::Entity& ped_state() { return *model().entity_at(ped); }
-
-    u64 ped = 0;
-    std::unique_ptr<ModState> state;
 };
 
 // In the fixed order, after Max All and the three switches.
@@ -61,7 +47,7 @@ constexpr const char* attribute_labels[] = {
 };
 
 TEST_F(DurvikMenuPagesTest, TheRootPageHasMaxAllTheSwitchesAndOneRowPerAttribute) {
-    Page page = durvik::root_page(*state);
+    Page page = root_page();
     EXPECT_EQ(text(page.title), "Durvik");
     EXPECT_EQ(page.id, 0u);
     EXPECT_FALSE(page.has_search);
@@ -99,7 +85,7 @@ TEST_F(DurvikMenuPagesTest, TheRootPageHasMaxAllTheSwitchesAndOneRowPerAttribute
 
     // The attribute's help, then what the game holds now, long and short.
     ped_state().rank[32] = 70;
-    page = durvik::root_page(*state);
+    page = root_page();
     EXPECT_EQ(text(page.rows[6].value), "100% | 70/100");
     EXPECT_EQ(text(page.rows[6].help),
               "Melee stamina and strength: how long you can fight and how hard you hit. Does not "
@@ -149,10 +135,10 @@ TEST_F(DurvikMenuPagesTest, RootRowsFollowTheStateAndTheGame) {
         {"no player", no_skip,
          [](ModState&, game::Entity&, game::GameImage& i) { i.set_player(0); }, 1, "--",
          RowKind::SwitchOff},
-        {"no meter function", int(Native::ability_meter),
+        {"no meter function", game_index(durvik::script::ability_meter),
          [](ModState&, game::Entity& p, game::GameImage&) { p.meters[0].fill = 0.5f; }, 1, "--",
          RowKind::SwitchOff},
-        {"no in-use function", int(Native::ability_active),
+        {"no in-use function", game_index(durvik::script::ability_active),
          [](ModState&, game::Entity& p, game::GameImage&) {
              p.meters[0].fill = 0.5f;
              p.meters[0].active = true;
@@ -188,9 +174,9 @@ TEST_F(DurvikMenuPagesTest, RootRowsFollowTheStateAndTheGame) {
          "100% | no game stat", RowKind::Submenu},
     };
     for (const Case& c : cases) {
-        start(c.skip);
+        start_without(c.skip);
         c.set_up(*state, ped_state(), *image);
-        Page page = durvik::root_page(*state);
+        Page page = root_page();
         ASSERT_EQ(page.rows.size(), 15u) << c.what;
         EXPECT_EQ(text(page.rows[c.row].value), c.value) << c.what;
         EXPECT_EQ(page.rows[c.row].kind, c.kind) << c.what;
@@ -203,7 +189,7 @@ TEST_F(DurvikMenuPagesTest, TheRootPageRewrittenOverAShownOneIsTheFreshPage) {
     state->infinite_focus = true;
     state->pending = durvik::bit(Attribute::cardio);
     ped_state().rank[32] = 70;
-    const Page fresh = durvik::root_page(*state);
+    const Page fresh = root_page();
     ASSERT_EQ(fresh.rows.size(), 15u);
 
     struct Case {
@@ -231,7 +217,7 @@ TEST_F(DurvikMenuPagesTest, TheRootPageRewrittenOverAShownOneIsTheFreshPage) {
         shown.selected = c.selected;
         shown.follow_selection();
 
-        durvik::refresh_root_page(*state, shown);
+        refresh_root_page(shown);
         EXPECT_EQ(text(shown.title), "Durvik") << c.what;
         EXPECT_EQ(shown.selected, c.selected_after) << c.what;
         EXPECT_EQ(shown.scroll, c.scroll_after) << c.what;
@@ -258,11 +244,11 @@ TEST_F(DurvikMenuPagesTest, ThePickerTitleShowsTheLevelAndWhatTheGameReads) {
     const Case cases[] = {
         {"both read", no_skip, true, Attribute::strength, 100, false,
          "Strength (melee) (100% | Rank 80 | Pts 75)"},
-        {"no chain: rank only", int(Native::player_index), true, Attribute::strength, 100, false,
-         "Strength (melee) (100% | Rank 80)"},
+        {"no chain: rank only", game_index(durvik::script::player_index), true, Attribute::strength,
+         100, false, "Strength (melee) (100% | Rank 80)"},
         {"no player: points only", no_skip, false, Attribute::strength, 100, false,
          "Strength (melee) (100% | Pts 75)"},
-        {"no rank function: points only", int(Native::attribute_rank_get), true,
+        {"no rank function: points only", game_index(durvik::script::attribute_rank_get), true,
          Attribute::strength, 100, false, "Strength (melee) (100% | Pts 75)"},
         {"no character attribute", no_skip, true, Attribute::stealth, 40, false, "Stealth (40%)"},
         {"pending", no_skip, true, Attribute::strength, 60, true,
@@ -271,14 +257,14 @@ TEST_F(DurvikMenuPagesTest, ThePickerTitleShowsTheLevelAndWhatTheGameReads) {
          "Lung Capacity (20% applying…)"},
     };
     for (const Case& c : cases) {
-        start(c.skip);
+        start_without(c.skip);
         model().points_drive_rank = false;
         ped_state().rank[32] = 80;
         model().points[model().player_record()][32] = 75;
         if (!c.player) image->set_player(0);
         state->sliders[u8(c.attribute)] = c.slider;
         if (c.pending) state->pending = durvik::bit(c.attribute);
-        Page page = durvik::picker_page(*state, c.attribute);
+        Page page = picker_page(c.attribute);
         EXPECT_EQ(text(page.title), c.title) << c.what;
         EXPECT_EQ(page.id, 1u) << c.what;
         EXPECT_EQ(state->picker_attribute, u8(c.attribute)) << c.what;
@@ -288,7 +274,7 @@ TEST_F(DurvikMenuPagesTest, ThePickerTitleShowsTheLevelAndWhatTheGameReads) {
 TEST_F(DurvikMenuPagesTest, ThePickerHasElevenLevelsWithTheAttributesHelp) {
     ped_state().rank[32] = 70;
     state->sliders[u8(Attribute::strength)] = 30;
-    Page page = durvik::picker_page(*state, Attribute::strength);
+    Page page = picker_page(Attribute::strength);
     ASSERT_EQ(page.rows.size(), 11u);
     EXPECT_FALSE(page.has_search);
     EXPECT_FALSE(page.notify);
@@ -336,7 +322,7 @@ TEST_F(DurvikMenuPagesTest, ThePickerOpensOnTheChosenLevel) {
                                  std::to_string(c.slider) + (c.weight_set ? " set" : "");
         state->sliders[u8(c.attribute)] = c.slider;
         state->weight_set = c.weight_set;
-        Page page = durvik::picker_page(*state, c.attribute);
+        Page page = picker_page(c.attribute);
         ASSERT_EQ(page.rows.size(), c.rows) << what;
         EXPECT_EQ(page.selected, c.selected) << what;
         EXPECT_EQ(page.scroll, c.scroll) << what;
@@ -347,7 +333,7 @@ TEST_F(DurvikMenuPagesTest, ThePickerOpensOnTheChosenLevel) {
 }
 
 TEST_F(DurvikMenuPagesTest, TheWeightPickerOffersTheGamesOwnWeight) {
-    Page page = durvik::picker_page(*state, Attribute::weight);
+    Page page = picker_page(Attribute::weight);
     ASSERT_EQ(page.rows.size(), 12u);
     EXPECT_EQ(text(page.title), "Body: Weight (50% | Rank 0 | Pts 0)");
     EXPECT_EQ(text(page.rows[11].label), "Don't change (the game decides)");

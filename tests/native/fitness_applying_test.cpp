@@ -1,7 +1,7 @@
 // durvik's background work against the stand-in game on a controlled tick count: the
 // put-back from a load to its give-up, the lock, Max All, and the focus and stamina upkeep
 // with what gives the game its own values back.
-#include "game_fixture.h"
+#include "durvik_context_fixture.h"
 
 #include "durvik/applying.h"
 #include "durvik/upkeep.h"
@@ -17,22 +17,9 @@ namespace {
 
 namespace game = sim::game;
 using durvik::Attribute;
-using durvik::ModState;
 
-class FitnessApplyingTest : public GameTest {
+class FitnessApplyingTest : public DurvikContextTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        attach();
-        ped = image->add_player();
-        host().clear_debug_output();
-    }
-    void TearDown() override {
-        for (const auto& e : image->model().protocol_errors) ADD_FAILURE() << e;
-        GameTest::TearDown();
-    }
-
-    game::GameModel& model() { return image->model(); }
     game::Entity& ped_state() { return *model().entity_at(player_ped()); }
     u64 player_ped() {
         u64 p = 0;
@@ -40,34 +27,30 @@ class FitnessApplyingTest : public GameTest {
         return p;
     }
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) durvik::mod_tick(state);
+        in_handler([&](ModContext& ctx) {
+            for (int i = 0; i < n; ++i) durvik::mod_tick(*state, ctx);
+        });
     }
-
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const auto& line : lines()) n += line.find(text) != std::string::npos;
-        return n;
+    void max_all() {
+        in_handler([&](ModContext& ctx) { durvik::max_all(*state, ctx); });
     }
-
-    u64 ped = 0;
-    ModState state;
 };
 
 TEST_F(FitnessApplyingTest, APutBackRunsFromTheLoadUntilTheGameHoldsTheValue) {
-    state.chosen = durvik::bit(Attribute::strength);
-    state.sliders[u8(Attribute::strength)] = 80;
+    state->chosen = durvik::bit(Attribute::strength);
+    state->sliders[u8(Attribute::strength)] = 80;
     ticks(1);
     // The load line, then the first pass writes the value at once.
     EXPECT_EQ(count("durvik: save loaded: putting your values back (stats 0x001)"), 1);
     EXPECT_EQ(ped_state().rank[32], 80);
     EXPECT_EQ(ped_state().rank[2], 20);
-    EXPECT_EQ(state.pending, durvik::bit(Attribute::strength));
+    EXPECT_EQ(state->pending, durvik::bit(Attribute::strength));
     // The next pass, 15 ticks later, finds it held.
     ticks(14);
     EXPECT_EQ(count("held by the game"), 0);
     ticks(1);
     EXPECT_EQ(count("durvik: Strength (melee) 80% held by the game (try 2)"), 1);
-    EXPECT_EQ(state.pending, 0);
+    EXPECT_EQ(state->pending, 0);
     // The same handle is no new load.
     ticks(30);
     EXPECT_EQ(count("putting your values back"), 1);
@@ -75,9 +58,9 @@ TEST_F(FitnessApplyingTest, APutBackRunsFromTheLoadUntilTheGameHoldsTheValue) {
 
 TEST_F(FitnessApplyingTest, AValueTheGameRefusesIsGivenUpAfter200PassesAndTriedAfterALoad) {
     model().refuse_attribute_writes = true;
-    state.chosen = durvik::bit(Attribute::strength);
+    state->chosen = durvik::bit(Attribute::strength);
     ticks(1 + 15 * 198);
-    EXPECT_EQ(state.tries, 199);
+    EXPECT_EQ(state->tries, 199);
     EXPECT_EQ(count("giving up"), 0);
     ticks(14);
     EXPECT_EQ(count("giving up"), 0);
@@ -85,7 +68,7 @@ TEST_F(FitnessApplyingTest, AValueTheGameRefusesIsGivenUpAfter200PassesAndTriedA
     EXPECT_EQ(count("durvik: the game still refuses stats 0x001 after 200 tries; giving up until "
                     "the next load or pick"),
               1);
-    EXPECT_EQ(state.pending, 0);
+    EXPECT_EQ(state->pending, 0);
     ticks(100);
     EXPECT_EQ(count("giving up"), 1);
 
@@ -93,29 +76,29 @@ TEST_F(FitnessApplyingTest, AValueTheGameRefusesIsGivenUpAfter200PassesAndTriedA
     image->load_save();
     ticks(1);
     EXPECT_EQ(count("putting your values back (stats 0x001)"), 2);
-    EXPECT_EQ(state.tries, 1);
-    EXPECT_EQ(state.pending, durvik::bit(Attribute::strength));
+    EXPECT_EQ(state->tries, 1);
+    EXPECT_EQ(state->pending, durvik::bit(Attribute::strength));
 }
 
 TEST_F(FitnessApplyingTest, ThePutBackLeavesTheWeightToTheGameUnlessThePlayerChoseOne) {
-    state.chosen = durvik::all_attributes;
+    state->chosen = durvik::all_attributes;
     ticks(1);
     EXPECT_EQ(count("(stats 0x3FF)"), 1);
     EXPECT_EQ(ped_state().rank[14], 0);
-    state.weight_set = true;
+    state->weight_set = true;
     image->load_save();
     ticks(1);
     EXPECT_EQ(count("(stats 0x7FF)"), 1);
     EXPECT_EQ(ped_state().rank[14], 50);
     // Nothing chosen: a load logs nothing.
-    state.chosen = 0;
+    state->chosen = 0;
     image->load_save();
     ticks(1);
     EXPECT_EQ(count("putting your values back"), 2);
 }
 
 TEST_F(FitnessApplyingTest, TheLockPutsBackWhatTheGameChangedAndLeavesTheRest) {
-    state.lock = true;
+    state->lock = true;
     ticks(1); // the first lock tick applies at once
     ASSERT_EQ(ped_state().rank[29], 100);
     host().clear_debug_output();
@@ -138,8 +121,8 @@ TEST_F(FitnessApplyingTest, TheLockPutsBackWhatTheGameChangedAndLeavesTheRest) {
 }
 
 TEST_F(FitnessApplyingTest, TheLockCounterWrapsWithASixteenTickGap) {
-    state.lock = true;
-    state.lock_ticks = 239;
+    state->lock = true;
+    state->lock_ticks = 239;
     auto applied_after = [&](int n) {
         ped_state().lung_capacity = 30.0f;
         ticks(n);
@@ -149,20 +132,20 @@ TEST_F(FitnessApplyingTest, TheLockCounterWrapsWithASixteenTickGap) {
     EXPECT_TRUE(applied_after(1));   // 241
     EXPECT_FALSE(applied_after(15)); // 242 .. 255, 0
     EXPECT_TRUE(applied_after(1));   // 1
-    EXPECT_EQ(state.lock_ticks, 1);
+    EXPECT_EQ(state->lock_ticks, 1);
 }
 
 TEST_F(FitnessApplyingTest, NoPlayerNoTick) {
     image->set_player(0);
-    state.chosen = durvik::all_attributes;
-    state.lock = state.infinite_focus = state.infinite_stamina = true;
+    state->chosen = durvik::all_attributes;
+    state->lock = state->infinite_focus = state->infinite_stamina = true;
     const int before = model().calls("ability_fill") + model().calls("stamina_set") +
                        model().calls("character_points_set");
     ticks(20);
     EXPECT_EQ(model().calls("ability_fill") + model().calls("stamina_set") +
                   model().calls("character_points_set"),
               before);
-    EXPECT_FALSE(state.last_player.has_value());
+    EXPECT_FALSE(state->last_player.has_value());
     EXPECT_TRUE(lines().empty());
 }
 
@@ -170,13 +153,13 @@ TEST_F(FitnessApplyingTest, MaxAllSetsEverySliderButTheWeightAndListsTheActiveAt
     // A record number above 2^31 shows signed, the character identity unsigned.
     model().record_of_character[0xD058819F] = 0xFFFFFFFE;
     image->model().entity_at(ped)->character_record = 0xFFFFFFFE;
-    state.sliders[u8(Attribute::weight)] = 30;
-    state.sliders[u8(Attribute::lung)] = 0;
-    durvik::max_all(state);
-    EXPECT_EQ(state.slider(Attribute::lung), 100);
-    EXPECT_EQ(state.slider(Attribute::weight), 30);
-    EXPECT_EQ(state.chosen, 0x7FF);
-    EXPECT_EQ(state.pending, 0x3FF);
+    state->sliders[u8(Attribute::weight)] = 30;
+    state->sliders[u8(Attribute::lung)] = 0;
+    max_all();
+    EXPECT_EQ(state->slider(Attribute::lung), 100);
+    EXPECT_EQ(state->slider(Attribute::weight), 30);
+    EXPECT_EQ(state->chosen, 0x7FF);
+    EXPECT_EQ(state->pending, 0x3FF);
     EXPECT_EQ(ped_state().rank[14], 0); // the weight is the game's
     EXPECT_EQ(ped_state().lung_capacity, 1000.0f);
     EXPECT_TRUE(ped_state().meters[1].unlocked);
@@ -192,29 +175,24 @@ TEST_F(FitnessApplyingTest, MaxAllSetsEverySliderButTheWeightAndListsTheActiveAt
     EXPECT_EQ(count("durvik: phone_fitness snapshot"), 1);
 
     // With a weight chosen, Max All writes it, with the value the player chose.
-    state.weight_set = true;
-    durvik::max_all(state);
+    state->weight_set = true;
+    max_all();
     EXPECT_EQ(ped_state().rank[14], 30);
-    EXPECT_EQ(state.pending, 0x7FF);
+    EXPECT_EQ(state->pending, 0x7FF);
 }
 
 TEST_F(FitnessApplyingTest, MaxAllWithoutAChainUsesNoPointsAndWithoutAPlayerWritesOnlyTheApp) {
     // A game without the player's index has no chain.
-    game::ImageOptions options;
-    options.natives = false;
-    attach(options);
-    for (int i = 0; i < game::native_count; ++i)
-        if (i != int(Native::player_index)) image->add_native(i);
-    ped = image->add_player();
+    start_without(game_index(durvik::script::player_index));
     model().add_int_stat(
         {durvik::fitness_app_base, durvik::app_field::cardio, durvik::other_fitness_scope}, 1);
-    durvik::max_all(state);
+    max_all();
     EXPECT_EQ(count("durvik: max_all complete (char=None) active attributes: [#0:r25/p0, "), 1);
     image->set_player(0);
     model().set_int_stat(
         {durvik::fitness_app_base, durvik::app_field::cardio, durvik::other_fitness_scope}, 1);
     host().clear_debug_output();
-    durvik::max_all(state);
+    max_all();
     EXPECT_EQ(model()
                   .stat({durvik::fitness_app_base, durvik::app_field::cardio,
                          durvik::other_fitness_scope})
@@ -224,7 +202,7 @@ TEST_F(FitnessApplyingTest, MaxAllWithoutAChainUsesNoPointsAndWithoutAPlayerWrit
 }
 
 TEST_F(FitnessApplyingTest, InfiniteStaminaKeepsAtLeastAFullStaminaAndUnloadGivesTheGameItsOwn) {
-    state.infinite_stamina = true;
+    state->infinite_stamina = true;
     const std::pair<float, float> cases[] = {{250.0f, 250.0f}, {40.0f, 100.0f}, {100.0f, 100.0f}};
     for (auto [before, after] : cases) {
         ped_state().stamina = before;
@@ -235,12 +213,11 @@ TEST_F(FitnessApplyingTest, InfiniteStaminaKeepsAtLeastAFullStaminaAndUnloadGive
         EXPECT_TRUE(ped_state().flags[stamina_ped_flag]);
     }
     // Cardio leaves the multipliers to the upkeep while it is on.
-    durvik::apply(state, Attribute::cardio, true);
+    in_handler([&](ModContext& ctx) { durvik::apply(*state, ctx, Attribute::cardio, true); });
     EXPECT_EQ(ped_state().stamina_drain, 0.0f);
 
     ped_state().lung_capacity = 1000.0f;
-    NativeTable natives;
-    durvik::restore_at_unload(natives);
+    in_handler([&](ModContext& ctx) { durvik::restore_at_unload(ctx); });
     EXPECT_FALSE(ped_state().flags[stamina_ped_flag]);
     EXPECT_EQ(ped_state().stamina_drain, 1.0f);
     EXPECT_EQ(ped_state().stamina_recharge, 1.0f);
@@ -248,7 +225,7 @@ TEST_F(FitnessApplyingTest, InfiniteStaminaKeepsAtLeastAFullStaminaAndUnloadGive
 }
 
 TEST_F(FitnessApplyingTest, InfiniteFocusFillsBothMetersEveryTick) {
-    state.infinite_focus = true;
+    state->infinite_focus = true;
     ticks(3);
     EXPECT_EQ(ped_state().meters[0].fills, 3);
     EXPECT_EQ(ped_state().meters[1].fills, 3);

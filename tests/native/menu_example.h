@@ -60,11 +60,11 @@ class PaintMenu : public mirel::MenuSource {
 void set_up(mirel::ModDefinition& mod) {
     (void)mod.add_menu(mirel::make_box<PaintMenu>()); // its action is `menu`, on F10
     mod.add_action("rename", [](mirel::ModContext& ctx) -> mirel::Status {
-        ctx.ask_text("Name", "Paint", [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
-            if (name) c.log("paint: named `{}`", name.value());
-            return mirel::Status();
-        });
-        return {};
+        return ctx.ask_text("Name", "Paint",
+                            [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
+                                if (name) c.log("paint: named `{}`", name.value());
+                                return mirel::Status();
+                            });
     });
 }
 

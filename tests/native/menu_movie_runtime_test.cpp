@@ -134,14 +134,15 @@ TEST_P(MenuCantBeShownTest, TheMenuClosesForGoodAndThePlayerIsToldAtEachPress) {
     EXPECT_EQ(hides(), 0u);
 
     std::vector<std::string> answers;
-    menus().ask_text(menu::TextPrompt{
+    Status asked = menus().ask_text(menu::TextPrompt{
         String("Name"), String("Bob"), [&answers](ModContext&, Optional<Str> text) -> Status {
             answers.push_back(text ? std::string(text.value().data(), text.value().size())
                                    : "none");
             return {};
         }});
+    EXPECT_EQ(asked.error().kind(), ErrorKind::Failed);
     mod.frame(100);
-    EXPECT_EQ(answers, std::vector<std::string>{"none"});
+    EXPECT_TRUE(answers.empty());
     EXPECT_EQ(menu_lines(),
               std::vector<std::string>{"text prompt `Name`: not shown, the menu can't be shown"});
 }
@@ -167,14 +168,15 @@ TEST_F(MenuMovieRuntimeTest, APromptWhoseMovieCantBeShownIsAnsweredWithNothing) 
     store().set_ui_up(false);
     std::vector<std::string> answers;
     auto ask = [&] {
-        menus().ask_text(menu::TextPrompt{
+        return menus().ask_text(menu::TextPrompt{
             String("Name"), String("Bob"), [&answers](ModContext&, Optional<Str> text) -> Status {
                 answers.push_back(text ? std::string(text.value().data(), text.value().size())
                                        : "none");
                 return {};
             }});
     };
-    ask();
+    // Taken when asked; only showing it finds the UI down.
+    EXPECT_TRUE(ask().ok());
     settle();
     EXPECT_EQ(answers, std::vector<std::string>{"none"});
     EXPECT_FALSE(menus().any_open());
@@ -184,9 +186,9 @@ TEST_F(MenuMovieRuntimeTest, APromptWhoseMovieCantBeShownIsAnsweredWithNothing) 
     tap({vk_f10});
     EXPECT_EQ(menu_lines(), std::vector<std::string>{not_opened});
     EXPECT_TRUE(script.calls.empty());
-    ask();
+    EXPECT_EQ(ask().error().kind(), ErrorKind::Failed);
     mod.frame(100);
-    EXPECT_EQ(answers, (std::vector<std::string>{"none", "none"}));
+    EXPECT_EQ(answers, std::vector<std::string>{"none"});
     EXPECT_EQ(menu_lines(),
               std::vector<std::string>{"text prompt `Name`: not shown, the menu can't be shown"});
 }

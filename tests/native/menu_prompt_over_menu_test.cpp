@@ -25,7 +25,12 @@ class MenuPromptOverMenuTest : public MenuTest {
             page.id = root_id;
             return Result<Page>(std::move(page));
         };
-        script.on_event = [](PageStack& pages, const MenuEvent& event) -> Status {
+        script.on_event = [this](PageStack& pages, const MenuEvent& event) -> Status {
+            // Back from the prompt, after its answer: the Rename row shows the last answer.
+            if (event.kind == MenuEvent::Kind::BackFromPrompt && event.page_id == second_id) {
+                std::string last = answers.empty() ? "-" : answers.back();
+                pages.top().rows[1].set_value(Str(last.data(), last.size()));
+            }
             if (event.kind == MenuEvent::Kind::Activated && event.page_id == root_id &&
                 event.row == 0) {
                 Page page = Page::make("Second", button_rows({"Keep", "Rename", "Last"}));
@@ -39,11 +44,15 @@ class MenuPromptOverMenuTest : public MenuTest {
             if (event.kind != MenuEvent::Kind::Activated || event.page_id != second_id ||
                 event.row != 1)
                 return {};
+            // Asked from the handler, each is taken: a second one is answered when it can't show.
             for (int i = 0; i < asks; ++i)
-                ctx.ask_text("Name", "Bob", [this](ModContext&, Optional<Str> text) -> Status {
-                    answers.push_back(text ? "text:" + str(text.value()) : "none");
-                    return {};
-                });
+                EXPECT_TRUE(ctx.ask_text("Name", "Bob",
+                                         [this](ModContext&, Optional<Str> text) -> Status {
+                                             answers.push_back(text ? "text:" + str(text.value())
+                                                                    : "none");
+                                             return {};
+                                         })
+                                .ok());
             return {};
         };
         start();
@@ -116,13 +125,16 @@ TEST_F(MenuPromptOverMenuTest, AnAnswerReturnsToThePageThePromptWasAskedFrom) {
         for (std::uint8_t vk : c.taps) tap({vk});
         EXPECT_EQ(answers, std::vector<std::string>{c.answer});
         EXPECT_EQ(new_log_lines(), c.lines);
-        // Back on the second page, on the Rename row, and the mod heard nothing of the prompt.
+        // Back on the second page, on the Rename row; of the prompt the menu heard only that
+        // its page is back, once the answer was in.
         EXPECT_FALSE(menus().at(0).showing_prompt());
         menu::MenuView v = view();
         EXPECT_EQ(str(v.title), "Second");
         EXPECT_EQ(v.selected, 1);
         EXPECT_FALSE(v.text_field);
-        EXPECT_TRUE(script.calls.empty());
+        EXPECT_EQ(script.calls, std::vector<std::string>{"BackFromPrompt 8"});
+        EXPECT_EQ(str(v.rows[1].value.view()), c.answer);
+        script.calls.clear();
         EXPECT_EQ(last_set().args[0].text, "Second");
         // The menu goes on as before: Escape back to the root, Escape to close.
         tap({vk_escape});
@@ -139,11 +151,11 @@ TEST_F(MenuPromptOverMenuTest, TheKeyThatAnsweredDoesNotActOnTheMenu) {
     rename();
     for (int i = 0; i < 5; ++i) frame_with_keys({vk_enter}, 100);
     EXPECT_EQ(answers, std::vector<std::string>{"text:Bob"});
-    EXPECT_TRUE(script.calls.empty());
+    EXPECT_EQ(script.calls, std::vector<std::string>{"BackFromPrompt 8"});
     EXPECT_FALSE(menus().at(0).showing_prompt());
     frame_with_keys({}, 100);
     tap({vk_enter});
-    EXPECT_EQ(script.calls, std::vector<std::string>{"Activated 8 1"});
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"BackFromPrompt 8", "Activated 8 1"}));
 }
 
 TEST_F(MenuPromptOverMenuTest, TheMenusKeyClosesPromptAndMenu) {
@@ -167,14 +179,15 @@ TEST_F(MenuPromptOverMenuTest, OnlyOnePromptAtATimeAndNoneFromOutsideTheHandler)
                                         "text prompt `Name`: not shown, the mod's menu is open"}));
     tap({vk_escape});
     answers.clear();
-    // Asked while the menu is open, but not from its handler: refused as ever.
-    menus().ask_text(menu::TextPrompt{String("Elsewhere"), String(),
-                                      [this](ModContext&, Optional<Str> text) -> Status {
-                                          answers.push_back(text ? "text" : "none");
-                                          return {};
-                                      }});
+    // Asked while the menu is open, but not from its handler: refused at once, no answer.
+    Status asked = menus().ask_text(menu::TextPrompt{
+        String("Elsewhere"), String(), [this](ModContext&, Optional<Str> text) -> Status {
+            answers.push_back(text ? "text" : "none");
+            return {};
+        }});
+    EXPECT_EQ(asked.error().kind(), ErrorKind::Failed);
     mod.frame(100);
-    EXPECT_EQ(answers, std::vector<std::string>{"none"});
+    EXPECT_TRUE(answers.empty());
     EXPECT_FALSE(menus().at(0).showing_prompt());
     EXPECT_EQ(view_title(), "Second");
 }

@@ -20,15 +20,16 @@ TextAnswer recording_answer(std::function<Status()> result = {}) {
     };
 }
 
-ActionHandler asking(std::function<Status()> result = {}) {
-    return [result](ModContext& ctx) -> Status {
-        ctx.ask_text("Name", "Bob", recording_answer(result));
-        return {};
-    };
-}
-
 std::string str(Str s) {
     return std::string(s.data(), s.size());
+}
+
+ActionHandler asking(std::function<Status()> result = {}) {
+    return [result](ModContext& ctx) -> Status {
+        Status asked = ctx.ask_text("Name", "Bob", recording_answer(result));
+        if (!asked) g_answers.push_back("refused:" + str(asked.error().text()));
+        return {};
+    };
 }
 
 class MenuPromptTest : public MenuTest {
@@ -146,19 +147,23 @@ TEST_F(MenuPromptTest, APromptIsRefusedWhileTheMenuIsOpenOrCantBeShown) {
                           Case{"can't be shown", true, "the menu can't be shown"}}) {
         SCOPED_TRACE(c.what);
         g_answers.clear();
+        // Refused as the call's answer: the answer handler is never called.
         if (c.unable) {
             menus().at(0).mark_unable_to_show();
             mod.queue_action("ask");
             mod.frame();
         } else {
             open_menu();
-            module_state().entry.runtime_for_tests()->menus().ask_text(
+            Status asked = module_state().entry.runtime_for_tests()->menus().ask_text(
                 menu::TextPrompt{String("Name"), String("Bob"), recording_answer()});
+            ASSERT_FALSE(asked.ok());
+            EXPECT_EQ(asked.error().kind(), ErrorKind::Failed);
+            g_answers.push_back("refused:" + str(asked.error().text()));
             mod.frame();
             EXPECT_TRUE(menus().at(0).is_open());
             EXPECT_FALSE(menus().at(0).showing_prompt());
         }
-        EXPECT_EQ(g_answers, std::vector<std::string>{"none"});
+        EXPECT_EQ(g_answers, std::vector<std::string>{"refused:failed: " + c.line});
         EXPECT_EQ(new_log_lines(),
                   std::vector<std::string>{"text prompt `Name`: not shown, " + c.line});
         if (!c.unable) tap({vk_f10});

@@ -140,12 +140,13 @@ TEST_F(MenuTextTest, APromptIsDrawnAsTextAndAnswered) {
     tap({vk_f10}); // the movie is found missing once, by the menu
     tap({vk_f10});
     std::vector<std::string> answers;
-    menus().ask_text(menu::TextPrompt{
+    Status asked = menus().ask_text(menu::TextPrompt{
         String("Name"), String("Bob"), [&answers](ModContext&, Optional<Str> text) -> Status {
             answers.push_back(text ? std::string(text.value().data(), text.value().size())
                                    : "none");
             return {};
         }});
+    ASSERT_TRUE(asked.ok());
     mod.frame(100);
     EXPECT_EQ(help(), std::string("Name: Bob_   OK") + keys);
     tap({'X'});
@@ -161,12 +162,11 @@ TEST_F(MenuTextTest, APromptOverTheMenuIsDrawnAsTextAndTheMenuComesBack) {
     std::vector<std::string> answers;
     script.on_event_with_context = [&answers](ModContext& ctx, const MenuEvent& event) -> Status {
         if (event.kind != MenuEvent::Kind::Activated || event.row != 1) return {};
-        ctx.ask_text("Name", "Bob", [&answers](ModContext&, Optional<Str> text) -> Status {
+        return ctx.ask_text("Name", "Bob", [&answers](ModContext&, Optional<Str> text) -> Status {
             answers.push_back(text ? std::string(text.value().data(), text.value().size())
                                    : "none");
             return {};
         });
-        return {};
     };
     start();
     tap({vk_f10}); // the movie is found missing once, by the menu

@@ -6,6 +6,7 @@
 #include "engine/game_functions.h"
 #include "engine/native_table.h"
 #include "engine/player.h"
+#include "game/found_natives.h"
 
 #include <cstring>
 #include <map>
@@ -15,6 +16,8 @@ namespace mirel::testing {
 namespace {
 
 namespace game = sim::game;
+using sim::game::Native;
+using sim::game::native_hash;
 
 TEST(NativeArgsTest, ValuesTakeSlotsInCallOrder) {
     NativeArgs args(ScriptHandle{{0x1111, 0x2222}}, -1, 7u, true, 1.5f);
@@ -61,7 +64,7 @@ class NativeCallTest : public GameTest {
         GameTest::SetUp();
         attach();
         ped = image->add_player();
-        engine::build_native_table(table);
+        table = sim::game::find_natives();
         Result<ScriptHandle> h = engine::script_handle(engine::player_ref().value());
         ASSERT_TRUE(h.ok());
         entity = h.value();
@@ -74,7 +77,7 @@ class NativeCallTest : public GameTest {
     game::Entity& player() { return *image->model().entity_at(ped); }
     const NativeEntry& operator[](Native n) const { return table[n]; }
 
-    NativeTable table;
+    sim::game::FoundNatives table;
     u64 ped = 0;
     ScriptHandle entity;
 };
@@ -246,8 +249,7 @@ TEST_F(NativeCallTest, AnotherBuildCallsNothingAtFixedAddresses) {
     EXPECT_EQ(player().shooting, 0);
 
     // Natives found by hash do not depend on the build.
-    NativeTable fresh;
-    engine::build_native_table(fresh);
+    sim::game::FoundNatives fresh = sim::game::find_natives();
     player().stamina = 55.0f;
     EXPECT_EQ(command::get_float(fresh[Native::stamina_get], NativeArgs(entity)), 55.0f);
 

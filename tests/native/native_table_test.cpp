@@ -3,6 +3,8 @@
 #include "runtime/module_state.h"
 
 #include "engine/native_table.h"
+#include "game/found_natives.h"
+#include "script/script_table.h"
 
 #include <cstring>
 
@@ -13,6 +15,8 @@ using sim::game::Filler;
 using sim::game::GameImage;
 using sim::game::HandlerShape;
 using sim::game::ImageOptions;
+using sim::game::Native;
+using sim::game::native_hash;
 using Source = engine::ScanLayout::Source;
 namespace layout = sim::game::layout;
 
@@ -36,31 +40,25 @@ HandlerShape shape_of(std::uint32_t lead, std::uint32_t gap, bool long_jump, boo
 
 class NativeTableTest : public GameTest {
   protected:
-    NativeTable build() {
-        NativeTable table;
-        engine::build_native_table(table);
+    sim::game::FoundNatives build() {
+        sim::game::FoundNatives table = sim::game::find_natives();
         return table;
     }
-    int found_count(const NativeTable& table) {
+    int found_count(const sim::game::FoundNatives& table) {
         int n = 0;
         for (const auto& e : table.entries) n += e.found;
         return n;
     }
     // Every native found exactly at the start the image emitted for it.
-    void expect_all_at_their_handlers(const NativeTable& table) {
-        for (usize i = 0; i < native_count; ++i) {
+    void expect_all_at_their_handlers(const sim::game::FoundNatives& table) {
+        for (usize i = 0; i < usize(sim::game::native_count); ++i) {
             SCOPED_TRACE(sim::game::natives()[i].name);
             ASSERT_TRUE(table.entries[i].found);
             EXPECT_EQ(table.entries[i].address,
-                      image->base() + image->handler_start(native_hashes[i]));
+                      image->base() + image->handler_start(sim::game::natives()[i].hash));
         }
     }
 };
-
-TEST_F(NativeTableTest, HashesAgreeWithTheGame) {
-    for (usize i = 0; i < native_count; ++i)
-        EXPECT_EQ(native_hashes[i], sim::game::natives()[i].hash);
-}
 
 TEST_F(NativeTableTest, ScanFindsEveryHandlerShapeTheGameUses) {
     // The accepted variants: compare anywhere in 0..64, js right after it or after a 3-byte
@@ -78,8 +76,7 @@ TEST_F(NativeTableTest, ScanFindsEveryHandlerShapeTheGameUses) {
         game.add_filler(Filler(i % 4));
         game.add_native(i, shapes[i % std::size(shapes)]);
     }
-    NativeTable table = build();
-    EXPECT_TRUE(table.built);
+    sim::game::FoundNatives table = build();
     expect_all_at_their_handlers(table);
     EXPECT_TRUE(game.model().protocol_errors.empty());
 }
@@ -108,10 +105,10 @@ TEST_F(NativeTableTest, ShapesOutsideTheGamesAreNotHandlers) {
         GameImage& game = attach();
         std::uint32_t real = game.handler_start(hash);
         game.add_handler(hash, sim::game::natives()[13].dispatch, c.decoy);
-        NativeTable table = build();
+        sim::game::FoundNatives table = build();
         ASSERT_TRUE(table[Native::stamina_get].found);
         EXPECT_EQ(table[Native::stamina_get].address, game.base() + real);
-        EXPECT_EQ(found_count(table), int(native_count));
+        EXPECT_EQ(found_count(table), sim::game::native_count);
     }
 }
 
@@ -119,20 +116,19 @@ TEST_F(NativeTableTest, AHashAtTwoStartsIsAbsentTwiceAtOneStartIsFound) {
     GameImage& game = attach();
     game.add_native(int(Native::ability_fill));                                    // a second start
     game.add_function_entry(game.handler_start(native_hash(Native::stamina_set))); // same start
-    NativeTable table = build();
+    sim::game::FoundNatives table = build();
     EXPECT_FALSE(table[Native::ability_fill].found);
     EXPECT_TRUE(table[Native::stamina_set].found);
     EXPECT_EQ(table[Native::stamina_set].address,
               game.base() + game.handler_start(native_hash(Native::stamina_set)));
-    EXPECT_EQ(found_count(table), int(native_count) - 1);
+    EXPECT_EQ(found_count(table), sim::game::native_count - 1);
 }
 
 TEST_F(NativeTableTest, ImageBaseZeroFindsNothingAndSettersDoNothing) {
     GameImage& game = attach();
     game.add_player();
     sim::Host::set_game_base(link_bytes(), 0);
-    NativeTable table = build();
-    EXPECT_TRUE(table.built);
+    sim::game::FoundNatives table = build();
     EXPECT_EQ(found_count(table), 0);
     command::call_setter(table[Native::stamina_set], NativeArgs(ScriptHandle{{1, 2}}, 5.0f));
     EXPECT_FALSE(command::get_float(table[Native::stamina_get], NativeArgs(ScriptHandle{{1, 2}})));
@@ -140,15 +136,55 @@ TEST_F(NativeTableTest, ImageBaseZeroFindsNothingAndSettersDoNothing) {
     EXPECT_EQ(game.model().calls("stamina_get"), 0);
 }
 
-TEST_F(NativeTableTest, TheTableIsBuiltOnce) {
+// The runtime's table of a mod's rows scans once: a handler that turns up later stays absent.
+TEST_F(NativeTableTest, AModsTableIsBuiltOnce) {
+    constexpr ScriptFunction index_row = {
+        "player_index", 0x26A8372BB81C7A4F, ScriptType::Uint32, {}};
+    constexpr ScriptFunction stamina_row = {
+        "stamina_get", 0x49EC11AA34BD501D, ScriptType::Float32, {ScriptType::Handle}};
     GameImage& game = attach(without_natives());
     game.add_native(int(Native::player_index));
-    NativeTable table;
-    engine::build_native_table(table);
+    Vec<const ScriptFunction*> rows;
+    rows.push(&index_row);
+    rows.push(&stamina_row);
+    script::ScriptTable table(std::move(rows));
+    EXPECT_TRUE(table.entry(index_row).ok());
     game.add_native(int(Native::stamina_get));
-    engine::build_native_table(table);
-    EXPECT_TRUE(table[Native::player_index].found);
-    EXPECT_FALSE(table[Native::stamina_get].found);
+    EXPECT_TRUE(table.entry(index_row).ok());
+    ASSERT_FALSE(table.entry(stamina_row).ok());
+    EXPECT_EQ(table.entry(stamina_row).error().kind(), ErrorKind::Unsupported);
+}
+
+// Once built, a row is found by its hash alone, also among rows whose hashes share their low
+// bits; a hash no row has is not found, even where its low bits lead to a row.
+TEST_F(NativeTableTest, AModsRowsAreFoundByTheirWholeHash) {
+    constexpr ScriptFunction first = {"first", 0x1111111111111140, ScriptType::None, {}};
+    constexpr ScriptFunction shares_bits = {
+        "shares_bits", 0x2222222222222280, ScriptType::None, {}};
+    constexpr ScriptFunction alone = {"alone", 0x3333333333333301, ScriptType::None, {}};
+    attach(without_natives());
+    Vec<const ScriptFunction*> rows;
+    for (const ScriptFunction* row : {&first, &shares_bits, &alone}) rows.push(row);
+    script::ScriptTable table(std::move(rows));
+    const std::pair<u64, const char*> cases[] = {
+        {first.hash, "first"},         {shares_bits.hash, "shares_bits"}, {alone.hash, "alone"},
+        {0x44444444444444C0, nullptr}, {0x5555555555555501, nullptr},     {0x02, nullptr},
+    };
+    for (int round = 0; round < 2; ++round) // before the table is built and after
+        for (auto [hash, name] : cases) {
+            SCOPED_TRACE(hash);
+            const ScriptFunction asked = {"asked", hash, ScriptType::None, {}};
+            Result<NativeEntry> found = table.entry(asked);
+            ASSERT_FALSE(found.ok());
+            // The game has none of them: a declared row is Unsupported, naming it.
+            if (name) {
+                EXPECT_EQ(found.error().kind(), ErrorKind::Unsupported);
+                EXPECT_EQ(std::string(found.error().what().data(), found.error().what().size()),
+                          name);
+            } else {
+                EXPECT_EQ(found.error().kind(), ErrorKind::NotFound);
+            }
+        }
 }
 
 TEST_F(NativeTableTest, AGameTableIsUsedOnlyWhenItNamesARangeAndATable) {
@@ -180,7 +216,7 @@ TEST_F(NativeTableTest, AGameTableIsUsedOnlyWhenItNamesARangeAndATable) {
         publish(data);
         engine::ScanLayout chosen = engine::choose_scan_layout();
         EXPECT_EQ(chosen.source, c.expected);
-        NativeTable table = build();
+        sim::game::FoundNatives table = build();
         if (c.expected == Source::game_table) {
             EXPECT_EQ(found_count(table), 1);
             EXPECT_TRUE(table[Native::player_index].found);
@@ -252,7 +288,7 @@ TEST_F(NativeTableTest, CodeRangeComesFromTheExecutableSections) {
     EXPECT_EQ(chosen.code_start, layout::text_start);
     EXPECT_EQ(chosen.code_end, layout::text_end);
     // The handler in ".mirelc" is outside the range, so the one in .text is the only one.
-    NativeTable table = build();
+    sim::game::FoundNatives table = build();
     EXPECT_TRUE(table[Native::lung_capacity_set].found);
     EXPECT_NE(table[Native::lung_capacity_set].address,
               game.base() + game.handler_start(native_hash(Native::lung_capacity_set)));
@@ -278,11 +314,11 @@ TEST_F(NativeTableTest, RenamingTheSkippedSectionWidensTheRange) {
 TEST_F(NativeTableTest, AnotherBuildStillFindsNativesByHash) {
     GameImage& game = attach();
     sim::Host::set_build_stamp(link_bytes(), 0x12345678);
-    NativeTable table = build();
+    sim::game::FoundNatives table = build();
     expect_all_at_their_handlers(table);
     // Without usable headers the measured layout is not assumed either.
     game.at(0)[0] = 0;
-    NativeTable second = build();
+    sim::game::FoundNatives second = build();
     EXPECT_EQ(found_count(second), 0);
     EXPECT_EQ(engine::choose_scan_layout().source, Source::none);
 }
@@ -305,7 +341,7 @@ TEST_F(NativeTableTest, HeadersClaimingCodeBeyondTheImageAreReadOnlyWithinIt) {
     std::memcpy(game.at(table), &far, 4);
     engine::ScanLayout chosen = engine::choose_scan_layout();
     EXPECT_EQ(chosen.code_end, 0xFFFFFFFFu);
-    NativeTable built = build(); // must not touch memory past the image
+    sim::game::FoundNatives built = build(); // must not touch memory past the image
     EXPECT_GT(found_count(built), 0);
 }
 
@@ -380,7 +416,7 @@ TEST_F(NativeTableTest, AHandlerOutsideTheCodeRangeIsNotFoundThroughTheTablesRan
         std::memcpy(game.at(text + 12), &code_start, 4);
         std::memcpy(game.at(text + 16), &code_size, 4);
         ASSERT_EQ(engine::choose_scan_layout().code_start, code_start);
-        NativeTable built = build();
+        sim::game::FoundNatives built = build();
         EXPECT_EQ(built[Native::player_index].found, c.found);
         if (c.found) {
             EXPECT_EQ(built[Native::player_index].address, game.base() + handler);

@@ -371,7 +371,7 @@ class PadRuntimeTest : public ActionTest {
         mod.connect();
         set_up_with([bound](ModDefinition& def) {
             def.add_action("look", [](ModContext& ctx) -> Status {
-                seen = {ctx.pad_buttons(), ctx.last_device_is_pad()};
+                seen = {ctx.input().pad_buttons(), ctx.input().last_device_is_pad()};
                 return {};
             });
             if (bound) def.add_action("other", {keys::F5}, recorder("f5"));
@@ -405,8 +405,8 @@ TEST_F(PadRuntimeTest, AHandlerSeesThisTicksButtonsAndTheDeviceUsedLast) {
     static bool pad_last;
     set_up_with([](ModDefinition& def) {
         def.add_action("look", {keys::F5}, [](ModContext& ctx) -> Status {
-            seen = ctx.pad_buttons();
-            pad_last = ctx.last_device_is_pad();
+            seen = ctx.input().pad_buttons();
+            pad_last = ctx.input().last_device_is_pad();
             return {};
         });
     });

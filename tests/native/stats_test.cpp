@@ -1,16 +1,18 @@
 // durvik's reads and writes of the game's fitness values against the stand-in game: the key
 // record and its hash, the fitness scope, the probe, the attribute, app field and matched
 // stat writes with their log lines, the snapshot line, the Game now texts and the effects.
-#include "game_fixture.h"
+#include "durvik_context_fixture.h"
 
 #include "durvik/effects.h"
 #include "durvik/fitness_stats.h"
 #include "durvik/game_now.h"
-#include "engine/player.h"
 #include "engine/shown.h"
+#include "engine/stats.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace mirel::testing {
@@ -64,39 +66,67 @@ TEST(ShownTest, ReadsPrintAsSomeOrNone) {
     EXPECT_EQ(text(shown(Optional<u32>(4294967295u))), "Some(4294967295)");
 }
 
-class FitnessStatsTest : public GameTest {
+class FitnessStatsTest : public DurvikContextTest {
   protected:
     void SetUp() override {
-        GameTest::SetUp();
-        start(sim::game::ImageOptions{});
-    }
-    void TearDown() override {
-        if (image) {
-            for (const auto& e : image->model().protocol_errors) ADD_FAILURE() << e;
-        }
-        GameTest::TearDown();
+        DurvikContextTest::SetUp();
+        start_with({});
     }
 
-    // A fresh game with a player; `skip` names one native the game does not have.
-    void start(const sim::game::ImageOptions& options, int skip = -1) {
+    // A fresh game with a player; `skip` names one script function the game does not have.
+    void start_with(const sim::game::ImageOptions& options, int skip = no_skip) {
         sim::game::ImageOptions o = options;
-        if (skip >= 0) o.natives = false;
-        attach(o);
-        if (skip >= 0)
-            for (int i = 0; i < game::native_count; ++i)
-                if (i != skip) image->add_native(i);
-        ped = image->add_player();
-        natives = NativeTable{};
-        engine::build_native_table(natives);
-        Optional<durvik::PlayerEntity> p = durvik::player_entity();
+        if (skip != no_skip) o.natives = false;
+        start(o, skip);
+        Optional<durvik::PlayerEntity> p = player_entity();
         ASSERT_TRUE(p.has_value());
         player = p.value();
         host().clear_debug_output();
     }
 
-    game::Entity& ped_state() { return *image->model().entity_at(ped); }
-    game::GameModel& model() { return image->model(); }
-    Optional<CharacterChain> chain() { return engine::character_chain(natives); }
+    // The call `f` makes with the mod's context, inside one of its handlers.
+    template <typename F>
+    auto with_context(F f) {
+        using R = decltype(f(std::declval<ModContext&>()));
+        if constexpr (std::is_void_v<R>) {
+            in_handler([&](ModContext& ctx) { f(ctx); });
+        } else {
+            std::optional<R> out;
+            in_handler([&](ModContext& ctx) { out.emplace(f(ctx)); });
+            return std::move(out.value());
+        }
+    }
+    Optional<durvik::PlayerEntity> player_entity() {
+        return with_context([](ModContext& ctx) { return durvik::player_entity(ctx); });
+    }
+    Optional<durvik::CharacterChain> chain() {
+        return with_context([](ModContext& ctx) { return durvik::character_chain(ctx); });
+    }
+    void run_probe(durvik::StatProbe& probe) {
+        with_context([&](ModContext& ctx) { probe.run(ctx); });
+    }
+    void write_attribute_pair(Attribute a, durvik::AttributePair pair, u32 m, bool verbose) {
+        with_context([&](ModContext& ctx) {
+            durvik::write_attribute_pair(ctx, player.handle, durvik::character_chain(ctx), a, pair,
+                                         m, verbose);
+        });
+    }
+    void write_app_field(Attribute a, u32 m, bool verbose) {
+        with_context([&](ModContext& ctx) {
+            durvik::write_app_field(ctx, durvik::character_chain(ctx), a, m, verbose);
+        });
+    }
+    bool app_field_holds(Attribute a, u32 m) {
+        return with_context([&](ModContext& ctx) {
+            return durvik::app_field_holds(ctx, durvik::character_chain(ctx), a, m);
+        });
+    }
+    void write_matched_stats(const durvik::StatProbe& probe, Attribute a, u32 m) {
+        with_context([&](ModContext& ctx) { durvik::write_matched_stats(ctx, probe, a, m); });
+    }
+    void log_fitness_snapshot(Optional<durvik::CharacterChain> chain) {
+        with_context([&](ModContext& ctx) { durvik::log_fitness_snapshot(ctx, chain); });
+    }
     static game::StatKey app(u32 field, u32 scope = durvik::story_fitness_scope) {
         return {durvik::fitness_app_base, field, scope};
     }
@@ -104,10 +134,19 @@ class FitnessStatsTest : public GameTest {
         return {game::stat_name_hash(base), 0, game::stat_name_hash(scope)};
     }
 
-    u64 ped = 0;
-    NativeTable natives;
     durvik::PlayerEntity player;
 };
+
+// Each of durvik's rows names a function of the game by its hash, and the game has it.
+TEST_F(FitnessStatsTest, DurviksRowsAreTheGamesScriptFunctions) {
+    for (const ScriptFunction* row : durvik::script::all_rows) {
+        SCOPED_TRACE(row->name.data());
+        const int index = game_index(*row);
+        ASSERT_NE(index, no_skip);
+        EXPECT_EQ(text(row->name), game::natives()[index].name);
+        EXPECT_TRUE(with_context([&](ModContext& ctx) { return ctx.script().found(*row); }));
+    }
+}
 
 TEST_F(FitnessStatsTest, TheFitnessScopeFollowsTheCharacterBeingPlayed) {
     EXPECT_EQ(durvik::fitness_scope(chain()), durvik::story_fitness_scope);
@@ -121,17 +160,18 @@ TEST_F(FitnessStatsTest, TheFitnessScopeFollowsTheCharacterBeingPlayed) {
     // The write lands in the scope's stat and not in the other one.
     model().add_int_stat(app(durvik::app_field::muscle, durvik::story_fitness_scope), 0);
     model().add_int_stat(app(durvik::app_field::muscle, durvik::other_fitness_scope), 0);
-    durvik::write_app_field(chain(), Attribute::muscle, 100, false);
+    write_app_field(Attribute::muscle, 100, false);
     EXPECT_EQ(model().stat(app(durvik::app_field::muscle, durvik::other_fitness_scope))->int_value,
               4);
     EXPECT_EQ(model().stat(app(durvik::app_field::muscle))->int_value, 0);
 }
 
 TEST_F(FitnessStatsTest, WithoutOneOfItsNativesThereIsNoChain) {
-    for (Native missing :
-         {Native::player_index, Native::player_character, Native::character_record}) {
-        SCOPED_TRACE(int(missing));
-        start({}, int(missing));
+    for (const ScriptFunction* missing :
+         {&durvik::script::player_index, &durvik::script::player_character,
+          &durvik::script::character_record}) {
+        SCOPED_TRACE(missing->name.data());
+        start_with({}, game_index(*missing));
         EXPECT_FALSE(chain().has_value());
         EXPECT_EQ(durvik::fitness_scope(chain()), durvik::other_fitness_scope);
     }
@@ -139,7 +179,7 @@ TEST_F(FitnessStatsTest, WithoutOneOfItsNativesThereIsNoChain) {
 
 TEST_F(FitnessStatsTest, AProbeThatMatchesNothingStillSaysItIsDone) {
     durvik::StatProbe probe;
-    probe.run();
+    run_probe(probe);
     EXPECT_TRUE(probe.done());
     EXPECT_TRUE(probe.records().empty());
     EXPECT_EQ(lines(),
@@ -154,7 +194,7 @@ TEST_F(FitnessStatsTest, TheProbeMatchesNamesInTheFixedOrderOnce) {
     // A name that is on no attribute's list is never looked at.
     model().add_int_stat(named("WEIGHT", ""), 50);
     durvik::StatProbe probe;
-    probe.run();
+    run_probe(probe);
     EXPECT_EQ(lines(), (std::vector<std::string>{
                            "durvik: matched Strength (melee) stat base=STRENGTH scope=SP",
                            "durvik: matched Strength (melee) stat base=SP0_STRENGTH scope=",
@@ -173,7 +213,7 @@ TEST_F(FitnessStatsTest, TheProbeMatchesNamesInTheFixedOrderOnce) {
     int asked = model().calls("stat_exists");
     model().add_int_stat(named("STEALTH", ""), 1);
     host().clear_debug_output();
-    probe.run();
+    run_probe(probe);
     EXPECT_EQ(model().calls("stat_exists"), asked);
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(probe.records().size(), 4u);
@@ -185,16 +225,16 @@ TEST_F(FitnessStatsTest, MatchedStatsTakeTheSliderInTheirOwnType) {
     model().add_int_stat(named("SP1_SHOOTING_ABILITY", "SP1"), 1);
     model().add_int_stat(named("STEALTH", ""), 1);
     durvik::StatProbe probe;
-    probe.run();
+    run_probe(probe);
     // Gone since the probe (another game mode): not written, and nothing fails.
     model().remove_stat(named("SP1_SHOOTING_ABILITY", "SP1"));
-    durvik::write_matched_stats(probe, Attribute::shooting, 100);
+    write_matched_stats(probe, Attribute::shooting, 100);
     EXPECT_EQ(model().calls("stat_reference"), 2);
     EXPECT_EQ(model().stat(named("SHOOTING", ""))->int_value, 100);
     EXPECT_EQ(model().stat(named("SHOOTING_ABILITY", "SP0"))->float_value, 100.0f);
     EXPECT_EQ(model().stat(named("STEALTH", ""))->int_value, 1);
     // An unchanged value is written again: only the existence test guards the write.
-    durvik::write_matched_stats(probe, Attribute::shooting, 100);
+    write_matched_stats(probe, Attribute::shooting, 100);
     EXPECT_EQ(model().stat(named("SHOOTING", ""))->writes, 2);
     EXPECT_EQ(lines().size(), 5u) << "the probe's lines only";
 }
@@ -202,8 +242,7 @@ TEST_F(FitnessStatsTest, MatchedStatsTakeTheSliderInTheirOwnType) {
 TEST_F(FitnessStatsTest, AVerboseAttributeWriteLogsBothReadsBeforeAndAfter) {
     ped_state().rank[2] = 4;
     model().points[model().player_record()][2] = 4;
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::strength, {2, 25}, 50,
-                                 true);
+    write_attribute_pair(Attribute::strength, {2, 25}, 50, true);
     EXPECT_EQ(lines(),
               std::vector<std::string>{"durvik: Strength (melee) attr=2 (50% -> target=13): rank "
                                        "Some(4)->Some(13), char_pts Some(4)->Some(13)"});
@@ -212,8 +251,7 @@ TEST_F(FitnessStatsTest, AVerboseAttributeWriteLogsBothReadsBeforeAndAfter) {
 
     // Verbose writes even a value that is there already.
     host().clear_debug_output();
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::strength, {2, 25}, 50,
-                                 true);
+    write_attribute_pair(Attribute::strength, {2, 25}, 50, true);
     EXPECT_EQ(model().calls("character_points_set"), 2);
     EXPECT_EQ(lines().size(), 1u);
 }
@@ -221,19 +259,16 @@ TEST_F(FitnessStatsTest, AVerboseAttributeWriteLogsBothReadsBeforeAndAfter) {
 TEST_F(FitnessStatsTest, AQuietWriteLeavesARankAtItsTargetAlone) {
     for (Attribute a : {Attribute::strength, Attribute::muscle}) {
         ped_state().rank[29] = 80;
-        durvik::write_attribute_pair(natives, player.handle, chain(), a, {29, 100}, 80, false);
+        write_attribute_pair(a, {29, 100}, 80, false);
     }
     EXPECT_EQ(model().calls("character_points_set"), 0);
     EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(FitnessStatsTest, QuietWritesOfBodyValuesAreLoggedAndOthersAreNot) {
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::shooting, {35, 100},
-                                 60, false);
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::muscle, {29, 100}, 80,
-                                 false);
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::weight, {14, 100}, 30,
-                                 false);
+    write_attribute_pair(Attribute::shooting, {35, 100}, 60, false);
+    write_attribute_pair(Attribute::muscle, {29, 100}, 80, false);
+    write_attribute_pair(Attribute::weight, {14, 100}, 30, false);
     EXPECT_EQ(ped_state().rank[35], 60);
     EXPECT_EQ(lines(), (std::vector<std::string>{
                            "durvik: lock: Body: Muscle attr #29 -> 80 (now Some(80))",
@@ -242,16 +277,14 @@ TEST_F(FitnessStatsTest, QuietWritesOfBodyValuesAreLoggedAndOthersAreNot) {
     // The game keeps its own value: the line shows what it holds.
     host().clear_debug_output();
     model().refuse_attribute_writes = true;
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::weight, {14, 100}, 70,
-                                 false);
+    write_attribute_pair(Attribute::weight, {14, 100}, 70, false);
     EXPECT_EQ(lines(),
               std::vector<std::string>{"durvik: lock: Body: Weight attr #14 -> 70 (now Some(30))"});
 }
 
 TEST_F(FitnessStatsTest, WithoutTheChainTheRankIsSetDirectly) {
-    start({}, int(Native::character_record));
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::health, {0, 25}, 100,
-                                 true);
+    start_with({}, game_index(durvik::script::character_record));
+    write_attribute_pair(Attribute::health, {0, 25}, 100, true);
     EXPECT_EQ(ped_state().rank[0], 25);
     EXPECT_EQ(model().calls("character_points_set"), 0);
     EXPECT_EQ(model().calls("character_points_get"), 0);
@@ -262,9 +295,8 @@ TEST_F(FitnessStatsTest, WithoutTheChainTheRankIsSetDirectly) {
 
 TEST_F(FitnessStatsTest, WithoutThePointsSetterNothingIsWritten) {
     // The chain is there, so the rank alone is not set behind the record's back.
-    start({}, int(Native::character_points_set));
-    durvik::write_attribute_pair(natives, player.handle, chain(), Attribute::health, {30, 100}, 100,
-                                 true);
+    start_with({}, game_index(durvik::script::character_points_set));
+    write_attribute_pair(Attribute::health, {30, 100}, 100, true);
     EXPECT_EQ(ped_state().rank[30], 0);
     EXPECT_EQ(model().calls("attribute_set"), 0);
     EXPECT_EQ(lines(), std::vector<std::string>{"durvik: Health / Vitality attr=30 (100% -> "
@@ -309,14 +341,14 @@ TEST_F(FitnessStatsTest, AppFieldWrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start({});
+        start_with({});
         const game::StatKey key = app(durvik::app_field::muscle);
         if (c.stored) {
             model().add_int_stat(key, c.stored.value());
             model().stat(key)->unreadable = c.unreadable;
             model().stat(key)->refuse_writes = c.refused;
         }
-        durvik::write_app_field(chain(), Attribute::muscle, c.slider, c.verbose);
+        write_app_field(Attribute::muscle, c.slider, c.verbose);
         if (c.stored) {
             EXPECT_EQ(model().stat(key)->int_value, c.after);
         }
@@ -327,8 +359,8 @@ TEST_F(FitnessStatsTest, AppFieldWrites) {
         }
     }
     // Attributes without an app field touch no stat.
-    start({});
-    durvik::write_app_field(chain(), Attribute::strength, 100, true);
+    start_with({});
+    write_app_field(Attribute::strength, 100, true);
     EXPECT_EQ(model().calls("stat_exists"), 0);
 }
 
@@ -353,14 +385,14 @@ TEST_F(FitnessStatsTest, AppFieldHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start({});
+        start_with({});
         if (c.stored) {
             model().add_int_stat(app(durvik::app_field::cardio), c.stored.value());
             model().stat(app(durvik::app_field::cardio))->unreadable = c.unreadable;
         }
-        EXPECT_EQ(durvik::app_field_holds(chain(), Attribute::cardio, c.slider), c.holds);
+        EXPECT_EQ(app_field_holds(Attribute::cardio, c.slider), c.holds);
     }
-    EXPECT_TRUE(durvik::app_field_holds(chain(), Attribute::lung, 0));
+    EXPECT_TRUE(app_field_holds(Attribute::lung, 0));
 }
 
 TEST_F(FitnessStatsTest, TheSnapshotLineShowsEveryAppValue) {
@@ -371,13 +403,13 @@ TEST_F(FitnessStatsTest, TheSnapshotLineShowsEveryAppValue) {
     model().add_int_stat({0x6A2105EE, durvik::app_field::muscle, durvik::story_fitness_scope}, 2);
     // In another scope than the character's: not the one the line is about.
     model().add_int_stat({0xBC5BFE69, durvik::app_field::muscle, durvik::other_fitness_scope}, 9);
-    durvik::log_fitness_snapshot(chain());
+    log_fitness_snapshot(chain());
     EXPECT_EQ(lines(), std::vector<std::string>{
                            "durvik: phone_fitness snapshot (scope=0xB3634B85): MUSCLE=Some(2) "
                            "CARDIO=None FOCUS=Some(4) WEIGHT=Some(50) | agg MUSCLE=Some(3) "
                            "CARDIO=None | MUSCLE companions (Some(2), None)"});
     host().clear_debug_output();
-    durvik::log_fitness_snapshot({});
+    log_fitness_snapshot({});
     EXPECT_EQ(lines(), std::vector<std::string>{
                            "durvik: phone_fitness snapshot (scope=0x25350E5C): MUSCLE=None "
                            "CARDIO=None FOCUS=None WEIGHT=None | agg MUSCLE=Some(3) CARDIO=None | "
@@ -386,9 +418,9 @@ TEST_F(FitnessStatsTest, TheSnapshotLineShowsEveryAppValue) {
 
 TEST_F(FitnessStatsTest, TheReadsNeverAskOffTheMeasuredBuild) {
     model().add_int_stat(app(durvik::app_field::muscle), 2);
-    sim::Host::set_build_stamp(link_bytes(), 0x12345678);
-    durvik::write_app_field(chain(), Attribute::muscle, 100, true);
-    EXPECT_FALSE(durvik::player_entity().has_value());
+    mod.set_build_stamp(0x12345678);
+    write_app_field(Attribute::muscle, 100, true);
+    EXPECT_FALSE(player_entity().has_value());
     EXPECT_EQ(model().stat(app(durvik::app_field::muscle))->int_value, 2);
     EXPECT_EQ(lines(), std::vector<std::string>{
                            "durvik: phone_fitness Body: Muscle Stat(0x29BF0DEE, 0xBA36579A, "
@@ -398,7 +430,9 @@ TEST_F(FitnessStatsTest, TheReadsNeverAskOffTheMeasuredBuild) {
 // The Game now texts, for one attribute in a game set up by `prepare`.
 class GameNowTest : public FitnessStatsTest {
   protected:
-    durvik::GameNowTexts texts(Attribute a) { return durvik::game_now(natives, probe, a); }
+    durvik::GameNowTexts texts(Attribute a) {
+        return with_context([&](ModContext& ctx) { return durvik::game_now(ctx, probe, a); });
+    }
     durvik::StatProbe probe;
 };
 
@@ -468,7 +502,7 @@ TEST_F(GameNowTest, Texts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start({});
+        start_with({});
         probe = durvik::StatProbe{};
         c.prepare(*image, ped);
         durvik::GameNowTexts t = texts(c.attribute);
@@ -479,9 +513,7 @@ TEST_F(GameNowTest, Texts) {
 
 TEST_F(GameNowTest, TheFirstTextRunsTheProbe) {
     model().add_int_stat(named("FLYING", ""), 9);
-    NativeTable unbuilt;
-    durvik::GameNowTexts t = durvik::game_now(unbuilt, probe, Attribute::flying);
-    EXPECT_TRUE(unbuilt.built);
+    durvik::GameNowTexts t = texts(Attribute::flying);
     EXPECT_TRUE(probe.done());
     EXPECT_EQ(text(t.row), "stat 9");
     EXPECT_EQ(lines().back(), "durvik: stat probe complete (1 live stats matched)");
@@ -491,7 +523,8 @@ TEST_F(GameNowTest, TheFirstTextRunsTheProbe) {
 class EffectTest : public FitnessStatsTest {
   protected:
     void run(Attribute a, u32 slider, durvik::EffectOptions options = {}) {
-        durvik::run_special_effect(natives, player, a, slider, options);
+        with_context(
+            [&](ModContext& ctx) { durvik::run_special_effect(ctx, player, a, slider, options); });
     }
 };
 
@@ -518,7 +551,7 @@ TEST_F(EffectTest, CardioAtTheTopRefillsToAtLeastTheFullAmount) {
         EXPECT_FLOAT_EQ(ped_state().stamina_recharge, 4.0f);
     }
     // A game that gives no stamina reading still gets the full amount.
-    start({}, int(Native::stamina_get));
+    start_with({}, game_index(durvik::script::stamina_get));
     ped_state().stamina = 12.0f;
     run(Attribute::cardio, 100, {false, true});
     EXPECT_EQ(ped_state().stamina, 100.0f);

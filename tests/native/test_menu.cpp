@@ -19,6 +19,8 @@ const char* kind_name(MenuEvent::Kind kind) {
         return "Popped";
     case MenuEvent::Kind::Closed:
         return "Closed";
+    case MenuEvent::Kind::BackFromPrompt:
+        return "BackFromPrompt";
     }
     return "?";
 }

@@ -7,6 +7,7 @@
 #include "engine/game_functions.h"
 #include "engine/native_table.h"
 #include "engine/player.h"
+#include "game/found_natives.h"
 #include "game/image.h"
 #include "host/host.h"
 #include "host/mod_copy.h"
@@ -22,6 +23,8 @@ namespace {
 
 using namespace mirel;
 namespace game = sim::game;
+using sim::game::Native;
+using sim::game::native_hash;
 
 using rt_test::host;
 
@@ -56,12 +59,11 @@ TEST_F(GameImageWin, ScanFindsEveryHandler) {
         EXPECT_EQ(engine::choose_scan_layout().source,
                   with_game_table ? engine::ScanLayout::Source::game_table
                                   : engine::ScanLayout::Source::image_headers);
-        NativeTable table;
-        engine::build_native_table(table);
-        for (usize i = 0; i < native_count; ++i) {
+        sim::game::FoundNatives table = sim::game::find_natives();
+        for (usize i = 0; i < usize(sim::game::native_count); ++i) {
             ASSERT_TRUE(table.entries[i].found) << game::natives()[i].name;
             EXPECT_EQ(table.entries[i].address,
-                      image->base() + image->handler_start(native_hashes[i]));
+                      image->base() + image->handler_start(sim::game::natives()[i].hash));
         }
     }
 }
@@ -69,8 +71,7 @@ TEST_F(GameImageWin, ScanFindsEveryHandler) {
 TEST_F(GameImageWin, NativesAndFixedFunctionsReachTheModel) {
     u64 ped = image->add_player();
     game::Entity& player = *image->model().entity_at(ped);
-    NativeTable table;
-    engine::build_native_table(table);
+    sim::game::FoundNatives table = sim::game::find_natives();
     Optional<EntityRef> ref = engine::player_ref();
     ASSERT_TRUE(ref.has_value());
     Result<ScriptHandle> entity = engine::script_handle(ref.value());

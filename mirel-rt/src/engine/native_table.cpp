@@ -260,13 +260,6 @@ ScanLayout choose_scan_layout() {
     return layout;
 }
 
-void build_native_table(NativeTable& table) {
-    if (table.built) return;
-    // Set first: a build that finds nothing is not repeated.
-    table.built = true;
-    find_handlers(native_hashes, native_count, table.entries);
-}
-
 void find_handlers(const u64* hashes, usize count, NativeEntry* found) {
     for (usize i = 0; i < count; ++i) found[i] = NativeEntry{};
 

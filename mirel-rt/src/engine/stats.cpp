@@ -32,18 +32,4 @@ void stat_write_float(StatKey key, float value) {
         stat_write_float(reference.value(), value);
 }
 
-Optional<CharacterChain> character_chain(const NativeTable& natives) {
-    if (!natives[Native::player_index].found || !natives[Native::player_character].found ||
-        !natives[Native::character_record].found)
-        return {};
-    CharacterChain chain;
-    chain.player_index = command::get_uint(natives[Native::player_index], NativeArgs()).value();
-    chain.character =
-        command::get_uint(natives[Native::player_character], NativeArgs(chain.player_index))
-            .value();
-    chain.record =
-        command::get_uint(natives[Native::character_record], NativeArgs(chain.character)).value();
-    return chain;
-}
-
 } // namespace mirel::engine

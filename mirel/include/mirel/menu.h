@@ -89,6 +89,9 @@ struct MenuEvent {
         Adjusted,      // Left (`right` false) or Right on a `notify` page
         Popped,        // Back popped a `notify` page and pages remain
         Closed,        // the last page went, or the menu's hotkey closed it
+        // A prompt asked from this menu's handler is answered (its answer handler has run)
+        // and the menu's pages show again: the place to show what the answer changed.
+        BackFromPrompt,
     };
     Kind kind = Kind::Closed;
     u32 page_id = 0;

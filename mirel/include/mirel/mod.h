@@ -1,8 +1,8 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `world()`, `script()`, `bus()`. The runtime's own state stays behind these; the headers of
-// mirel/include and mirel-rt/include are all a mod sees.
+// `input()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays behind
+// these; the headers of mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
@@ -10,6 +10,7 @@
 #include "mirel/callback.h"
 #include "mirel/config_entry.h"
 #include "mirel/events.h"
+#include "mirel/game.h"
 #include "mirel/hotkey.h"
 #include "mirel/log.h"
 #include "mirel/menu.h"
@@ -138,6 +139,29 @@ class TimerOps {
     ModContext& context_;
 };
 
+// The player's controllers and the game's own controls, through `ctx.input()`.
+class InputOps {
+  public:
+    // The controllers this tick as XInput button bits: every pad XInput reads while the game's
+    // window is in front, and the game's own controller records and GameInput while no key is
+    // down.
+    u16 pad_buttons() const;
+    // Those of `pad_buttons` (and of another mod's published pad) down now and not last tick.
+    u16 pad_buttons_pressed() const;
+    // Whether the player last used a controller rather than the keyboard, for prompts that
+    // name one or the other.
+    bool last_device_is_pad() const;
+    // Keeps the game's own controls from acting on every tick before `until` (tick clock), so
+    // that keys a menu or prompt reads do not also steer the game. A later call may extend the
+    // time, never shorten it.
+    void hold_game_controls_until(u64 until);
+
+  private:
+    friend class ModContext;
+    explicit InputOps(ModContext& context) : context_(context) {}
+    ModContext& context_;
+};
+
 // Zones whose entry and exit come to the game-event handlers as `ZoneEntered` and `ZoneLeft`
 // (events.h), checked in the order added at each look at the player.
 class ZoneOps {
@@ -213,19 +237,8 @@ class ModContext {
     TimerOps timers() { return TimerOps(*this); }
     ImageOps images() { return ImageOps(*this); }
 
-    // The controllers this tick as XInput button bits: every pad XInput reads while the game's
-    // window is in front, and the game's own controller records and GameInput while no key is
-    // down.
-    u16 pad_buttons() const;
-    // Those of `pad_buttons` (and of another mod's published pad) down now and not last tick.
-    u16 pad_buttons_pressed() const;
-    // Whether the player last used a controller rather than the keyboard, for prompts that
-    // name one or the other.
-    bool last_device_is_pad() const;
-    // Keeps the game's own controls from acting on every tick before `until` (tick clock), so
-    // that keys a menu or prompt reads do not also steer the game. A later call may extend the
-    // time, never shorten it.
-    void hold_game_controls_until(u64 until);
+    // The controllers and the hold on the game's own controls.
+    InputOps input() { return InputOps(*this); }
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
 
@@ -233,21 +246,25 @@ class ModContext {
     ZoneOps zones() { return ZoneOps(*this); }
     // Calls of the script functions the set-up declared (script.h).
     ScriptOps script() { return ScriptOps(*this); }
+    // Stats, health, shooting ability and the no-tiring flag (game.h).
+    GameOps game() { return GameOps(); }
     // Events, calls and listings of the other mods in the game (bus.h).
     BusOps bus();
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes
-    // back after it. `answer` is called once: with the text on OK, with nothing on Cancel or
-    // Escape, and with nothing at once when a menu of this mod is open (and this is not its
-    // handler asking) or can't be shown.
-    void ask_text(Str title, Str initial, TextAnswer answer);
+    // back after it (the menu then hears `BackFromPrompt`). `Failed` naming why (and `answer`
+    // never called) when a menu of this mod is open and this is not its handler asking, or when the
+    // menu can't be shown. Otherwise `answer` is called once: with the text on OK, with
+    // nothing on Cancel or Escape, or when by the next tick the prompt can't be shown.
+    Status ask_text(Str title, Str initial, TextAnswer answer);
 
   private:
     friend class Runtime;
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class InputOps;
     friend class ZoneOps;
     friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}

@@ -22,8 +22,15 @@ bool types_a_character(const Hotkey& hotkey) {
     return input && input.value().kind == MenuInput::Kind::Char;
 }
 
-void refuse(TextPrompt& prompt, ModContext& context, Str reason) {
+constexpr Str menu_open = "the mod's menu is open";
+constexpr Str cant_be_shown = "the menu can't be shown";
+
+void log_refusal(const TextPrompt& prompt, Str reason) {
     log::write("text prompt `{}`: not shown, {}", prompt.title, reason);
+}
+
+void refuse(TextPrompt& prompt, ModContext& context, Str reason) {
+    log_refusal(prompt, reason);
     answer(prompt, context, {});
 }
 
@@ -109,6 +116,23 @@ void Menus::tick(ModContext& context, const Devices& devices) {
     active_ = hold_after_close_ || any_record_busy();
 }
 
+Status Menus::ask_text(TextPrompt prompt) {
+    if (!handling_) {
+        Optional<Str> refusal;
+        if (any_open())
+            refusal = menu_open;
+        else if (!records_.empty() && records_[0].unable_to_show())
+            refusal = cant_be_shown;
+        if (refusal) {
+            log_refusal(prompt, refusal.value());
+            return Error::failed(refusal.value());
+        }
+    }
+    queued_prompts_.push(QueuedPrompt{std::move(prompt), handling_});
+    active_ = true;
+    return {};
+}
+
 void Menus::take_up_prompts(ModContext& context, const Devices& devices) {
     if (queued_prompts_.empty()) return;
     // An answer's handler may ask again: that prompt waits for the next tick.
@@ -123,14 +147,14 @@ void Menus::take_up_prompts(ModContext& context, const Devices& devices) {
             }
         }
         if (any_open()) {
-            refuse(prompt, context, "the mod's menu is open");
+            refuse(prompt, context, menu_open);
             continue;
         }
         // A mod without menus gets a record with neither source nor action for its prompts.
         if (records_.empty()) records_.push(MenuRecord(Box<MenuSource>(), Optional<u32>()));
         MenuRecord& record = records_[0];
         if (record.unable_to_show()) {
-            refuse(prompt, context, "the menu can't be shown");
+            refuse(prompt, context, cant_be_shown);
             continue;
         }
         record.show_prompt(std::move(prompt), devices, context);

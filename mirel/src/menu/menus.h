@@ -45,11 +45,9 @@ class Menus {
                 const pad::InputReading& reading);
     // A prompt asked while an open menu's events are handled (its handler, or the answer of a
     // prompt shown over it) is shown over that menu's page; any other is refused while a menu
-    // is open.
-    void ask_text(TextPrompt prompt) {
-        queued_prompts_.push(QueuedPrompt{std::move(prompt), handling_});
-        active_ = true;
-    }
+    // is open. A refusal known now is the answer (`Failed` naming it; the answer handler is never
+    // called); one found when the prompt is taken up is answered with nothing.
+    Status ask_text(TextPrompt prompt);
     // Work phase: prompts taken up, waiting inputs applied, while-open steps.
     void tick(ModContext& context, const Devices& devices);
 

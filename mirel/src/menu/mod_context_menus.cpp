@@ -2,8 +2,9 @@
 
 namespace mirel {
 
-void ModContext::ask_text(Str title, Str initial, TextAnswer answer) {
-    runtime_.menus_.ask_text(menu::TextPrompt{String(title), String(initial), std::move(answer)});
+Status ModContext::ask_text(Str title, Str initial, TextAnswer answer) {
+    return runtime_.menus_.ask_text(
+        menu::TextPrompt{String(title), String(initial), std::move(answer)});
 }
 
 } // namespace mirel

@@ -22,13 +22,13 @@ void MenuRecord::open(ModContext& context, const Devices& devices,
     pad::append_sources_line(sources, reading);
     log::write("menu opened; {}", sources);
     input_.start(devices);
-    context.hold_game_controls_until(context.now() + control_hold_ms);
+    context.input().hold_game_controls_until(context.now() + control_hold_ms);
 }
 
 void MenuRecord::close(ModContext& context) {
     pages_.clear();
     input_.clear();
-    context.hold_game_controls_until(context.now() + control_hold_ms);
+    context.input().hold_game_controls_until(context.now() + control_hold_ms);
     if (prompt_shown_) {
         bool menu_under = prompt_base_ > 0;
         end_prompt(context, {});
@@ -45,7 +45,7 @@ void MenuRecord::show_prompt(TextPrompt prompt, const Devices& devices, ModConte
     prompt_ = std::move(prompt);
     prompt_shown_ = true;
     input_.start(devices);
-    context.hold_game_controls_until(context.now() + control_hold_ms);
+    context.input().hold_game_controls_until(context.now() + control_hold_ms);
 }
 
 void MenuRecord::collect(const Devices& devices, u64 now) {
@@ -76,7 +76,7 @@ bool MenuRecord::finish_tick(ModContext& context) {
         was_open_ = false;
         log::write("menu: closed");
         input_.clear();
-        context.hold_game_controls_until(context.now() + control_hold_ms);
+        context.input().hold_game_controls_until(context.now() + control_hold_ms);
         if (source_) source_->on_closed(context);
     }
     if (!is_open()) return closed;
@@ -85,7 +85,7 @@ bool MenuRecord::finish_tick(ModContext& context) {
         if (source_) source_->while_open(context);
     }
     // Typing into a prompt must not steer the game either.
-    context.hold_game_controls_until(context.now() + control_hold_ms);
+    context.input().hold_game_controls_until(context.now() + control_hold_ms);
     if (is_open()) keep_selection_on_a_row();
     return closed;
 }
@@ -131,10 +131,17 @@ void MenuRecord::end_prompt(ModContext& context, Optional<Str> text) {
         input_.clear_waiting();
     else
         input_.clear();
-    context.hold_game_controls_until(context.now() + control_hold_ms);
+    context.input().hold_game_controls_until(context.now() + control_hold_ms);
     TextPrompt prompt = std::move(prompt_);
     prompt_ = TextPrompt();
     answer(prompt, context, text);
+    if (!back_to_menu || !source_ || !is_open()) return;
+    MenuEvent back;
+    back.kind = MenuEvent::Kind::BackFromPrompt;
+    back.page_id = pages_.top().id;
+    back.row = pages_.top().selected;
+    if (back.row < pages_.top().rows.size()) back.row_id = pages_.top().rows[back.row].id;
+    deliver(context, back);
 }
 
 void MenuRecord::end_prompt_if_its_page_went(ModContext& context) {

@@ -106,20 +106,20 @@ void Runtime::hold_controls_until(u64 until) {
     bus_.raise_controls_held_until(until);
 }
 
-void ModContext::hold_game_controls_until(u64 until) {
-    runtime_.hold_controls_until(until);
+void InputOps::hold_game_controls_until(u64 until) {
+    context_.runtime_.hold_controls_until(until);
 }
 
-u16 ModContext::pad_buttons() const {
-    return runtime_.input_.pad.buttons;
+u16 InputOps::pad_buttons() const {
+    return context_.runtime_.input_.pad.buttons;
 }
 
-u16 ModContext::pad_buttons_pressed() const {
-    return runtime_.pads_.newly_pressed();
+u16 InputOps::pad_buttons_pressed() const {
+    return context_.runtime_.pads_.newly_pressed();
 }
 
-bool ModContext::last_device_is_pad() const {
-    return runtime_.pads_.last_device_is_pad();
+bool InputOps::last_device_is_pad() const {
+    return context_.runtime_.pads_.last_device_is_pad();
 }
 
 } // namespace mirel

@@ -70,6 +70,7 @@ class Runtime {
     friend class StoreOps;
     friend class TimerOps;
     friend class ImageOps;
+    friend class InputOps;
     friend class ZoneOps;
     friend class ScriptOps;
 

@@ -22,6 +22,11 @@ class ScriptTable {
 
     Vec<const ScriptFunction*> rows_;
     Vec<NativeEntry> entries_; // parallel to `rows_` once built
+    // Once built, where a hash's low bits lead: 0 no row, `shared_bits` more than one (looked
+    // up row by row), else the row's index + 1. A call then costs one compare, not a walk.
+    static constexpr u8 shared_bits = 0xFF;
+    static constexpr u64 bit_mask = 63;
+    u8 by_bits_[bit_mask + 1] = {};
     bool built_ = false;
 };
 

@@ -26,14 +26,14 @@ class Menu : public mirel::MenuSource {
         // Rename asks for the name from the menu's own handler: the prompt shows over the
         // menu, which comes back after it.
         if (event.kind == Kind::Activated && event.row == rename_row)
-            ctx.ask_text("Name", "Menus",
-                         [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
-                             if (name)
-                                 c.log("menus: named `{}`", name.value());
-                             else
-                                 c.log("menus: not renamed");
-                             return mirel::Status();
-                         });
+            MIREL_TRY(ctx.ask_text("Name", "Menus",
+                                   [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
+                                       if (name)
+                                           c.log("menus: named `{}`", name.value());
+                                       else
+                                           c.log("menus: not renamed");
+                                       return mirel::Status();
+                                   }));
         if (event.kind == Kind::Toggled)
             ctx.log("menus: toggled {} to {}", event.row, event.state ? "on" : "off");
         if (event.kind == Kind::Closed) ctx.log("menus: closed");

@@ -6,8 +6,9 @@ namespace {
 
 void set_up(mirel::ModDefinition& mod) {
     mod.add_action("look", [](mirel::ModContext& ctx) -> mirel::Status {
-        ctx.log("pads: buttons {:#06x}, pressed {:#06x}, last device {}", ctx.pad_buttons(),
-                ctx.pad_buttons_pressed(), ctx.last_device_is_pad() ? "pad" : "keyboard");
+        ctx.log("pads: buttons {:#06x}, pressed {:#06x}, last device {}", ctx.input().pad_buttons(),
+                ctx.input().pad_buttons_pressed(),
+                ctx.input().last_device_is_pad() ? "pad" : "keyboard");
         return {};
     });
 }

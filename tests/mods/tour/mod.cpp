@@ -1,5 +1,6 @@
 // The README's example mod, on the public headers alone: a menu of two pages with a search, a
-// text prompt, a timer, the store, an image and a probe (tests/scenarios/tour.txt plays it).
+// text prompt (from a hotkey and over the menu), a timer, the store, an image and a probe
+// (tests/scenarios/tour.txt plays it).
 #include "mirel/mod.h"
 
 namespace {
@@ -22,6 +23,14 @@ mirel::Vec<mirel::Row> fruit_rows(mirel::Str search) {
     return rows;
 }
 
+// Every rename ends here, from the hotkey or from the menu.
+mirel::Status named(mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
+    if (!name) return {};
+    c.state<Tour>().name = mirel::String(name.value());
+    c.log("tour: named `{}`", name.value());
+    return c.store().set_text("tour.name", name.value());
+}
+
 class FruitMenu : public mirel::MenuSource {
   public:
     mirel::Result<mirel::Page> build_root_page(mirel::ModContext&) override {
@@ -36,11 +45,19 @@ class FruitMenu : public mirel::MenuSource {
         if (event.kind == Kind::Activated && event.page_id == list_page) {
             mirel::Vec<mirel::Row> rows;
             rows.push(mirel::Row::make("Eat", mirel::RowKind::Button).set_id(event.row_id));
+            rows.push(mirel::Row::make("Rename", mirel::RowKind::Button)
+                          .set_value(ctx.state<Tour>().name.view()));
             mirel::Page page = mirel::Page::make(fruits[event.row_id], std::move(rows));
             page.id = fruit_page;
             pages.push(std::move(page));
         }
-        if (event.kind == Kind::Activated && event.page_id == fruit_page) {
+        // Asked from the menu's own handler, the prompt shows over this page; the page hears
+        // `BackFromPrompt` once the answer is in.
+        if (event.kind == Kind::Activated && event.page_id == fruit_page && event.row == 1)
+            return ctx.ask_text("Name", "Tour", named);
+        if (event.kind == Kind::BackFromPrompt && event.page_id == fruit_page)
+            pages.top().rows[1].set_value(ctx.state<Tour>().name.view());
+        if (event.kind == Kind::Activated && event.page_id == fruit_page && event.row == 0) {
             mirel::u64 eaten = ctx.store().get_uint("tour.eaten").value_or(0) + 1;
             MIREL_TRY(ctx.store().set_uint("tour.eaten", eaten));
             ctx.log("tour: {} eaten, {} so far", fruits[event.row_id], eaten);
@@ -64,13 +81,7 @@ void set_up(mirel::ModDefinition& mod) {
         return {};
     });
     mod.add_action("rename", {mirel::keys::F7}, [](mirel::ModContext& ctx) -> mirel::Status {
-        ctx.ask_text("Name", "Tour", [](mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
-            if (!name) return mirel::Status();
-            c.state<Tour>().name = mirel::String(name.value());
-            c.log("tour: named `{}`", name.value());
-            return c.store().set_text("tour.name", name.value());
-        });
-        return {};
+        return ctx.ask_text("Name", "Tour", named);
     });
     mod.add_action(
         "look", {mirel::keys::ctrl(mirel::keys::L)}, [](mirel::ModContext& ctx) -> mirel::Status {
