@@ -6,6 +6,7 @@
 #include "game/movie_exports.h"
 #include "game/world_functions.h"
 #include "host/host.h"
+#include "win32/image_headers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,8 @@
 
 namespace sim::game {
 namespace {
+
+namespace pe = mirel::win32::pe;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "sim: game image: %s\n", what);
@@ -44,7 +47,7 @@ struct Random {
     std::uint32_t below(std::uint32_t n) { return std::uint32_t(next() % n); }
 };
 
-constexpr std::uint32_t header_page = 0x1000;
+using pe::header_page;
 std::uint32_t thunk_size(const FixedFunction& f) {
     return std::uint32_t(16 + f.prologue.size() + f.undo.size());
 }
@@ -205,10 +208,10 @@ void GameImage::write_export_directory() {
         ++i;
     }
     if (!options_.headers) return;
-    const std::uint64_t entry = pe_offset_ + 24 + 112;
-    if (entry + 8 > header_page) return;
-    std::memcpy(region_ + entry, &export_directory_, 4);
-    std::memcpy(region_ + entry + 4, &export_directory_size_, 4);
+    const std::uint64_t entry = directory_entry(pe::export_directory);
+    if (entry + pe::directory_entry_size > header_page) return;
+    std::memcpy(region_ + entry + pe::directory_entry_address, &export_directory_, 4);
+    std::memcpy(region_ + entry + pe::directory_entry_length, &export_directory_size_, 4);
 }
 
 GameImage::~GameImage() {
@@ -388,38 +391,40 @@ std::uint32_t GameImage::handler_start(std::uint64_t hash) const {
     return it == handler_starts_.end() ? 0 : it->second;
 }
 
-void GameImage::write_headers(std::uint32_t pe) {
+void GameImage::write_headers(std::uint32_t nt) {
     std::memset(region_, 0, header_page);
-    pe_offset_ = pe;
+    pe_offset_ = nt;
     // Only the first page holds headers; what would lie beyond it is simply not written.
     auto w = [&](std::uint64_t at, std::uint64_t value, int size) {
         for (int i = 0; i < size; ++i)
             if (at + i < header_page)
                 region_[at + i] = static_cast<unsigned char>(value >> (8 * i));
     };
-    w(0, 'M' | ('Z' << 8), 2);
-    w(0x3C, pe, 4);
-    w(pe, 0x00004550, 4); // "PE\0\0"
+    w(0, pe::dos_magic, 2);
+    w(pe::dos_new_header, nt, 4);
+    w(nt, pe::signature, 4);
     const int sections = options_.mirel_section ? 3 : 2;
-    w(pe + 4, 0x8664, 2);
-    w(pe + 6, std::uint64_t(sections), 2);
-    w(pe + 20, 0xF0, 2);
-    w(pe + 22, 0x22, 2);
-    const std::uint64_t opt = pe + 24;
-    w(opt, 0x20B, 2);
-    w(opt + 16, layout::text_start, 4);
-    w(opt + 20, layout::text_start, 4);
-    w(opt + 24, base(), 8);
-    w(opt + 32, 0x1000, 4);
-    w(opt + 36, 0x200, 4);
-    w(opt + 56, layout::image_size, 4);
-    w(opt + 60, header_page, 4);
-    w(opt + 68, 3, 2);
-    w(opt + 108, 16, 4);
-    w(opt + 112 + 8 * 3, layout::function_table, 4);
-    w(opt + 112 + 8 * 3 + 4, 12ull * function_count_, 4);
-    w(opt + 112, export_directory_, 4);
-    w(opt + 112 + 4, export_directory_size_, 4);
+    w(nt + pe::file_machine, 0x8664, 2); // x86-64
+    w(nt + pe::file_section_count, std::uint64_t(sections), 2);
+    w(nt + pe::file_optional_size, pe::full_optional_header, 2);
+    w(nt + pe::file_characteristics, 0x22, 2); // executable, large addresses
+    const std::uint64_t opt = nt + pe::optional_header;
+    w(opt, pe::pe32_plus_magic, 2);
+    w(opt + pe::optional_entry_point, layout::text_start, 4);
+    w(opt + pe::optional_base_of_code, layout::text_start, 4);
+    w(opt + pe::optional_image_base, base(), 8);
+    w(opt + pe::optional_section_alignment, 0x1000, 4);
+    w(opt + pe::optional_file_alignment, 0x200, 4);
+    w(opt + pe::optional_size_of_image, layout::image_size, 4);
+    w(opt + pe::optional_size_of_headers, header_page, 4);
+    w(opt + pe::optional_subsystem, 3, 2); // console
+    w(opt + pe::optional_directory_count, pe::directory_slots, 4);
+    const std::uint64_t exceptions = directory_entry(pe::exception_directory);
+    w(exceptions + pe::directory_entry_address, layout::function_table, 4);
+    w(exceptions + pe::directory_entry_length, 12ull * function_count_, 4);
+    const std::uint64_t exports = directory_entry(pe::export_directory);
+    w(exports + pe::directory_entry_address, export_directory_, 4);
+    w(exports + pe::directory_entry_length, export_directory_size_, 4);
     struct Section {
         const char* name;
         std::uint32_t start, end, characteristics;
@@ -430,17 +435,29 @@ void GameImage::write_headers(std::uint32_t pe) {
     list.push_back({".data", layout::data_start, layout::data_end, 0xC0000040});
     for (int i = 0; i < sections; ++i) {
         std::uint64_t s = section_header(i);
-        for (int c = 0; c < 8 && list[i].name[c]; ++c) w(s + c, std::uint8_t(list[i].name[c]), 1);
-        w(s + 8, list[i].end - list[i].start, 4);
-        w(s + 12, list[i].start, 4);
-        w(s + 16, 0, 4);
-        w(s + 36, list[i].characteristics, 4);
+        for (std::uint32_t c = 0; c < pe::section_name_size && list[i].name[c]; ++c)
+            w(s + pe::section_name + c, std::uint8_t(list[i].name[c]), 1);
+        w(s + pe::section_virtual_size, list[i].end - list[i].start, 4);
+        w(s + pe::section_address, list[i].start, 4);
+        w(s + pe::section_raw_size, 0, 4);
+        w(s + pe::section_characteristics, list[i].characteristics, 4);
     }
+}
+
+std::uint32_t GameImage::section_header(int i) const {
+    return pe_offset_ + pe::optional_header + pe::full_optional_header +
+           pe::section_header_size * std::uint32_t(i);
+}
+
+// Offset of directory slot `slot`'s entry; it may lie past the first page.
+std::uint64_t GameImage::directory_entry(std::uint32_t slot) const {
+    return std::uint64_t(pe_offset_) + pe::optional_header + pe::optional_directories +
+           std::uint64_t(pe::directory_entry_size) * slot;
 }
 
 void GameImage::set_exception_size() {
     if (!options_.headers) return;
-    std::uint64_t at = pe_offset_ + 24 + 112 + 8 * 3 + 4;
+    std::uint64_t at = directory_entry(pe::exception_directory) + pe::directory_entry_length;
     if (at + 4 > header_page) return;
     std::uint32_t size = 12 * function_count_;
     std::memcpy(region_ + at, &size, 4);

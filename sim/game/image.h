@@ -136,7 +136,7 @@ class GameImage {
     void write_headers(std::uint32_t pe_offset = layout::pe_offset);
     std::uint32_t pe_offset() const { return pe_offset_; }
     // Offset of section header `i` (.text, then ".mirelc" when present, then .data).
-    std::uint32_t section_header(int i) const { return pe_offset_ + 24 + 0xF0 + 40 * i; }
+    std::uint32_t section_header(int i) const;
 
     // Entities in the pools. The address of the new record is returned.
     std::uint64_t add_entity(EntityKind kind);
@@ -208,6 +208,7 @@ class GameImage {
                      const std::vector<unsigned char>& prologue = {},
                      const std::vector<unsigned char>& undo = {});
     void set_exception_size();
+    std::uint64_t directory_entry(std::uint32_t slot) const;
     void init_pools();
 
     unsigned char* region_ = nullptr;
