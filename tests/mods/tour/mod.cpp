@@ -3,16 +3,25 @@
 // (tests/scenarios/tour.txt plays it).
 #include "mirel/mod.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr mirel::Str fruits[] = {"Apple", "Apricot", "Banana", "Cherry"};
 constexpr mirel::u32 list_page = 0, fruit_page = 1;
 
 // The mod's own state: made in the set-up, reached by every handler through its context.
+// The standard library's containers and strings work in a mod.
 struct Tour {
-    mirel::String name;
+    std::string name;
+    std::vector<std::string> earlier_names;
     mirel::u64 seconds = 0;
 };
+
+mirel::Str view(const std::string& text) {
+    return mirel::Str(text.data(), text.size());
+}
 
 // The fruits whose name starts with the search, in any case; each row's id is its fruit.
 mirel::Vec<mirel::Row> fruit_rows(mirel::Str search) {
@@ -26,8 +35,10 @@ mirel::Vec<mirel::Row> fruit_rows(mirel::Str search) {
 // Every rename ends here, from the hotkey or from the menu.
 mirel::Status named(mirel::ModContext& c, mirel::Optional<mirel::Str> name) {
     if (!name) return {};
-    c.state<Tour>().name = mirel::String(name.value());
-    c.log("tour: named `{}`", name.value());
+    Tour& tour = c.state<Tour>();
+    if (!tour.name.empty()) tour.earlier_names.push_back(tour.name);
+    tour.name.assign(name.value().data(), name.value().size());
+    c.log("tour: named `{}` ({} before)", name.value(), tour.earlier_names.size());
     return c.store().set_text("tour.name", name.value());
 }
 
@@ -46,7 +57,7 @@ class FruitMenu : public mirel::MenuSource {
             mirel::Vec<mirel::Row> rows;
             rows.push(mirel::Row::make("Eat", mirel::RowKind::Button).set_id(event.row_id));
             rows.push(mirel::Row::make("Rename", mirel::RowKind::Button)
-                          .set_value(ctx.state<Tour>().name.view()));
+                          .set_value(view(ctx.state<Tour>().name)));
             mirel::Page page = mirel::Page::make(fruits[event.row_id], std::move(rows));
             page.id = fruit_page;
             pages.push(std::move(page));
@@ -56,7 +67,7 @@ class FruitMenu : public mirel::MenuSource {
         if (event.kind == Kind::Activated && event.page_id == fruit_page && event.row == 1)
             return ctx.ask_text("Name", "Tour", named);
         if (event.kind == Kind::BackFromPrompt && event.page_id == fruit_page)
-            pages.top().rows[1].set_value(ctx.state<Tour>().name.view());
+            pages.top().rows[1].set_value(view(ctx.state<Tour>().name));
         if (event.kind == Kind::Activated && event.page_id == fruit_page && event.row == 0) {
             mirel::u64 eaten = ctx.store().get_uint("tour.eaten").value_or(0) + 1;
             MIREL_TRY(ctx.store().set_uint("tour.eaten", eaten));
