@@ -1,5 +1,6 @@
 #include "game/event_functions.h"
 
+#include "game/exported_calls.h"
 #include "game/natives.h"
 
 #include <string>
@@ -7,31 +8,10 @@
 namespace sim::game {
 namespace {
 
-GameModel* called(const char* name) {
-    GameModel* m = current_model();
-    if (m) m->count_call(name);
-    return m;
-}
-
-Entity* entity(GameModel* m, std::uint64_t address, const char* what) {
-    Entity* e = m->entity_at(address);
-    if (!e) m->protocol_error(std::string(what) + ": no entity at that address");
-    return e;
-}
-
-Entity* of_kind(GameModel* m, std::uint64_t address, EntityKind kind, const char* what) {
-    Entity* e = entity(m, address, what);
-    if (e && e->kind != kind) {
-        m->protocol_error(std::string(what) + ": wrong kind of entity");
-        return nullptr;
-    }
-    return e;
-}
-
 SIM_MSABI std::uint64_t model_identity(std::uint64_t address) {
     GameModel* m = called("model_identity");
     if (!m) return 0;
-    Entity* e = entity(m, address, "model_identity");
+    Entity* e = entity_named_by_call(m, address, "model_identity");
     return e ? e->model_identity : 0;
 }
 
@@ -45,7 +25,7 @@ SIM_MSABI std::int32_t ped_state(std::uint64_t ped) {
 SIM_MSABI std::uint32_t entity_position(std::uint64_t address, float* out) {
     GameModel* m = called("entity_position");
     if (!m) return 0;
-    Entity* e = entity(m, address, "entity_position");
+    Entity* e = entity_named_by_call(m, address, "entity_position");
     if (!e) return 0;
     for (int i = 0; i < 3; ++i) out[i] = e->world.position[i];
     return 1;
@@ -107,11 +87,6 @@ SIM_MSABI std::uint32_t waypoint(float* out) {
     out[0] = m->world.player.waypoint_x;
     out[1] = m->world.player.waypoint_y;
     return 1;
-}
-
-template <typename F>
-void* address_of(F* f) {
-    return reinterpret_cast<void*>(f);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/language_functions.h"
 
+#include "game/exported_calls.h"
 #include "game/natives.h"
 
 #include <cstdint>
@@ -7,12 +8,6 @@
 
 namespace sim::game {
 namespace {
-
-GameModel* called(const char* name) {
-    GameModel* m = current_model();
-    if (m) m->count_call(name);
-    return m;
-}
 
 // The table's address: the model's slot list, which is 8-aligned as the game's would be.
 std::uint64_t table_address(GameModel* m) {
@@ -84,11 +79,6 @@ SIM_MSABI void apply_language(std::uint64_t settings, std::uint32_t id) {
     if (l.settings_busy) m->protocol_error("language_apply: the settings are busy");
     l.applied.push_back(id);
     l.current = id;
-}
-
-template <typename F>
-void* address_of(F* f) {
-    return reinterpret_cast<void*>(f);
 }
 
 } // namespace

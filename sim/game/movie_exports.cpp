@@ -1,5 +1,6 @@
 #include "game/movie_exports.h"
 
+#include "game/exported_calls.h"
 #include "game/natives.h"
 
 #include <cstdint>
@@ -121,11 +122,6 @@ SIM_MSABI void free_slot(std::uint64_t object, std::int32_t slot) {
     if (MovieStore* s = store_for(object, "free_slot"))
         if (!s->free_slot(slot))
             complain("free_slot: slot " + std::to_string(slot) + " is not a bare slot");
-}
-
-template <typename F>
-void* address_of(F* f) {
-    return reinterpret_cast<void*>(f);
 }
 
 } // namespace

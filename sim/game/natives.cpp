@@ -1,5 +1,7 @@
 #include "game/natives.h"
 
+#include "game/exported_calls.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -464,11 +466,6 @@ SIM_MSABI void help_text_show(std::uint64_t ui, float duration, const char* text
     if (m->help_text) m->protocol_error("help_text_show: the box was not cleared first");
     m->help_text = shown;
     m->help_text_calls.push_back({true, shown, duration});
-}
-
-template <typename F>
-void* address_of(F* f) {
-    return reinterpret_cast<void*>(f);
 }
 
 } // namespace

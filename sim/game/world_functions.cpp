@@ -1,5 +1,6 @@
 #include "game/world_functions.h"
 
+#include "game/exported_calls.h"
 #include "game/natives.h"
 
 #include <cmath>
@@ -7,26 +8,6 @@
 
 namespace sim::game {
 namespace {
-
-// The model for one call, counted under the function's name; null without a game.
-GameModel* called(const char* name) {
-    GameModel* m = current_model();
-    if (m) m->count_call(name);
-    return m;
-}
-
-Entity* of_kind(GameModel* m, std::uint64_t address, EntityKind kind, const char* what) {
-    Entity* e = m->entity_at(address);
-    if (!e) {
-        m->protocol_error(std::string(what) + ": no entity at that address");
-        return nullptr;
-    }
-    if (e->kind != kind) {
-        m->protocol_error(std::string(what) + ": wrong kind of entity");
-        return nullptr;
-    }
-    return e;
-}
 
 SIM_MSABI std::uint32_t vehicle_ready(std::uint64_t vehicle) {
     GameModel* m = called("vehicle_ready");
@@ -320,11 +301,6 @@ SIM_MSABI void release_model(std::uint32_t request) {
     }
     r.released.push_back(it->second);
     r.held.erase(it);
-}
-
-template <typename F>
-void* address_of(F* f) {
-    return reinterpret_cast<void*>(f);
 }
 
 } // namespace
