@@ -2,7 +2,6 @@
 
 #include "engine/game_exports.h"
 #include "sys/fatal.h"
-#include "sys/link.h"
 
 namespace mirel::engine {
 namespace {
@@ -38,18 +37,7 @@ const EventRow& event_row(EventEntry entry) {
 }
 
 u64 EventFunctions::address(EventEntry entry) {
-    u64 base = link::game_base();
-    if (base == 0) return 0;
-    if (base != base_) {
-        base_ = base;
-        looked_up_ = 0;
-    }
-    u32 bit = u32{1} << usize(entry);
-    if (!(looked_up_ & bit)) {
-        addresses_[usize(entry)] = game_export(event_row(entry).export_name);
-        looked_up_ |= bit;
-    }
-    return addresses_[usize(entry)];
+    return exports_.address(usize(entry), event_row(entry).export_name);
 }
 
 const EventRow* EventFunctions::first_missing() {

@@ -5,6 +5,7 @@
 // layout (entity.h).
 #pragma once
 
+#include "engine/game_exports.h"
 #include "sys/abi.h"
 #include "sys/str.h"
 
@@ -79,10 +80,7 @@ class EventFunctions {
     }
 
   private:
-    u64 base_ = 0;
-    u32 looked_up_ = 0; // one bit per entry
-    u64 addresses_[event_entry_count] = {};
+    GameExportCache<event_entry_count> exports_;
 };
-static_assert(event_entry_count <= 32);
 
 } // namespace mirel::engine

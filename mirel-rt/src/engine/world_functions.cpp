@@ -3,7 +3,6 @@
 #include "engine/fixed_build.h"
 #include "engine/game_exports.h"
 #include "sys/fatal.h"
-#include "sys/link.h"
 
 namespace mirel::engine {
 namespace {
@@ -87,18 +86,7 @@ u64 WorldFunctions::address(WorldEntry entry) {
     // offer the function by name.
     if (row.measured_build != 0)
         if (u64 fixed = fixed_address(row.measured_build)) return fixed;
-    u64 base = link::game_base();
-    if (base == 0) return 0;
-    if (base != base_) {
-        base_ = base;
-        looked_up_ = 0;
-    }
-    u64 bit = u64{1} << usize(entry);
-    if (!(looked_up_ & bit)) {
-        addresses_[usize(entry)] = game_export(row.export_name);
-        looked_up_ |= bit;
-    }
-    return addresses_[usize(entry)];
+    return exports_.address(usize(entry), row.export_name);
 }
 
 Status WorldFunctions::require(WorldEntry entry) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "command/native_args.h"
+#include "engine/game_exports.h"
 #include "sys/abi.h"
 #include "sys/result.h"
 
@@ -163,10 +164,7 @@ class WorldFunctions {
     }
 
   private:
-    u64 base_ = 0;
-    u64 looked_up_ = 0; // one bit per entry
-    u64 addresses_[world_entry_count] = {};
+    GameExportCache<world_entry_count> exports_;
 };
-static_assert(world_entry_count <= 64);
 
 } // namespace mirel::engine
