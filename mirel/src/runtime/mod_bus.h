@@ -80,15 +80,9 @@ class ModBus {
     void detach() { rt_state().bus.detach(); }
 
   private:
-    struct OwnedExport {
-        u8 kind;
-        String name;
-        String value;
-    };
-    struct Handler {
-        String name;
-        BusEventHandler handler;
-    };
+    // As the set-up registered them.
+    using OwnedExport = detail::BusRegistrations::Export;
+    using Handler = detail::BusRegistrations::Handler;
     struct Command {
         String name;
         BusCommand run;
