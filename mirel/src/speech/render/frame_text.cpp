@@ -29,10 +29,11 @@ i32 saturating_int(float v) {
 
 void append_frame_item(String& out, const DrawItem& item) {
     if (!out.empty()) out.push('\n');
-    format_into(out, "{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t", item.kind == ItemKind::Bubble ? 'b' : 's',
-                saturating_int(item.x), saturating_int(item.y), item.size_percent,
-                percent_of(item.opacity), item.colour & 0xFFFFFF, saturating_uint(item.width),
-                saturating_uint(item.height), item.lines);
+    format_into(out, "{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t",
+                item.kind == ItemKind::Bubble ? 'b' : 's', saturating_int(item.x),
+                saturating_int(item.y), item.size_percent, percent_of(item.opacity),
+                item.colour & 0xFFFFFF, saturating_uint(item.width), saturating_uint(item.height),
+                item.lines);
     out.append(item.text);
     out.push('\t');
     out.append(item.label);

@@ -60,8 +60,7 @@ float distance_between(Vec3 a, Vec3 b) {
 
 Projected project(const Camera& camera, const Screen& screen, Vec3 point) {
     Projected out;
-    Vec3 d{point.x - camera.position.x, point.y - camera.position.y,
-           point.z - camera.position.z};
+    Vec3 d{point.x - camera.position.x, point.y - camera.position.y, point.z - camera.position.z};
     out.distance = float(square_root(double(dot(d, d))));
     float depth = dot(d, camera.forward);
     if (!(depth > nearest_m)) return out;

@@ -318,8 +318,8 @@ void Renderer::send_frame() {
             Result<String> why = movie_.call_text(error_function);
             String logged;
             append_logged_frame(logged, frame_);
-            log::write(frame_refused_line, answer.error().text(),
-                       why ? why.value().view() : Str(), logged);
+            log::write(frame_refused_line, answer.error().text(), why ? why.value().view() : Str(),
+                       logged);
         }
     } else if (answer.value() < 0) {
         if (!frame_failed_logged_) {

@@ -48,8 +48,7 @@ inline constexpr u64 status_every_ms = 10000;
 
 class Renderer {
   public:
-    Renderer(SpeechScene& scene, SpeechMovie& movie, CappedLines& log_lines,
-             TextMetrics metrics)
+    Renderer(SpeechScene& scene, SpeechMovie& movie, CappedLines& log_lines, TextMetrics metrics)
         : scene_(scene), movie_(movie), log_lines_(log_lines), metrics_(metrics) {}
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

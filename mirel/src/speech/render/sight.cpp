@@ -10,7 +10,8 @@ constexpr u8 misses_to_cover_visible = 2;
 } // namespace
 
 bool probe_due(const LineDraw& draw, u64 now) {
-    return !draw.probed || now < draw.last_probe_ms || now - draw.last_probe_ms >= probe_interval_ms;
+    return !draw.probed || now < draw.last_probe_ms ||
+           now - draw.last_probe_ms >= probe_interval_ms;
 }
 
 bool probe_sees(const ProbeHit& hit, const SightTarget& target) {
