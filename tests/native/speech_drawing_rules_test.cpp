@@ -65,8 +65,8 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 TEST_F(SpeechProjection, AFieldOfViewOutsideOneTo170IsReplacedBy50) {
     struct Case {
         float given, used;
-    } cases[] = {{1, 50}, {1.5f, 1.5f}, {90, 90}, {169.9f, 169.9f}, {170, 50}, {-20, 50},
-                 {nan, 50}};
+    } cases[] = {{1, 50},   {1.5f, 1.5f}, {90, 90}, {169.9f, 169.9f},
+                 {170, 50}, {-20, 50},    {nan, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         EXPECT_EQ(usable_fov(c.given), c.used);
@@ -116,9 +116,10 @@ TEST_F(SpeechProjection, PointsWithinTheWindowLandOnScreen) {
             EXPECT_NEAR(p.x, c.x, 0.05f);
             EXPECT_NEAR(p.y, c.y, 0.05f);
         }
-        EXPECT_NEAR(p.distance, std::sqrt(c.point.x * c.point.x + c.point.y * c.point.y +
-                                          c.point.z * c.point.z),
-                    1e-3f);
+        EXPECT_NEAR(
+            p.distance,
+            std::sqrt(c.point.x * c.point.x + c.point.y * c.point.y + c.point.z * c.point.z),
+            1e-3f);
     }
 }
 
@@ -175,14 +176,10 @@ TEST_F(SpeechSight, AnUnknownLineIsCoveredAtOnceAVisibleOneAtTheSecondMiss) {
         Sight last;
         const char* changes; // 'o' out of sight, 'b' back in sight, '-' none
     } cases[] = {
-        {"m", Sight::Covered, "-"},
-        {"s", Sight::Visible, "-"},
-        {"sm", Sight::Visible, "--"},
-        {"smm", Sight::Covered, "--o"},
-        {"smsm", Sight::Visible, "----"},
-        {"smms", Sight::Visible, "--ob"},
-        {"mms", Sight::Visible, "--b"},
-        {"smmmmm", Sight::Covered, "--o---"},
+        {"m", Sight::Covered, "-"},       {"s", Sight::Visible, "-"},
+        {"sm", Sight::Visible, "--"},     {"smm", Sight::Covered, "--o"},
+        {"smsm", Sight::Visible, "----"}, {"smms", Sight::Visible, "--ob"},
+        {"mms", Sight::Visible, "--b"},   {"smmmmm", Sight::Covered, "--o---"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.probes);
@@ -222,9 +219,9 @@ TEST_F(SpeechDrawMode, TheSettingTheWishThePriorityAndVisibilityDecide) {
         {M::Auto, 3, 0, true, D::Bubble},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.setting) << " display " << int(c.display)
-                                        << " priority " << int(c.priority) << " visible "
-                                        << c.visible);
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.setting) << " display " << int(c.display) << " priority "
+                     << int(c.priority) << " visible " << c.visible);
         EXPECT_EQ(decide_mode(c.setting, c.display, c.priority, c.visible), c.mode);
     }
 }
@@ -233,8 +230,8 @@ TEST_F(SpeechOpacity, LinesFadeInOver150MsAndOutOver400Ms) {
     struct Case {
         u64 now;
         float opacity;
-    } cases[] = {{1000, 0},   {1075, 0.5f}, {1150, 1},   {2000, 1},
-                 {2800, 0.5f}, {3000, 0},   {3500, 0},   {900, 0}};
+    } cases[] = {{1000, 0},    {1075, 0.5f}, {1150, 1}, {2000, 1},
+                 {2800, 0.5f}, {3000, 0},    {3500, 0}, {900, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now);
         EXPECT_FLOAT_EQ(time_opacity(c.now, 1000, 3000), c.opacity);
@@ -246,9 +243,9 @@ TEST_F(SpeechOpacity, BubblesFadeFrom80PercentOfTheDistance) {
         float distance;
         bool covered, on_screen;
         float opacity;
-    } cases[] = {{5, false, true, 1},    {20, false, true, 1},   {22.5f, false, true, 0.5f},
-                 {25, false, true, 0},   {40, false, true, 0},   {5, true, true, 0},
-                 {5, false, false, 0},   {nan, false, true, 0}};
+    } cases[] = {{5, false, true, 1},  {20, false, true, 1}, {22.5f, false, true, 0.5f},
+                 {25, false, true, 0}, {40, false, true, 0}, {5, true, true, 0},
+                 {5, false, false, 0}, {nan, false, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         EXPECT_FLOAT_EQ(distance_opacity(c.distance, 25, c.covered, c.on_screen), c.opacity);
@@ -260,7 +257,7 @@ TEST_F(SpeechOpacity, TheShownValueMovesAtMost0Point004PerMsForASecondAtMost) {
         float shown, target;
         u64 elapsed;
         float result;
-    } cases[] = {{0, 1, 100, 0.4f}, {0, 1, 250, 1},      {0, 1, 0, 0},      {1, 0, 50, 0.8f},
+    } cases[] = {{0, 1, 100, 0.4f},       {0, 1, 250, 1},   {0, 1, 0, 0},         {1, 0, 50, 0.8f},
                  {0.5f, 0.6f, 100, 0.6f}, {0, 10, 5000, 4}, {1, 0.3f, 16, 0.936f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);
@@ -273,11 +270,11 @@ TEST_F(SpeechTextSize, SizesComeInStepsOf5By25To400) {
         float scale, line, setting, distance;
         u32 percent;
     } cases[] = {
-        {1, 1, 1, 5, 100},        {1, 1, 1, 8, 90},  // 17.5 steps round to 18
-        {1, 1, 1, 15.9f, 90},     {1, 1, 1, 16, 75}, {1, 1, 1, 100, 75},
-        {240.0f / 1080, 1, 1, 5, 25}, // 4 steps: below the least
-        {2, 2, 1.5f, 5, 400},     {1, 0.5f, 1, 5, 50}, {1, nan, 1, 5, 25},
-        {1.3333f, 1, 1, 5, 135}, // 26.67 steps round to 27
+        {1, 1, 1, 5, 100},    {1, 1, 1, 8, 90}, // 17.5 steps round to 18
+        {1, 1, 1, 15.9f, 90}, {1, 1, 1, 16, 75},
+        {1, 1, 1, 100, 75},   {240.0f / 1080, 1, 1, 5, 25}, // 4 steps: below the least
+        {2, 2, 1.5f, 5, 400}, {1, 0.5f, 1, 5, 50},
+        {1, nan, 1, 5, 25},   {1.3333f, 1, 1, 5, 135}, // 26.67 steps round to 27
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.scale << " " << c.line << " " << c.distance);
@@ -306,8 +303,11 @@ TEST_F(SpeechFrameText, FloatsBecomeSaturatedIntegersAndNotANumberZero) {
     struct Case {
         float v;
         i32 n;
-    } cases[] = {{12.9f, 12},       {-3.7f, -3},          {nan, 0},
-                 {1e10f, 2147483647}, {-1e10f, -2147483647 - 1},
+    } cases[] = {{12.9f, 12},
+                 {-3.7f, -3},
+                 {nan, 0},
+                 {1e10f, 2147483647},
+                 {-1e10f, -2147483647 - 1},
                  {std::numeric_limits<float>::infinity(), 2147483647}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);

@@ -19,17 +19,17 @@ class SpeechLayout : public ::testing::Test {
 };
 
 // Every character 10 px wide and every line 20 px high at 100 %.
-float ten_per_char(Str text, u32 size) {
+float ten_per_char(Str text, float size) {
     float chars = 0;
     for (usize pos = 0; pos < text.size();) {
         Optional<utf8::Decoded> d = utf8::decode(text, pos);
         pos += d ? d.value().length : 1;
         chars += 1;
     }
-    return chars * 10.0f * float(size) / 100.0f;
+    return chars * 10.0f * size / 100.0f;
 }
-float twenty_high(u32 size) {
-    return 20.0f * float(size) / 100.0f;
+float twenty_high(float size) {
+    return 20.0f * size / 100.0f;
 }
 constexpr TextMetrics metrics{ten_per_char, twenty_high};
 
@@ -45,8 +45,14 @@ TEST_F(SpeechLayout, WhiteSpaceRunsBecomeOneSpaceAndControlsGo) {
     } cases[] = {
         {"  hello   world  ", "hello world"},
         {"a\t\tb\r\nc", "a b c"},
-        {"no\xC2\xA0" "break\xE2\x80\x83" "em\xE3\x80\x80" "ideo", "no break em ideo"},
-        {"line\xE2\x80\xA8" "sep", "line sep"},
+        {"no\xC2\xA0"
+         "break\xE2\x80\x83"
+         "em\xE3\x80\x80"
+         "ideo",
+         "no break em ideo"},
+        {"line\xE2\x80\xA8"
+         "sep",
+         "line sep"},
         {std::string("nul\0inside", 10), "nulinside"},
         {"bell\x07 and del\x7F", "bell and del"},
         {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
@@ -109,7 +115,7 @@ TEST_F(SpeechLayout, WordsWrapToTheWidthLessTheMarginAtTheSize) {
         EXPECT_EQ(text_of(laid), c.expected);
         EXPECT_EQ(laid.lines, c.lines);
         EXPECT_FLOAT_EQ(laid.width, c.width);
-        EXPECT_FLOAT_EQ(laid.height, float(c.lines) * twenty_high(c.size));
+        EXPECT_FLOAT_EQ(laid.height, float(c.lines) * twenty_high(float(c.size)));
     }
 }
 
@@ -134,18 +140,42 @@ TEST_F(SpeechLayout, TextBeyondTheLineLimitEndsTheLastLineWithAnEllipsisThatFits
     EXPECT_EQ(text_of(laid), std::string(34, 'a') + "\r" + std::string(34, 'b'));
 }
 
-TEST_F(SpeechLayout, TheLabelCountsInTheHeightAndALongOneIsCut) {
+TEST_F(SpeechLayout, ABubblesLabelHasALineOfItsOwnAt85Percent) {
     LaidOut laid;
     lay_out(laid, "hi there", "\xE2\x98\x85 Bob", 100, bubble_box, metrics);
     EXPECT_EQ(laid.lines, 1u);
-    EXPECT_FLOAT_EQ(laid.height, 40);
-    EXPECT_FLOAT_EQ(laid.width, 80); // "hi there" is wider than "★ Bob"
+    EXPECT_FLOAT_EQ(laid.height, 20 + 17);
+    EXPECT_FLOAT_EQ(laid.width, 80); // "hi there" is wider than "★ Bob" at 8.5 px a character
 
     std::string label(50, 'L');
     lay_out(laid, "hi", Str(label.data(), label.size()), 100, bubble_box, metrics);
     std::string shown(laid.label.view().data(), laid.label.size());
-    EXPECT_EQ(shown, std::string(33, 'L') + "\xE2\x80\xA6");
+    EXPECT_EQ(shown, std::string(39, 'L') + "\xE2\x80\xA6");
     EXPECT_FLOAT_EQ(laid.width, 340);
+}
+
+TEST_F(SpeechLayout, ASubtitlesLabelTakesItsRoomFromTheFirstLine) {
+    // "Bob: " is 50 px of the 880: the first line holds 83 characters, the second 88.
+    struct Case {
+        std::string text, expected;
+        float width;
+    } cases[] = {
+        {std::string(80, 'a') + " bb", std::string(80, 'a') + " bb", 880},
+        {std::string(81, 'a') + " bb", std::string(81, 'a') + "\rbb", 860},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        LaidOut laid;
+        lay_out(laid, Str(c.text.data(), c.text.size()), "Bob", 100, subtitle_box, metrics);
+        EXPECT_EQ(text_of(laid), c.expected);
+        EXPECT_FLOAT_EQ(laid.width, c.width);
+        EXPECT_FLOAT_EQ(laid.height, 20.0f * float(laid.lines));
+    }
+    // A label may take half the strip at most.
+    std::string label(60, 'L');
+    LaidOut laid;
+    lay_out(laid, "hi", Str(label.data(), label.size()), 100, subtitle_box, metrics);
+    EXPECT_EQ(laid.label.size(), 41u + 3u); // 41 letters and "…" in 440 px less ": "
 }
 
 } // namespace

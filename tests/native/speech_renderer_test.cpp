@@ -33,7 +33,8 @@ class FakeScene final : public SpeechScene {
     ScreenState screen_state(u64) override { return state; }
     Result<PedPlace> find_ped(u64 handle) override {
         for (const Ped& p : peds)
-            if (p.handle == handle) return PedPlace{EntityRef{handle, 1, EntityKind::Ped}, p.position, {}};
+            if (p.handle == handle)
+                return PedPlace{EntityRef{handle, 1, EntityKind::Ped}, p.position, {}};
         return Error::entity_gone();
     }
     Result<Vec3> head_position(const PedPlace& ped) override {
@@ -96,17 +97,17 @@ class FakeMovie final : public SpeechMovie {
     std::vector<std::string> frames;
 };
 
-float ten_per_char(Str text, u32 size) {
+float ten_per_char(Str text, float size) {
     float chars = 0;
     for (usize pos = 0; pos < text.size();) {
         Optional<utf8::Decoded> d = utf8::decode(text, pos);
         pos += d ? d.value().length : 1;
         chars += 1;
     }
-    return chars * 10.0f * float(size) / 100.0f;
+    return chars * 10.0f * size / 100.0f;
 }
-float twenty_high(u32 size) {
-    return 20.0f * float(size) / 100.0f;
+float twenty_high(float size) {
+    return 20.0f * size / 100.0f;
 }
 
 struct Talk {
@@ -122,8 +123,8 @@ class SpeechRendererTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        renderer = std::make_unique<Renderer>(scene, movie, caps,
-                                              TextMetrics{ten_per_char, twenty_high});
+        renderer =
+            std::make_unique<Renderer>(scene, movie, caps, TextMetrics{ten_per_char, twenty_high});
     }
     void TearDown() override {
         renderer.reset();
@@ -191,7 +192,9 @@ class SpeechRendererTest : public GameTest {
         for (const auto& l : speech_lines()) n += l.find(text) != std::string::npos;
         return n;
     }
-    std::string frame() const { return std::string(renderer->frame().data(), renderer->frame().size()); }
+    std::string frame() const {
+        return std::string(renderer->frame().data(), renderer->frame().size());
+    }
     // The kind letters of the frame's items: "bs" for a bubble and a subtitle.
     std::string kinds() const {
         std::string f = frame(), out;
@@ -313,10 +316,12 @@ TEST_F(SpeechRendererTest, BehindTheCameraBubbleModeHidesAndAutoMakesASubtitle) 
         const char* kinds;
         const char* line;
     } cases[] = {
-        {SpeechMode::Bubbles, 0, "", "line shown as Hidden (10.0 m, on screen false, line of "
-                                     "sight unknown)"},
-        {SpeechMode::Auto, 1, "s", "line shown as Subtitle (10.0 m, on screen false, line of "
-                                   "sight unknown)"},
+        {SpeechMode::Bubbles, 0, "",
+         "line shown as Hidden (10.0 m, on screen false, line of "
+         "sight unknown)"},
+        {SpeechMode::Auto, 1, "s",
+         "line shown as Subtitle (10.0 m, on screen false, line of "
+         "sight unknown)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

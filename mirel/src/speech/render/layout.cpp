@@ -24,20 +24,20 @@ struct Span {
 
 class Wrapper {
   public:
-    Wrapper(Str text, u32 size, float room, const TextMetrics& metrics)
-        : text_(text), size_(size), room_(room), metrics_(metrics) {}
+    Wrapper(Str text, float size, const TextMetrics& metrics)
+        : text_(text), size_(size), metrics_(metrics) {}
 
     float width(usize begin, usize end) const {
         return metrics_.width(text_.substr(begin, end - begin), size_);
     }
-    bool fits(usize begin, usize end) const { return width(begin, end) <= room_; }
+    bool fits(usize begin, usize end, float room) const { return width(begin, end) <= room; }
 
     // The end of the longest run of whole characters from `begin` that fits, at least one.
-    usize fitting_end(usize begin, usize end) const {
+    usize fitting_end(usize begin, usize end, float room) const {
         usize fit = begin + scalar_length(text_, begin);
         for (usize next = fit; next < end;) {
             next += scalar_length(text_, next);
-            if (!fits(begin, next)) break;
+            if (!fits(begin, next, room)) break;
             fit = next;
         }
         return fit < end ? fit : end;
@@ -45,10 +45,27 @@ class Wrapper {
 
   private:
     Str text_;
-    u32 size_;
-    float room_;
+    float size_;
     const TextMetrics& metrics_;
 };
+
+// `label` cut with "…" where it would pass `room` at `size`.
+void append_cut_label(String& out, Str label, float size, float room, const TextMetrics& metrics) {
+    Wrapper wrap(label, size, metrics);
+    if (wrap.fits(0, label.size(), room)) {
+        out.append(label);
+        return;
+    }
+    float mark = metrics.width(ellipsis, size);
+    usize end = 0;
+    for (usize next = 0; next < label.size();) {
+        next += scalar_length(label, next);
+        if (wrap.width(0, next) + mark > room) break;
+        end = next;
+    }
+    out.append(label.first(end));
+    out.append(ellipsis);
+}
 
 } // namespace
 
@@ -87,13 +104,30 @@ void lay_out(LaidOut& out, Str text, Str label_line, u32 size_percent, LayoutBox
     out.label.clear();
     out.lines = 0;
     out.width = 0;
+    float size = float(size_percent);
     float room = box.width_px - layout_margin_px;
     usize max_lines = box.max_lines < most_lines ? box.max_lines : most_lines;
+
+    // The label first: an inline one takes its room from the first line, at most half of it.
+    float label_width = 0;
+    float first_room = room;
+    if (!label_line.empty()) {
+        if (box.label_inline) {
+            float end = metrics.width(subtitle_label_end, size);
+            append_cut_label(out.label, label_line, size, room * 0.5f - end, metrics);
+            label_width = metrics.width(out.label.view(), size) + end;
+            first_room = room - label_width;
+        } else {
+            float label_size = size * bubble_label_scale;
+            append_cut_label(out.label, label_line, label_size, room, metrics);
+            label_width = metrics.width(out.label.view(), label_size);
+        }
+    }
 
     Span lines[most_lines];
     usize count = 0;
     bool cut = false;
-    Wrapper wrap(text, size_percent, room, metrics);
+    Wrapper wrap(text, size, metrics);
     usize pos = 0;
     while (pos < text.size()) {
         if (text[pos] == ' ') {
@@ -104,16 +138,17 @@ void lay_out(LaidOut& out, Str text, Str label_line, u32 size_percent, LayoutBox
             cut = true;
             break;
         }
+        float line_room = count == 0 ? first_room : room;
         // As many whole words as fit from `pos`; a first word too wide is broken.
         usize end = text.find(' ', pos);
         if (end == Str::npos) end = text.size();
-        if (!wrap.fits(pos, end)) {
-            end = wrap.fitting_end(pos, end);
+        if (!wrap.fits(pos, end, line_room)) {
+            end = wrap.fitting_end(pos, end, line_room);
         } else {
             while (end < text.size()) {
                 usize next = text.find(' ', end + 1);
                 if (next == Str::npos) next = text.size();
-                if (!wrap.fits(pos, next)) break;
+                if (!wrap.fits(pos, next, line_room)) break;
                 end = next;
             }
         }
@@ -124,8 +159,9 @@ void lay_out(LaidOut& out, Str text, Str label_line, u32 size_percent, LayoutBox
     if (cut && count > 0) {
         // The last line gives up words, or characters, until the "…" fits after it.
         Span& last = lines[count - 1];
-        float mark = metrics.width(ellipsis, size_percent);
-        while (last.end > last.begin && wrap.width(last.begin, last.end) + mark > room) {
+        float last_room = count == 1 ? first_room : room;
+        float mark = metrics.width(ellipsis, size);
+        while (last.end > last.begin && wrap.width(last.begin, last.end) + mark > last_room) {
             Str shown = text.substr(last.begin, last.end - last.begin);
             usize space = shown.rfind(' ');
             if (space != Str::npos && space > 0) {
@@ -148,33 +184,16 @@ void lay_out(LaidOut& out, Str text, Str label_line, u32 size_percent, LayoutBox
         float w = wrap.width(lines[i].begin, lines[i].end);
         if (i + 1 == count && cut) {
             out.text.append(ellipsis);
-            w += metrics.width(ellipsis, size_percent);
+            w += metrics.width(ellipsis, size);
         }
+        if (i == 0 && box.label_inline) w += label_width;
         if (w > out.width) out.width = w;
     }
     out.lines = u32(count);
-
-    u32 label_lines = 0;
-    if (!label_line.empty()) {
-        Wrapper label(label_line, size_percent, room, metrics);
-        if (label.fits(0, label_line.size())) {
-            out.label.append(label_line);
-        } else {
-            float mark = metrics.width(ellipsis, size_percent);
-            usize end = 0;
-            for (usize next = 0; next < label_line.size();) {
-                next += scalar_length(label_line, next);
-                if (label.width(0, next) + mark > room) break;
-                end = next;
-            }
-            out.label.append(label_line.first(end));
-            out.label.append(ellipsis);
-        }
-        float w = metrics.width(out.label.view(), size_percent);
-        if (w > out.width) out.width = w;
-        label_lines = 1;
-    }
-    out.height = float(out.lines + label_lines) * metrics.line_height(size_percent);
+    if (label_width > out.width) out.width = label_width;
+    float pitch = metrics.line_height(size);
+    out.height = float(out.lines) * pitch;
+    if (!out.label.empty() && !box.label_inline) out.height += pitch * bubble_label_scale;
 }
 
 } // namespace mirel::speech

@@ -9,12 +9,16 @@ namespace mirel::speech {
 // Pixels of a UTF-8 text and of one line at a text size in percent (100: the movie's own
 // size); the estimate must fit the movie's font.
 struct TextMetrics {
-    float (*width)(Str text, u32 size_percent);
-    float (*line_height)(u32 size_percent);
+    float (*width)(Str text, float size_percent);
+    float (*line_height)(float size_percent);
 };
 
 // Room kept free inside the layout width (the bubble's or the strip's margins).
 inline constexpr float layout_margin_px = 20.0f;
+// A bubble draws its label on a line of its own at this share of the text size; a subtitle
+// puts it before its first line, followed by `subtitle_label_end`.
+inline constexpr float bubble_label_scale = 0.85f;
+inline constexpr Str subtitle_label_end = ": ";
 inline constexpr Str ellipsis = "\xE2\x80\xA6";
 // Joins the wrapped lines in the frame text, where tabs and line feeds separate fields and
 // items.
@@ -38,12 +42,14 @@ struct LaidOut {
 struct LayoutBox {
     float width_px = 0;
     u32 max_lines = 0;
+    bool label_inline = false;
 };
-inline constexpr LayoutBox bubble_box{360.0f, 4};
-inline constexpr LayoutBox subtitle_box{900.0f, 2};
+inline constexpr LayoutBox bubble_box{360.0f, 4, false};
+inline constexpr LayoutBox subtitle_box{900.0f, 2, true};
 
 // `text` and `label_line` as laid out by the two above. A word wider than a whole line is
-// broken between characters; a label too long for one line is cut with "…".
+// broken between characters; a label too long for one line is cut with "…". An inline label
+// takes its room from the first line; a bubble's adds a line of its own.
 void lay_out(LaidOut& out, Str text, Str label_line, u32 size_percent, LayoutBox box,
              const TextMetrics& metrics);
 
