@@ -29,11 +29,19 @@ i32 saturating_int(float v) {
 
 void append_frame_item(String& out, const DrawItem& item) {
     if (!out.empty()) out.push('\n');
-    format_into(out, "{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t",
-                item.kind == ItemKind::Bubble ? 'b' : 's', saturating_int(item.x),
-                saturating_int(item.y), item.size_percent, percent_of(item.opacity),
-                item.colour & 0xFFFFFF, saturating_uint(item.width), saturating_uint(item.height),
-                item.lines);
+    out.push(item.kind == ItemKind::Bubble ? 'b' : 's');
+    // Built field by field: the host rebuilds up to 48 of these every tick.
+    for (i32 v : {saturating_int(item.x), saturating_int(item.y)}) {
+        out.push('	');
+        if (v < 0) out.push('-');
+        append_uint(out, v < 0 ? u64(0) - u64(i64(v)) : u64(v));
+    }
+    for (u32 v : {item.size_percent, percent_of(item.opacity), item.colour & 0xFFFFFF,
+                  saturating_uint(item.width), saturating_uint(item.height), item.lines}) {
+        out.push('	');
+        append_uint(out, v);
+    }
+    out.push('	');
     out.append(item.text);
     out.push('\t');
     out.append(item.label);

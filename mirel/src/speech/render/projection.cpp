@@ -58,21 +58,30 @@ float distance_between(Vec3 a, Vec3 b) {
     return float(square_root(double(dot(d, d))));
 }
 
-Projected project(const Camera& camera, const Screen& screen, Vec3 point) {
+Projector::Projector(const Camera& camera, const Screen& screen)
+    : camera_(camera), screen_(screen) {
+    half_height_ = float(tangent(double(usable_fov(camera.fov_degrees)) * pi / 360.0));
+    half_width_ = half_height_ * screen.width / screen.height;
+}
+
+Projected Projector::project(Vec3 point) const {
     Projected out;
-    Vec3 d{point.x - camera.position.x, point.y - camera.position.y, point.z - camera.position.z};
+    Vec3 d{point.x - camera_.position.x, point.y - camera_.position.y,
+           point.z - camera_.position.z};
     out.distance = float(square_root(double(dot(d, d))));
-    float depth = dot(d, camera.forward);
+    float depth = dot(d, camera_.forward);
     if (!(depth > nearest_m)) return out;
-    float half_height = float(tangent(double(usable_fov(camera.fov_degrees)) * pi / 360.0));
-    float aspect = screen.width / screen.height;
-    float nx = dot(d, camera.right) / (depth * half_height * aspect);
-    float ny = dot(d, camera.up) / (depth * half_height);
+    float nx = dot(d, camera_.right) / (depth * half_width_);
+    float ny = dot(d, camera_.up) / (depth * half_height_);
     if (!(nx >= -window_x && nx <= window_x && ny >= -window_y && ny <= window_y)) return out;
     out.on_screen = true;
-    out.x = screen.width * (0.5f + 0.5f * nx);
-    out.y = screen.height * (0.5f - 0.5f * ny);
+    out.x = screen_.width * (0.5f + 0.5f * nx);
+    out.y = screen_.height * (0.5f - 0.5f * ny);
     return out;
+}
+
+Projected project(const Camera& camera, const Screen& screen, Vec3 point) {
+    return Projector(camera, screen).project(point);
 }
 
 } // namespace mirel::speech

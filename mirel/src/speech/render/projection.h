@@ -30,6 +30,19 @@ struct Projected {
     float distance = 0; // metres from the camera
 };
 
+// The camera's projection onto the screen, its tangent worked out once for a tick's lines.
+class Projector {
+  public:
+    Projector(const Camera& camera, const Screen& screen);
+    Projected project(Vec3 point) const;
+
+  private:
+    Camera camera_;
+    Screen screen_;
+    float half_height_ = 1; // tan(fov / 2)
+    float half_width_ = 1;
+};
+
 Projected project(const Camera& camera, const Screen& screen, Vec3 point);
 
 float distance_between(Vec3 a, Vec3 b);

@@ -60,9 +60,12 @@ void append_result(String& out, const Result<String>& result) {
 class LinePass {
   public:
     LinePass(const Screen& screen, Result<Camera>& camera)
-        : screen(screen), camera(camera), subtitles(screen) {}
+        : screen(screen), camera(camera), projector(camera ? camera.value() : Camera{}, screen),
+          subtitles(screen) {}
     Screen screen;
     Result<Camera>& camera;
+    Projector projector;
+    usize index = 0; // of the line in board order
     u32 probes_left = probes_per_tick;
     SubtitleStack subtitles;
     u64 elapsed_ms = 0;
@@ -162,7 +165,10 @@ void Renderer::draw_lines(const RenderTick& tick) {
     LinePass pass(screen_of(width, height), camera);
     pass.elapsed_ms = last_tick_ms_ && tick.now > last_tick_ms_ ? tick.now - last_tick_ms_ : 0;
     for (Layout& layout : layouts_) layout.used = false;
-    for (usize i = 0; i < tick.line_count; ++i) draw_line(tick, tick.lines[i], pass);
+    for (usize i = 0; i < tick.line_count; ++i) {
+        pass.index = i;
+        draw_line(tick, tick.lines[i], pass);
+    }
     for (usize i = layouts_.size(); i > 0; --i)
         if (!layouts_[i - 1].used) layouts_.erase(i - 1);
 }
@@ -183,7 +189,7 @@ void Renderer::draw_line(const RenderTick& tick, const SpokenLine& line, LinePas
             anchor.z += no_head_m;
         }
         anchor.z += above_head_m;
-        at = project(pass.camera.value(), pass.screen, anchor);
+        at = pass.projector.project(anchor);
         placed = true;
     }
     bool near = placed && at.distance <= settings.distance;
@@ -250,7 +256,8 @@ void Renderer::draw_line(const RenderTick& tick, const SpokenLine& line, LinePas
         item.opacity = fade;
         item.size_percent = text_size_percent(pass.screen.scale, line.size, settings.size);
     }
-    const LaidOut& laid = layout_of(line, item.size_percent, item.kind == ItemKind::Subtitle);
+    const LaidOut& laid =
+        layout_of(line, item.size_percent, item.kind == ItemKind::Subtitle, pass.index);
     if (item.kind == ItemKind::Subtitle) {
         Projected slot = pass.subtitles.place(laid.height);
         item.x = slot.x;
@@ -283,10 +290,20 @@ void Renderer::give_to_game(const SpokenLine& line) {
     if (!id) draw.mode = DrawMode::Hidden;
 }
 
-const LaidOut& Renderer::layout_of(const SpokenLine& line, u32 size_percent, bool subtitle) {
+const LaidOut& Renderer::layout_of(const SpokenLine& line, u32 size_percent, bool subtitle,
+                                   usize hint) {
+    auto same = [&](const Layout& layout) {
+        return layout.ped == line.ped && layout.tag == line.tag &&
+               layout.start_ms == line.start_ms && layout.size_percent == size_percent &&
+               layout.subtitle == subtitle;
+    };
+    // Lines keep their board order from tick to tick: the hint is nearly always the one.
+    if (hint < layouts_.size() && same(layouts_[hint])) {
+        layouts_[hint].used = true;
+        return layouts_[hint].laid;
+    }
     for (Layout& layout : layouts_)
-        if (layout.ped == line.ped && layout.tag == line.tag && layout.start_ms == line.start_ms &&
-            layout.size_percent == size_percent && layout.subtitle == subtitle) {
+        if (same(layout)) {
             layout.used = true;
             return layout.laid;
         }

@@ -85,7 +85,8 @@ class Renderer {
     // The line's state this tick; adds its item to the frame when it shows.
     void draw_line(const RenderTick& tick, const SpokenLine& line, class LinePass& pass);
     void give_to_game(const SpokenLine& line);
-    const LaidOut& layout_of(const SpokenLine& line, u32 size_percent, bool subtitle);
+    // `hint`: where the line's layout was last tick.
+    const LaidOut& layout_of(const SpokenLine& line, u32 size_percent, bool subtitle, usize hint);
     void send_frame();
     void log_status(const RenderTick& tick);
     void append_logged_frame(String& out, Str frame) const;
