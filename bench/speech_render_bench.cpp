@@ -20,7 +20,9 @@ constexpr usize speakers = 48;
 
 class StillScene final : public SpeechScene {
   public:
-    Result<Camera> camera() override { return Camera{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 60}; }
+    Result<Camera> camera() override {
+        return Camera{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 60};
+    }
     void ui_size(float& w, float& h) override {
         w = 1920;
         h = 1080;
@@ -29,7 +31,8 @@ class StillScene final : public SpeechScene {
     Result<PedPlace> find_ped(u64 handle) override {
         float x = float(handle % 8) * 1.5f - 6 + (handle == 1 ? walked : 0);
         float y = 6 + float(handle / 8) * 2;
-        return PedPlace{EntityRef{handle, 1, EntityKind::Ped}, {x, y, 0}, {}};
+        return PedPlace{
+            EntityRef{handle, 1, EntityKind::Ped}, ScriptHandle{{handle, 0}}, {x, y, 0}, {}};
     }
     Result<Vec3> head_position(const PedPlace& ped) override {
         return Vec3{ped.position.x, ped.position.y, ped.position.z + 1.7f};

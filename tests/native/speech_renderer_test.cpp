@@ -34,7 +34,10 @@ class FakeScene final : public SpeechScene {
     Result<PedPlace> find_ped(u64 handle) override {
         for (const Ped& p : peds)
             if (p.handle == handle)
-                return PedPlace{EntityRef{handle, 1, EntityKind::Ped}, p.position, {}};
+                return PedPlace{EntityRef{handle, 1, EntityKind::Ped},
+                                ScriptHandle{{handle, 0}},
+                                p.position,
+                                {}};
         return Error::entity_gone();
     }
     Result<Vec3> head_position(const PedPlace& ped) override {

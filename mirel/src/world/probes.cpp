@@ -64,6 +64,15 @@ Result<ProbeHit> World::probe(Vec3 start, Vec3 end, Optional<EntityRef> ignore) 
     return hit;
 }
 
+Result<ScriptHandle> World::vehicle_handle(const EntityRef& ped) {
+    MIREL_TRY(engine::script_handle(ped));
+    MIREL_TRY(game_.require(WorldEntry::ped_vehicle));
+    u64 vehicle = game_.get<WorldEntry::ped_vehicle>()(ped.address);
+    if (vehicle == 0) return ScriptHandle{};
+    EntityRef ref = MIREL_TRY(engine::entity_ref(EntityKind::Vehicle, vehicle));
+    return engine::script_handle(ref);
+}
+
 Result<Vec3> World::head_position(const EntityRef& ped) {
     // Only a ped whose pool entry still holds has a head to find.
     MIREL_TRY(engine::script_handle(ped));

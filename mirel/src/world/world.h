@@ -47,6 +47,8 @@ class World {
     Status draw_weapon(u64 now, const EntityRef& ped, u32 weapon);
     Result<ProbeHit> probe(Vec3 start, Vec3 end, Optional<EntityRef> ignore);
     Result<Vec3> head_position(const EntityRef& ped);
+    // The script handle of the vehicle the ped sits in; an empty handle on foot.
+    Result<ScriptHandle> vehicle_handle(const EntityRef& ped);
     Status teleport(u64 now, const EntityRef& ped, float x, float y, float fallback_height);
     Status set_invincible(bool on);
     Status set_player_no_tiring(u64 now, const EntityRef& player, bool on);

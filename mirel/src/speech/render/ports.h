@@ -12,6 +12,7 @@ namespace mirel::speech {
 
 struct PedPlace {
     EntityRef entity;
+    ScriptHandle handle; // its script handle, as probes name what they hit
     Vec3 position;
     // The vehicle it sits in; empty on foot.
     ScriptHandle vehicle;

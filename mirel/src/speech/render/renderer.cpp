@@ -200,7 +200,7 @@ void Renderer::draw_line(const RenderTick& tick, const SpokenLine& line, LinePas
         target.z += probe_above_anchor_m;
         Result<ProbeHit> hit = scene_.probe(pass.camera.value().position, target);
         if (hit) {
-            SightTarget aim{target, ScriptHandle{{line.ped, 0}}, ped.value().vehicle};
+            SightTarget aim{target, ped.value().handle, ped.value().vehicle};
             SightChange change = record_probe(draw, probe_sees(hit.value(), aim), tick.now);
             if (change != SightChange::none && log_lines_.take())
                 log::write(change == SightChange::out_of_sight ? out_of_sight_line
