@@ -142,7 +142,8 @@ class SpeechRendererTest : public GameTest {
     void end_line(u64 ped) {
         for (usize i = 0; i < talks.size(); ++i)
             if (talks[i].ped == ped) {
-                off.push_back(LineTakenOff{ped, 0, draws[i]});
+                ended.push_back(draws[i]);
+                off.push_back(LineTakenOff{ped, &ended.back()});
                 talks.erase(talks.begin() + std::ptrdiff_t(i));
                 draws.erase(draws.begin() + std::ptrdiff_t(i));
                 return;
@@ -224,6 +225,7 @@ class SpeechRendererTest : public GameTest {
     std::vector<Talk> talks;
     std::deque<LineDraw> draws;
     std::vector<LineTakenOff> off;
+    std::deque<LineDraw> ended;
     bool hosting = true;
     u64 now = 900;
 };
@@ -453,11 +455,11 @@ TEST_F(SpeechRendererTest, TheStatusLineComesEvery10SecondsWhileLinesAreSaid) {
     run_until(12000, 500);
     EXPECT_EQ(lines_with("line(s) being said"), 0) << "an idle board says nothing";
     scene.peds = {{1, {0, 10, 0}}};
-    say({1, "Hi", 1, 0, 12000, 40000});
-    run_until(32500, 500);
+    say({1, "Hi", 1, 0, 12000, 60000});
+    run_until(42000, 500); // 30 s of talk
     EXPECT_EQ(lines_with("speech: 1 line(s) being said, 0 waiting, 1 drawn (bubble steps "
                          "skipped: "),
-              2);
+              3);
 }
 
 TEST_F(SpeechRendererTest, AModThatStopsHostingClearsItsFrameAndUnloadRemovesTheMovie) {

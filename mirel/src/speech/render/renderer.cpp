@@ -82,6 +82,11 @@ void Renderer::tick(const RenderTick& tick) {
         hosting_ = true;
         next_status_ms_ = tick.now + status_every_ms;
     }
+    // Nothing to say and nothing on screen: an idle host's tick ends here.
+    if (tick.line_count == 0 && tick.taken_off_count == 0 && settled() && last_sent_.empty()) {
+        last_tick_ms_ = tick.now;
+        return;
+    }
     step_movie();
 
     bool changed = false;
@@ -98,7 +103,7 @@ void Renderer::tick(const RenderTick& tick) {
 void Renderer::take_off(const RenderTick& tick) {
     for (usize i = 0; i < tick.taken_off_count; ++i) {
         const LineTakenOff& off = tick.taken_off[i];
-        if (off.draw.in_game_subtitles) scene_.remove_subtitle(off.draw.game_subtitle_id);
+        if (off.draw->in_game_subtitles) scene_.remove_subtitle(off.draw->game_subtitle_id);
     }
 }
 

@@ -16,7 +16,7 @@ namespace mirel::speech {
 // One speaker's current line as the board holds it; `draw` is the line's drawing state.
 struct SpokenLine {
     u64 ped = 0;
-    u32 tag = 0;
+    i32 tag = 0;
     Str text, label, glyph;
     u32 colour = 0;
     float size = 1;
@@ -29,8 +29,7 @@ struct SpokenLine {
 // A line the board took off this tick, with the drawing state it had.
 struct LineTakenOff {
     u64 ped = 0;
-    u32 tag = 0;
-    LineDraw draw;
+    const LineDraw* draw = nullptr;
 };
 
 struct RenderTick {
@@ -66,7 +65,7 @@ class Renderer {
   private:
     struct Layout {
         u64 ped = 0;
-        u32 tag = 0;
+        i32 tag = 0;
         u64 start_ms = 0;
         u32 size_percent = 0;
         bool subtitle = false;
@@ -77,6 +76,11 @@ class Renderer {
         u64 off_screen = 0, covered = 0, far = 0, fading = 0;
     };
 
+    // The movie ready or given up, and the screen known to be empty.
+    bool settled() const {
+        return sent_any_ &&
+               (movie_state_ == MovieState::ready || movie_state_ == MovieState::unusable);
+    }
     void take_off(const RenderTick& tick);
     void stop_hosting();
     void step_movie();
