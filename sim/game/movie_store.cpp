@@ -175,7 +175,6 @@ RootAnswer MovieStore::reach_root(std::uint64_t handle) {
 
 CallAnswer MovieStore::call(std::uint64_t handle, const char* function, const void* args,
                             std::uint32_t count, void* returned) {
-    if (returned) *static_cast<WireValue*>(returned) = WireValue{};
     entry_calls.push_back(std::string("call ") + function);
     Movie* movie = movie_at(handle);
     if (!movie) return CallAnswer::not_reachable;

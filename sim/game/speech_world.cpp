@@ -86,8 +86,8 @@ std::uint32_t SubtitleDisplay::show(const std::string& text, std::uint32_t durat
 }
 
 bool SubtitleDisplay::remove(std::uint32_t id) {
-    auto it = std::find_if(showing.begin(), showing.end(),
-                           [&](const Shown& s) { return s.id == id; });
+    auto it =
+        std::find_if(showing.begin(), showing.end(), [&](const Shown& s) { return s.id == id; });
     if (it == showing.end()) return false;
     history.push_back({false, id, it->text});
     showing.erase(it);
@@ -95,7 +95,8 @@ bool SubtitleDisplay::remove(std::uint32_t id) {
 }
 
 int SubtitleDisplay::shown_count() const {
-    return int(std::count_if(history.begin(), history.end(), [](const Event& e) { return e.shown; }));
+    return int(
+        std::count_if(history.begin(), history.end(), [](const Event& e) { return e.shown; }));
 }
 
 int SubtitleDisplay::removed_count() const {

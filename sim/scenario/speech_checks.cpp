@@ -63,8 +63,8 @@ std::string listing(const std::vector<game::SpeechItem>& items) {
 
 std::string speech_text(const game::GameModel& model) {
     LastFrame frame = last_frame(model);
-    std::string out = "  speech frames taken: " +
-                      std::to_string(model.movie_store.speech_frames_taken()) + "\n";
+    std::string out =
+        "  speech frames taken: " + std::to_string(model.movie_store.speech_frames_taken()) + "\n";
     if (!frame.problem.empty()) return out + "  (" + frame.problem + ")\n";
     if (frame.items.empty()) return out + "  speech: nothing drawn\n";
     for (const game::SpeechItem& item : frame.items) out += "    " + game::describe(item) + "\n";

@@ -148,9 +148,12 @@ TEST_F(SpeechFunctionsTest, AMissingEntryIsUnsupportedAndNamedInTheMissingList) 
         EXPECT_EQ(std::string(fresh.missing().c_str()), c.what);
         auto failed = [&](auto&& result) { return !result.ok() && result.error() == missing; };
         const bool unsupported[] = {
-            failed(fresh.camera()),           failed(fresh.paused()),
-            failed(fresh.cutscene()),         failed(fresh.ui_size()),
-            failed(fresh.show_subtitle("x", 100)), failed(fresh.remove_subtitle(1)),
+            failed(fresh.camera()),
+            failed(fresh.paused()),
+            failed(fresh.cutscene()),
+            failed(fresh.ui_size()),
+            failed(fresh.show_subtitle("x", 100)),
+            failed(fresh.remove_subtitle(1)),
             failed(fresh.ped_of_handle(1)),
         };
         static_assert(std::size(unsupported) == engine::speech_entry_count);

@@ -175,7 +175,8 @@ class SpeechMovieCalls : public StandInWorld {
         String text(Str(frame.data(), frame.size()));
         engine::MovieArg arg = engine::MovieArg::string(text.view());
         engine::MovieArg result = engine::MovieArg::number_of(12345);
-        EXPECT_EQ(engine::call_root(movie, Str(function.data(), function.size()), &arg, with_frame ? 1 : 0, &result),
+        EXPECT_EQ(engine::call_root(movie, Str(function.data(), function.size()), &arg,
+                                    with_frame ? 1 : 0, &result),
                   engine::CallOutcome::taken);
         return result;
     }
