@@ -196,6 +196,7 @@ TEST_F(SpeechScenario, SceneCommandsSetUpTheCameraPedsWallsAndSwitches) {
     ASSERT_NE(bob, nullptr);
     // 1 s of walking at 2 m/s (frames of 16 ms, so a frame over), then standing.
     EXPECT_NEAR(bob->world.position[1], 2.0, 0.04);
+    EXPECT_NEAR(bob->world.head[0], 10, 1e-5); // placed with the ped
     EXPECT_NEAR(bob->world.head[1], bob->world.position[1], 1e-5);
     EXPECT_NEAR(bob->world.head[2], 1.7, 1e-5); // the head kept its height above the feet
     EXPECT_EQ(bob->world.skeleton, game::Skeleton::none);
