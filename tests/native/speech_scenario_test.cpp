@@ -85,7 +85,8 @@ TEST(SpeechScenarioLines, LinesCarryWhatTheyAskFor) {
     EXPECT_EQ(cam.numbers[2], 3);
     EXPECT_EQ(cam.numbers[3], 4);
     EXPECT_EQ(cam.numbers[6], 60);
-    EXPECT_TRUE(std::isnan(std::get<SceneChange>(only_action("camera 0 0 0 looking 0 1 0")).numbers[6]));
+    EXPECT_TRUE(
+        std::isnan(std::get<SceneChange>(only_action("camera 0 0 0 looking 0 1 0")).numbers[6]));
     auto wall = std::get<SceneChange>(only_action("wall -1 2 0 1 2.5 3 of car"));
     EXPECT_EQ(wall.what, SceneChange::What::wall);
     EXPECT_EQ(wall.numbers[0], -1);
