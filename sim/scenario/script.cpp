@@ -268,8 +268,9 @@ class LineParser {
             change.what = W::clear_walls;
             return change;
         }
-        // ped NAME at X Y Z | walk X Y Z | stop | head on|off
-        const std::string form = "`ped` takes a name and at X Y Z, walk X Y Z, stop or head on|off";
+        // ped NAME at X Y Z | walk X Y Z | stop | head on|off | in VEHICLE | out
+        const std::string form =
+            "`ped` takes a name and at X Y Z, walk X Y Z, stop, head on|off, in VEHICLE or out";
         if (!bare(1) || t_.size() < 3) return form;
         change.name = word(1);
         const std::string& how = word(2);
@@ -280,6 +281,15 @@ class LineParser {
         }
         if (how == "stop" && t_.size() == 3) {
             change.what = W::ped_walk;
+            return change;
+        }
+        if (how == "in" && t_.size() == 4 && bare(3)) {
+            change.what = W::ped_in;
+            change.vehicle = word(3);
+            return change;
+        }
+        if (how == "out" && t_.size() == 3) {
+            change.what = W::ped_out;
             return change;
         }
         if (how == "head" && t_.size() == 4 && (word(3) == "on" || word(3) == "off")) {
@@ -689,7 +699,7 @@ constexpr P::Row command_rows[] = {
     {"move", "move X Y Z", &P::world},
     {"settings", "settings busy|free (the game's)", &P::world},
     {"camera", "camera X Y Z looking X Y Z [fov DEGREES]", &P::scene},
-    {"ped", "ped NAME at X Y Z | walk X Y Z | stop | head on|off", &P::scene},
+    {"ped", "ped NAME at X Y Z | walk X Y Z | stop | head on|off | in VEHICLE | out", &P::scene},
     {"wall", "wall X Y Z X Y Z [of NAME]", &P::scene},
     {"clear-walls", "clear-walls", &P::scene},
     {"unload", "unload", &P::unload},

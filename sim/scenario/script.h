@@ -124,11 +124,21 @@ struct WorldChange {
     double numbers[3] = {};
 };
 // The speech host's scene: the game camera, where a spawned ped stands, how it walks, whether
-// its head bone is readable, and walls that the game's probes hit.
+// its head bone is readable, the vehicle it sits in, and walls that the game's probes hit.
 struct SceneChange {
-    enum class What { camera, ped_at, ped_walk, ped_head, wall, clear_walls } what = What::camera;
+    enum class What {
+        camera,
+        ped_at,
+        ped_walk,
+        ped_head,
+        ped_in, // sits in `vehicle`, in the first free seat from the driver's on
+        ped_out,
+        wall,
+        clear_walls
+    } what = What::camera;
     // ped_*: the ped's name in the scenario; wall: the spawned entity it is the body of, or "".
     std::string name;
+    std::string vehicle; // ped_in: the vehicle's name in the scenario
     // camera: its place, the point it looks at and the field of view (NaN: unchanged);
     // ped_at: x y z; ped_walk: metres per second along x y z; wall: two opposite corners.
     double numbers[7] = {};

@@ -62,6 +62,29 @@ Problem Session::change_scene(const SceneChange& c) {
     case W::ped_head:
         p.skeleton = c.on ? game::Skeleton::readable : game::Skeleton::none;
         return std::nullopt;
+    case W::ped_in: {
+        auto v = named_.find(c.vehicle);
+        game::Entity* vehicle = v == named_.end() || v->second.first != game::EntityKind::vehicle
+                                    ? nullptr
+                                    : m.entity_at(v->second.second);
+        if (!vehicle) return "no vehicle named " + c.vehicle;
+        if (p.vehicle) return c.name + " sits in a vehicle already";
+        auto& seats = vehicle->vehicle;
+        for (std::int32_t seat = -1; seat < seats.seats - 1; ++seat) {
+            if (seats.occupants.count(seat)) continue;
+            seats.occupants[seat] = ped->address;
+            p.vehicle = vehicle->address;
+            p.seat = seat;
+            return std::nullopt;
+        }
+        return "no seat of " + c.vehicle + " is free";
+    }
+    case W::ped_out:
+        if (!p.vehicle) return c.name + " sits in no vehicle";
+        if (game::Entity* vehicle = m.entity_at(p.vehicle))
+            vehicle->vehicle.occupants.erase(p.seat);
+        p.vehicle = 0;
+        return std::nullopt;
     default:
         return std::nullopt;
     }

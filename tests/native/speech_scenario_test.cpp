@@ -33,7 +33,8 @@ TEST(SpeechScenarioLines, BadLinesSayWhatTheCommandTakes) {
         const char* message;
     };
     const char* camera = "`camera` takes X Y Z looking X Y Z [fov DEGREES]";
-    const char* ped = "`ped` takes a name and at X Y Z, walk X Y Z, stop or head on|off";
+    const char* ped =
+        "`ped` takes a name and at X Y Z, walk X Y Z, stop, head on|off, in VEHICLE or out";
     const char* wall = "`wall` takes two corners X Y Z X Y Z [of NAME]";
     const char* speech = "`expect speech` takes none, lines|bubbles|subtitles N, "
                          "line|bubble|subtitle \"TEXT\" [opacity COMPARISON PERCENT], lacks "
@@ -48,6 +49,9 @@ TEST(SpeechScenarioLines, BadLinesSayWhatTheCommandTakes) {
         {"ped bob at 1 2", ped},
         {"ped bob run 1 2 3", ped},
         {"ped bob head maybe", ped},
+        {"ped bob in", ped},
+        {"ped bob in \"car\"", ped},
+        {"ped bob out now", ped},
         {"ped \"bob\" at 1 2 3", ped},
         {"ped bob walk 1 nan 3", "bad number `nan`"},
         {"wall 0 0 0 1 1", wall},
@@ -183,6 +187,7 @@ TEST_F(SpeechScenario, SceneCommandsSetUpTheCameraPedsWallsAndSwitches) {
                   "wall 4 -1 0 5 1 3\n"
                   "wall 8 -1 0 9 1 3 of car\n"
                   "ped bob head off\n"
+                  "ped bob in car\n"
                   "set paused on\n"
                   "set ui.width 800\n"
                   "expect paused = 1\n"
@@ -201,6 +206,9 @@ TEST_F(SpeechScenario, SceneCommandsSetUpTheCameraPedsWallsAndSwitches) {
     EXPECT_NEAR(bob->world.head[1], bob->world.position[1], 1e-5);
     EXPECT_NEAR(bob->world.head[2], 1.7, 1e-5); // the head kept its height above the feet
     EXPECT_EQ(bob->world.skeleton, game::Skeleton::none);
+    ASSERT_NE(bob->world.vehicle, 0u);
+    EXPECT_EQ(bob->world.seat, -1);
+    EXPECT_EQ(m.entity_at(bob->world.vehicle)->vehicle.occupants.at(-1), bob->address);
     EXPECT_EQ(m.world.speech.camera.position[1], -5);
     EXPECT_FLOAT_EQ(m.world.speech.camera.forward[1], 1);
     EXPECT_EQ(m.world.speech.camera.fov_degrees, 60);
@@ -217,7 +225,11 @@ TEST_F(SpeechScenario, SceneCommandsSetUpTheCameraPedsWallsAndSwitches) {
                   "camera 1 1 1 looking 1 1 1\n"
                   "camera 0 0 5 looking 0 0 0\n"
                   "camera 0 0 0 looking 0 1 0 fov 180\n"
-                  "set subtitles.shown 1\n"),
+                  "set subtitles.shown 1\n"
+                  "ped bob in car\n"
+                  "ped bob in truck\n"
+                  "ped bob out\n"
+                  "ped bob out\n"),
               (std::vector<std::string>{
                   "s.txt:2: no ped named ann",
                   "s.txt:3: no ped named car",
@@ -226,8 +238,13 @@ TEST_F(SpeechScenario, SceneCommandsSetUpTheCameraPedsWallsAndSwitches) {
                   "s.txt:6: the camera can't look at its own place or straight up or down",
                   "s.txt:7: a field of view not in (0, 180)",
                   "s.txt:8: the game's subtitle display shows what the mods give it",
+                  "s.txt:9: bob sits in a vehicle already",
+                  "s.txt:10: no vehicle named truck",
+                  "s.txt:12: bob sits in no vehicle",
               }));
     EXPECT_TRUE(m.world.shape_tests.walls.empty());
+    EXPECT_EQ(bob->world.vehicle, 0u);
+    for (game::Entity* e : m.entities()) EXPECT_TRUE(e->vehicle.occupants.empty());
 }
 
 TEST_F(SpeechScenario, SpeechChecksReadTheLastFrameTheMovieTook) {
