@@ -130,7 +130,15 @@ SIM_MSABI std::uint32_t shape_test_result(std::uint32_t test, void* out) {
     if (s.held) tests.give_back(s);
     TestRecord r{};
     if (!tests.walls.empty()) {
-        if (auto hit = first_wall_hit(s.from, s.to, tests.walls)) {
+        // The game's test passes through the entity it was told to ignore.
+        std::vector<Wall> walls;
+        for (const Wall& w : tests.walls) {
+            Entity* e = w.entity ? m->entity_at(w.entity) : nullptr;
+            if (!e || s.ignore[0] == 0 || e->handle.words[0] != s.ignore[0] ||
+                e->handle.words[1] != s.ignore[1])
+                walls.push_back(w);
+        }
+        if (auto hit = first_wall_hit(s.from, s.to, walls)) {
             r.hit = 1;
             std::memcpy(r.position, hit->position.data(), 12);
             std::memcpy(r.normal, hit->normal.data(), 12);
