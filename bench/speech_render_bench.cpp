@@ -40,6 +40,7 @@ class StillScene final : public SpeechScene {
     Result<ProbeHit> probe(Vec3, Vec3) override { return ProbeHit{}; }
     Result<u32> show_subtitle(Str) override { return u32(1); }
     void remove_subtitle(u32) override {}
+    String missing() override { return String(); }
     float walked = 0;
 };
 

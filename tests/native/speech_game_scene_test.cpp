@@ -23,9 +23,7 @@ class SpeechGameScene : public WorldTest {
         model().world.shape_tests.hit = false; // no walls: nothing in the way
         ASSERT_TRUE(model().world.speech.camera.look_at({0, 0, 1.7f}, {0, 10, 1.7f}));
     }
-    u64 handle_of(std::uint64_t address) {
-        return model().entity_at(address)->handle.words[0];
-    }
+    u64 handle_of(std::uint64_t address) { return model().entity_at(address)->handle.words[0]; }
     // What the renderer's probe from the camera to Bob's head makes of the hit.
     bool sees_bob() {
         Result<PedPlace> ped = scene.find_ped(handle_of(bob));

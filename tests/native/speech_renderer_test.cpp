@@ -57,6 +57,7 @@ class FakeScene final : public SpeechScene {
         return u32(shown.size());
     }
     void remove_subtitle(u32 id) override { removed.push_back(id); }
+    String missing() override { return String(Str(lacking.data(), lacking.size())); }
 
     Camera view{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 90};
     bool has_camera = true;
@@ -65,6 +66,7 @@ class FakeScene final : public SpeechScene {
     int probes = 0;
     std::vector<std::string> shown;
     std::vector<u32> removed;
+    std::string lacking;
 };
 
 class FakeMovie final : public SpeechMovie {
@@ -474,6 +476,18 @@ TEST_F(SpeechRendererTest, AModThatStopsHostingClearsItsFrameAndUnloadRemovesThe
     EXPECT_EQ(movie.frames.size(), sent);
     renderer->unload(nullptr, 0);
     EXPECT_EQ(movie.removes, 1);
+}
+
+TEST_F(SpeechRendererTest, AHostSaysOnceWhatTheGameLacks) {
+    scene.lacking = "the game camera, the game's subtitle display";
+    run_until(1500);
+    hosting = false;
+    tick(1600);
+    hosting = true;
+    run_until(2000);
+    EXPECT_EQ(lines_with("speech: this game build doesn't offer the game camera, the game's "
+                         "subtitle display; lines that need it aren't drawn"),
+              1);
 }
 
 TEST_F(SpeechRendererTest, AModThatNeverHostsLoadsNothing) {

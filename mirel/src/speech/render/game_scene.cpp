@@ -95,5 +95,8 @@ Result<u32> GameSceneLink::show_subtitle(Str text) {
 void GameSceneLink::remove_subtitle(u32 id) {
     scene_.remove_subtitle(id);
 }
+String GameSceneLink::missing() {
+    return scene_.missing();
+}
 
 } // namespace mirel::speech

@@ -23,8 +23,7 @@ class GameSpeechScene {
     Result<ProbeHit> probe(Vec3 from, Vec3 to);
     Result<u32> show_subtitle(Str text);
     void remove_subtitle(u32 id);
-
-    engine::SpeechFunctions& functions() { return functions_; }
+    String missing() { return functions_.missing(); }
 
   private:
     engine::SpeechFunctions functions_;
@@ -44,6 +43,7 @@ class GameSceneLink final : public SpeechScene {
     Result<ProbeHit> probe(Vec3 from, Vec3 to) override;
     Result<u32> show_subtitle(Str text) override;
     void remove_subtitle(u32 id) override;
+    String missing() override;
 
   private:
     GameSpeechScene& scene_;

@@ -30,6 +30,8 @@ class SpeechScene {
     // The game's own subtitle display: shows the text, answering its id.
     virtual Result<u32> show_subtitle(Str text) = 0;
     virtual void remove_subtitle(u32 id) = 0;
+    // What this game build does not offer of the above, joined with ", "; empty when all.
+    virtual String missing() = 0;
 
   protected:
     ~SpeechScene() = default;

@@ -28,6 +28,8 @@ constexpr Str back_in_sight_line = "speech: ped {:#x} back in sight";
 constexpr Str shown_as_line = "speech: ped {:#x} line shown as {} ({:.1} m, on screen {}, line "
                               "of sight {})";
 constexpr Str reason_line = "speech: {}";
+constexpr Str missing_line =
+    "speech: this game build doesn't offer {}; lines that need it aren't drawn";
 
 constexpr Str frame_function = "root.speech_frame";
 constexpr Str error_function = "root.speech_error";
@@ -81,6 +83,11 @@ void Renderer::tick(const RenderTick& tick) {
     if (!hosting_) {
         hosting_ = true;
         next_status_ms_ = tick.now + status_every_ms;
+        if (!told_missing_) {
+            told_missing_ = true;
+            String missing = scene_.missing();
+            if (!missing.empty()) log::write(missing_line, missing);
+        }
     }
     // Nothing to say and nothing on screen: an idle host's tick ends here.
     if (tick.line_count == 0 && tick.taken_off_count == 0 && settled() && last_sent_.empty()) {

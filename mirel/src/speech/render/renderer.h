@@ -107,6 +107,7 @@ class Renderer {
     bool frame_refused_logged_ = false;
     bool frame_failed_logged_ = false;
     bool sent_any_ = false;
+    bool told_missing_ = false;
     String frame_;
     String last_sent_;
     u32 drawn_ = 0;
