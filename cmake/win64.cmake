@@ -51,7 +51,7 @@ find_program(XVFB_RUN NAMES xvfb-run REQUIRED)
 # xinput1_4=n: the stand-in beside the test program rather than Wine's own (\; keeps the
 # override list's separator inside the one variable).
 set(WINE_TEST_ENV
-  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n\;gameinput=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
 add_test(NAME wine_e2e
          COMMAND ${XVFB_RUN} -a ${CMAKE_SOURCE_DIR}/cmake/wine_on_virtual_display.sh ${WINE}
                  $<TARGET_FILE:mirel_e2e> --gtest_brief=1

@@ -8,8 +8,8 @@ namespace sim::game_input {
 namespace {
 
 constexpr std::int32_t ok = 0;
-constexpr std::int32_t failed = std::int32_t(0x80004005);           // E_FAIL
-constexpr std::int32_t no_interface = std::int32_t(0x80004002);     // E_NOINTERFACE
+constexpr std::int32_t failed = std::int32_t(0x80004005);            // E_FAIL
+constexpr std::int32_t no_interface = std::int32_t(0x80004002);      // E_NOINTERFACE
 constexpr std::int32_t reading_not_found = std::int32_t(0x838A0003); // no reading of that kind
 constexpr std::uint32_t kind_gamepad = 0x00040000;
 
@@ -123,8 +123,7 @@ Object* make(const Method* methods, std::atomic<std::int64_t>& live, bool knows_
     return new Object{methods, {1}, &live, knows_interface, pad};
 }
 
-SIM_MSABI std::int32_t current_reading(Object*, std::uint32_t kind, void* device,
-                                       void** reading) {
+SIM_MSABI std::int32_t current_reading(Object*, std::uint32_t kind, void* device, void** reading) {
     g_readings_asked.fetch_add(1);
     if (!reading) return failed;
     *reading = nullptr;

@@ -24,9 +24,8 @@ static_assert(sizeof(Gamepad) == 28);
 namespace button {
 inline constexpr std::uint32_t menu = 0x1, view = 0x2, a = 0x4, b = 0x8, x = 0x10, y = 0x20,
                                dpad_up = 0x40, dpad_down = 0x80, dpad_left = 0x100,
-                               dpad_right = 0x200, left_shoulder = 0x400,
-                               right_shoulder = 0x800, left_stick = 0x1000,
-                               right_stick = 0x2000;
+                               dpad_right = 0x200, left_shoulder = 0x400, right_shoulder = 0x800,
+                               left_stick = 0x1000, right_stick = 0x2000;
 }
 
 enum class Creating : std::uint32_t {

@@ -93,9 +93,9 @@ TEST_F(GameInputSourceTest, TriggersAndTheLeftStickAreScaledAndClamped) {
         u8 trigger;
         std::int16_t stick;
     } rows[] = {
-        {0.0f, 0, 0},        {1.0f, 255, 32767},   {0.5f, 127, 16383},  {-0.5f, 0, -16383},
-        {-1.0f, 0, -32767},  {1.5f, 255, 32767},   {-7.0f, 0, -32767},  {0.16f, 40, 5242},
-        {nan, 0, 0},         {-nan, 0, 0},         {inf, 0, 0},         {-inf, 0, 0},
+        {0.0f, 0, 0},       {1.0f, 255, 32767}, {0.5f, 127, 16383}, {-0.5f, 0, -16383},
+        {-1.0f, 0, -32767}, {1.5f, 255, 32767}, {-7.0f, 0, -32767}, {0.16f, 40, 5242},
+        {nan, 0, 0},        {-nan, 0, 0},       {inf, 0, 0},        {-inf, 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);

@@ -89,15 +89,16 @@ TEST(ImageImports, TheBoundSlotOfTheOrdinalOfTheNamedModule) {
         {"only ordinal 2", {{"gameinput.dll", {by_ordinal | 2}, {0xAB00}}}, 0},
         // A by-name entry whose name lies at relative address 1 is not ordinal 1.
         {"by name", {{"gameinput.dll", {1}, {0xAB00}}}, 0},
-        {"no lookup table", {{"gameinput.dll", {by_ordinal | 1}, {0xAB00}, false}}, 0},
+        // Unbound, the slots would hold what the lookup table holds: they are never read as it.
+        {"no lookup table", {{"gameinput.dll", {}, {by_ordinal | 1}, false}}, 0},
         {"the slot still empty", {{"gameinput.dll", {by_ordinal | 1}, {0}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TinyImage image(c.modules);
-        EXPECT_EQ(reinterpret_cast<u64>(
-                      win32::bound_import_by_ordinal(image.base(), "gameinput.dll", 1)),
-                  c.found);
+        EXPECT_EQ(
+            reinterpret_cast<u64>(win32::bound_import_by_ordinal(image.base(), "gameinput.dll", 1)),
+            c.found);
     }
 }
 
@@ -110,8 +111,7 @@ TEST(ImageImports, TablesThatDoNotFitTheImageFindNothing) {
     const Case cases[] = {
         {"no import directory", [](TinyImage& i) { i.set_directory(0, 0); }},
         {"fewer directory slots", [](TinyImage& i) { i.set_directory_count(1); }},
-        {"directory past the end",
-         [](TinyImage& i) { i.set_directory(TinyImage::size - 20, 40); }},
+        {"directory past the end", [](TinyImage& i) { i.set_directory(TinyImage::size - 20, 40); }},
         {"name past the end", [](TinyImage& i) { i.put(TinyImage::directory + 12, 0xFFFFFF, 4); }},
         {"lookup table past the end",
          [](TinyImage& i) { i.put(TinyImage::directory + 0, TinyImage::size - 4, 4); }},

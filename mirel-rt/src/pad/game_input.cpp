@@ -33,8 +33,8 @@ void release_object(void* object) {
 
 // The game's own import first: it names the GameInput the game was built against.
 Create find_create() {
-    if (void* bound = win32::bound_import_by_ordinal(link::game_base(), "gameinput.dll",
-                                                     create_ordinal))
+    if (void* bound =
+            win32::bound_import_by_ordinal(link::game_base(), "gameinput.dll", create_ordinal))
         return reinterpret_cast<Create>(bound);
     void* found = win32::find_module_function("GameInput.dll", "GameInputCreate");
     if (!found) {
