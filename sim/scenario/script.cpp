@@ -301,16 +301,17 @@ class LineParser {
         return out;
     }
     std::variant<Action, std::string> pad() {
+        const bool game_input = word(0) == "gameinput";
         const std::string& how = word(1);
         bool known = how == "press" || how == "release" || how == "tap";
         if (!known || t_.size() != 3)
-            return std::string("`pad` takes press, release or tap and a button");
-        auto bits = pad_buttons(word(2));
+            return "`" + word(0) + "` takes press, release or tap and a button";
+        auto bits = game_input ? game_input_buttons(word(2)) : pad_buttons(word(2));
         if (!bits || !bare(2)) return "unknown button " + quoted_name(word(2));
         Key::How h = how == "press"     ? Key::How::press
                      : how == "release" ? Key::How::release
                                         : Key::How::tap;
-        return Pad{h, *bits};
+        return Pad{h, *bits, game_input};
     }
     std::variant<Action, std::string> change(GameChange::What what) {
         if (t_.size() != 1) return "`" + word(0) + "` takes nothing";
@@ -552,6 +553,7 @@ constexpr P::Row command_rows[] = {
     {"release", "release KEY", &P::key},
     {"type", "type \"TEXT\"", &P::type},
     {"pad", "pad press|release|tap BUTTON[+BUTTON]", &P::pad},
+    {"gameinput", "gameinput press|release|tap BUTTON[+BUTTON]", &P::pad},
     {"queue", "queue ACTION", &P::queue},
     {"load-save", "load-save", &P::load_save},
     {"die", "die", &P::die},

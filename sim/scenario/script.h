@@ -74,7 +74,8 @@ struct Key {
 };
 struct Pad {
     Key::How how = Key::How::tap;
-    std::uint32_t buttons = 0; // the game's button word
+    std::uint32_t buttons = 0; // the game's button word, or GameInput's buttons
+    bool game_input = false;   // on the stand-in GameInput's gamepad, not the game's record
 };
 struct Queue {
     std::string action;

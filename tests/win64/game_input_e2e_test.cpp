@@ -151,8 +151,8 @@ TEST_P(GameInputPads, WithoutTheImportTheLoadedGameInputDllAndItsStatuses) {
         SCOPED_TRACE(c.shown);
         if (!first) {
             EXPECT_EQ(menus->unload(), 0);
-            menus = std::make_unique<sim::ModCopy>(host(),
-                                                   load_fresh_copy(GetParam(), "mirel-menus"));
+            menus =
+                std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-menus"));
             menus->connect();
             menus->set_game_base(game.base());
         }
