@@ -1,8 +1,10 @@
 #include "windows/game_input_pads.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace sim::game_input {
 namespace {
@@ -28,6 +30,7 @@ bool same(const Guid& a, const Guid& b) {
 
 std::mutex g_lock;
 Creating g_creating = Creating::works;
+std::atomic<int> g_create_ms{0};
 bool g_connected = false;
 Gamepad g_pad = {};
 std::atomic<std::int64_t> g_live_objects{0}, g_live_readings{0};
@@ -141,6 +144,10 @@ void set_creating(Creating how) {
     g_creating = how;
 }
 
+void set_create_ms(int ms) {
+    g_create_ms.store(ms);
+}
+
 void connect(const Gamepad& pad) {
     std::lock_guard<std::mutex> hold(g_lock);
     g_connected = true;
@@ -160,6 +167,7 @@ Counts counts() {
 
 void reset() {
     set_creating(Creating::works);
+    set_create_ms(0);
     disconnect();
     g_creates.store(0);
     g_readings_asked.store(0);
@@ -168,6 +176,7 @@ void reset() {
 
 extern "C" SIM_MSABI std::int32_t sim_game_input_create(void** object) {
     g_creates.fetch_add(1);
+    if (int ms = g_create_ms.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (!object) return failed;
     *object = nullptr;
     Creating how;

@@ -43,6 +43,8 @@ struct Counts {
 };
 
 void set_creating(Creating how);
+// Each create takes this long, so that callers meant to wait for one really do.
+void set_create_ms(int ms);
 // A gamepad connected with this state; every reading asked for from now on carries it.
 void connect(const Gamepad& pad);
 // No gamepad: the object answers that it has no reading.

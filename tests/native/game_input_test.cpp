@@ -9,7 +9,9 @@
 #include "pad/reading.h"
 #include "windows/game_input_pads.h"
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace mirel::testing {
 namespace {
@@ -151,6 +153,32 @@ TEST_F(GameInputSourceTest, AFailedCreateIsFinal) {
         EXPECT_EQ(gi::counts().readings_asked, 0u);
         EXPECT_EQ(gi::counts().live_objects, before.live_objects);
     }
+}
+
+// Threads that read at once: one creates the object, the others wait for it. Run under
+// ThreadSanitizer too, where a second creator would race on the object's place.
+TEST_F(GameInputSourceTest, ThreadsReadingAtOnceMakeOneObject) {
+    gi::set_create_ms(5);
+    gi::connect(pad_with(gi::button::b));
+    constexpr int threads = 8;
+    pad::GameInputStatus status[threads] = {};
+    u16 buttons[threads] = {};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i)
+        running.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < threads) std::this_thread::yield();
+            pad::PadState state;
+            status[i] = pad::read_game_input(state);
+            buttons[i] = state.buttons;
+        });
+    for (auto& thread : running) thread.join();
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_EQ(status[i], pad::GameInputStatus::Reading) << i;
+        EXPECT_EQ(buttons[i], 0x2000) << i;
+    }
+    EXPECT_EQ(gi::counts().creates, 1u);
 }
 
 // The menu test mod with a GameInput pad and no XInput pad.
