@@ -150,9 +150,11 @@ void Session::start() {
         mod.set_game_base(game_.base());
         mod.publish_game_table(&table_);
     }
-    // What the Windows loader does for the game's import of gameinput.dll.
+    // What the Windows loader does for the game's import of gameinput.dll; its gamepad is
+    // plugged in by the first button pressed on it.
     if (game_.game_input_slot())
         game_.bind_game_input(reinterpret_cast<const void*>(&game_input::sim_game_input_create));
+    game_input::disconnect();
     for (ModCopy* mod : mods_) mod->early_init();
 }
 

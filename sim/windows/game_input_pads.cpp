@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 namespace sim::game_input {
 namespace {
@@ -47,6 +48,13 @@ struct Object {
     Gamepad pad;
 };
 
+// Every object not yet released to 0. A test may drop a copy of the module without its unload,
+// and with it the reference that copy held: the object stays listed rather than lost.
+std::unordered_set<Object*>& live_list() {
+    static auto* list = new std::unordered_set<Object*>;
+    return *list;
+}
+
 SIM_MSABI std::uint64_t wrong_slot(void*) {
     g_wrong_calls.fetch_add(1);
     return 0;
@@ -60,6 +68,10 @@ SIM_MSABI std::uint32_t release(Object* self) {
     std::uint32_t left = self->references.fetch_sub(1) - 1;
     if (left == 0) {
         self->live->fetch_sub(1);
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            live_list().erase(self);
+        }
         delete self;
     }
     return left;
@@ -120,10 +132,13 @@ const Method* object_methods() {
     return table;
 }
 
+// With g_lock held.
 Object* make(const Method* methods, std::atomic<std::int64_t>& live, bool knows_interface,
              const Gamepad& pad) {
     live.fetch_add(1);
-    return new Object{methods, {1}, &live, knows_interface, pad};
+    Object* made = new Object{methods, {1}, &live, knows_interface, pad};
+    live_list().insert(made);
+    return made;
 }
 
 SIM_MSABI std::int32_t current_reading(Object*, std::uint32_t kind, void* device, void** reading) {
@@ -179,13 +194,9 @@ extern "C" SIM_MSABI std::int32_t sim_game_input_create(void** object) {
     if (int ms = g_create_ms.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (!object) return failed;
     *object = nullptr;
-    Creating how;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        how = g_creating;
-    }
-    if (how == Creating::fails) return failed;
-    *object = make(object_methods(), g_live_objects, how == Creating::works, {});
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_creating == Creating::fails) return failed;
+    *object = make(object_methods(), g_live_objects, g_creating == Creating::works, {});
     return ok;
 }
 

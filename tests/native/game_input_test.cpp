@@ -46,6 +46,7 @@ class GameInputSourceTest : public GameTest {
         EXPECT_EQ(after.live_objects, before.live_objects);
         EXPECT_EQ(after.live_readings, before.live_readings);
         EXPECT_EQ(after.wrong_calls, 0u);
+        gi::reset();
         GameTest::TearDown();
     }
     pad::PadState read(pad::GameInputStatus expected = pad::GameInputStatus::Reading) {
@@ -196,6 +197,7 @@ class GameInputMenuTest : public MenuTest {
         EXPECT_EQ(after.live_objects, before.live_objects);
         EXPECT_EQ(after.live_readings, before.live_readings);
         EXPECT_EQ(after.wrong_calls, 0u);
+        gi::reset();
         MenuTest::TearDown();
     }
     void pad_tap(std::uint32_t buttons, std::initializer_list<std::uint8_t> keys) {
