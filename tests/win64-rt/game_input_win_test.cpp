@@ -1,8 +1,8 @@
 // GameInputCreate found in a real process without the game's import: the module loads
 // GameInput.dll itself (here the stand-in beside this program) when nothing has loaded it yet,
 // and a fresh copy then finds it among the loaded modules.
-#include "rt_fixture.h"
 #include "pad/game_input.h"
+#include "rt_fixture.h"
 #include "runtime/module_state.h"
 #include "windows/game_input_pads.h"
 
