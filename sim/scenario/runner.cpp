@@ -129,6 +129,10 @@ Problem Runner::run_step(const Key& k) {
 }
 
 Problem Runner::run_step(const Pad& p) {
+    if (p.stick) {
+        session_.set_game_input_stick(p.stick_x, p.stick_y);
+        return std::nullopt;
+    }
     auto set = [&](bool down) {
         if (p.game_input)
             session_.set_game_input_buttons(p.buttons, down);

@@ -171,6 +171,8 @@ void Session::frame() {
     if (game_input_used_) {
         game_input::Gamepad pad = {};
         pad.buttons = game_input_buttons_;
+        pad.left_x = game_input_x_;
+        pad.left_y = game_input_y_;
         game_input::connect(pad);
     }
     // One game frame: the clock moves once, every mod's detour is called in turn.
@@ -190,6 +192,12 @@ void Session::run_ms(std::uint64_t ms) {
 void Session::set_game_input_buttons(std::uint32_t buttons, bool down) {
     game_input_used_ = true;
     game_input_buttons_ = down ? game_input_buttons_ | buttons : game_input_buttons_ & ~buttons;
+}
+
+void Session::set_game_input_stick(float x, float y) {
+    game_input_used_ = true;
+    game_input_x_ = x;
+    game_input_y_ = y;
 }
 
 void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {

@@ -71,6 +71,8 @@ class Session {
     // Buttons of the stand-in GameInput's gamepad, which the game imports; the gamepad is
     // connected from the first call on.
     void set_game_input_buttons(std::uint32_t buttons, bool down);
+    // Its left stick, -1 to 1 each way, up positive.
+    void set_game_input_stick(float x, float y);
 
     // What `mirel_queue_action` answered: of the first mod that queued the action, else of
     // the last one asked.
@@ -137,6 +139,7 @@ class Session {
     std::uint32_t pad_buttons_ = 0;
     bool pad_used_ = false;
     std::uint32_t game_input_buttons_ = 0;
+    float game_input_x_ = 0, game_input_y_ = 0;
     bool game_input_used_ = false;
     // Named stats the scenario added, in order, for the table.
     std::vector<std::pair<std::string, std::string>> stats_;
