@@ -490,6 +490,20 @@ TEST_F(SpeechRendererTest, AHostSaysOnceWhatTheGameLacks) {
               1);
 }
 
+TEST_F(SpeechRendererTest, AHostThatStopsTakesItsGameSubtitlesOff) {
+    movie.answer = {MovieLoadOutcome::no_movie, Error::not_found()};
+    scene.peds = {{1, {0, 10, 0}}};
+    say({1, "Hi"});
+    run_until(1500);
+    ASSERT_EQ(scene.shown, std::vector<std::string>{"Hi"});
+    hosting = false;
+    tick(1600);
+    EXPECT_EQ(scene.removed, std::vector<u32>{1});
+    hosting = true; // hosting again: the line is given once more
+    run_until(2000);
+    EXPECT_EQ(scene.shown, (std::vector<std::string>{"Hi", "Hi"}));
+}
+
 TEST_F(SpeechRendererTest, AModThatNeverHostsLoadsNothing) {
     hosting = false;
     scene.peds = {{1, {0, 10, 0}}};

@@ -76,7 +76,7 @@ class LinePass {
 void Renderer::tick(const RenderTick& tick) {
     take_off(tick);
     if (!tick.hosting) {
-        if (hosting_) stop_hosting();
+        if (hosting_) stop_hosting(tick);
         last_tick_ms_ = tick.now;
         return;
     }
@@ -115,8 +115,13 @@ void Renderer::take_off(const RenderTick& tick) {
 }
 
 // Another mod draws from now on: nothing of this one stays on screen.
-void Renderer::stop_hosting() {
+void Renderer::stop_hosting(const RenderTick& tick) {
     hosting_ = false;
+    for (usize i = 0; i < tick.line_count; ++i) {
+        LineDraw& draw = *tick.lines[i].draw;
+        if (draw.in_game_subtitles) scene_.remove_subtitle(draw.game_subtitle_id);
+        draw.in_game_subtitles = false;
+    }
     frame_.clear();
     send_frame();
 }

@@ -82,7 +82,7 @@ class Renderer {
                (movie_state_ == MovieState::ready || movie_state_ == MovieState::unusable);
     }
     void take_off(const RenderTick& tick);
-    void stop_hosting();
+    void stop_hosting(const RenderTick& tick);
     void step_movie();
     void become_ready();
     void draw_lines(const RenderTick& tick);
