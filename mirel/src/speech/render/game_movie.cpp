@@ -31,7 +31,7 @@ u32 speech_movie_id(u32 index) {
 }
 
 MovieLoadAnswer GameSpeechMovie::load() {
-    Str bytes = resources::find(speech_movie_path);
+    Str bytes = bytes_.empty() ? resources::find(speech_movie_path) : bytes_;
     if (bytes.empty()) return {MovieLoadOutcome::no_movie, Error::unsupported(not_embedded)};
     u32 index = link::mod_position().index;
     String name = speech_scene_name(index);

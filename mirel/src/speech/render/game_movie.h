@@ -14,7 +14,9 @@ u32 speech_movie_id(u32 index);
 
 class GameSpeechMovie {
   public:
-    explicit GameSpeechMovie(engine::MovieShelf& shelf) : shelf_(shelf) {}
+    // `bytes`: the movie file, the embedded one when empty.
+    explicit GameSpeechMovie(engine::MovieShelf& shelf, Str bytes = Str())
+        : shelf_(shelf), bytes_(bytes) {}
 
     MovieLoadAnswer load();
     Result<bool> poll_ready();
@@ -25,6 +27,7 @@ class GameSpeechMovie {
 
   private:
     engine::MovieShelf& shelf_;
+    Str bytes_;
     engine::GameMovie movie_;
     bool loaded_ = false;
 };
