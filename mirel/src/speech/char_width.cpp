@@ -6,8 +6,8 @@ namespace mirel::speech {
 namespace {
 
 struct AdvanceRange {
-    u32 first;
-    u32 last;
+    u16 first;
+    u16 last;
     u16 start; // index of `first`'s advance in advance_steps
 };
 
