@@ -37,7 +37,7 @@ class SpeechView extends Sprite {
     static inline var BUBBLE_FILL = 0x14181F;
     static inline var BUBBLE_ALPHA = 0.84;
     static inline var STRIP_FILL = 0x000000;
-    static inline var STRIP_ALPHA = 0.62;
+    static inline var STRIP_ALPHA = 0.72;
     static inline var TEXT = 0xF4F6F8;
 
     static inline var ELLIPSIS = "\u2026";
