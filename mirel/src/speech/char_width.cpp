@@ -38,9 +38,19 @@ bool east_asian_wide(u32 c) {
 
 float advance_em(u32 c) {
     if (c >= 0x20 && c <= 0x7E) return advance_steps[c - 0x20] / steps_per_em;
-    for (const AdvanceRange& r : advance_ranges) {
-        if (c < r.first) break;
-        if (c <= r.last) return advance_steps[r.start + (c - r.first)] / steps_per_em;
+    // The ranges are sorted: the first one that ends at or after `c` is the only candidate.
+    usize low = 0, high = sizeof(advance_ranges) / sizeof(advance_ranges[0]);
+    while (low < high) {
+        usize mid = (low + high) / 2;
+        if (advance_ranges[mid].last < c)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < sizeof(advance_ranges) / sizeof(advance_ranges[0]) &&
+        advance_ranges[low].first <= c) {
+        const AdvanceRange& r = advance_ranges[low];
+        return advance_steps[r.start + (c - r.first)] / steps_per_em;
     }
     if (zero_width(c)) return 0;
     return east_asian_wide(c) ? wide_em : other_em;
@@ -62,9 +72,21 @@ float text_width(Str text, float size_percent) {
     float ems = 0;
     for (usize pos = 0; pos < text.size();) {
         u8 b = text.byte(pos);
+        if (b >= 0x20 && b <= 0x7E) {
+            ems += advance_steps[b - 0x20] / steps_per_em;
+            ++pos;
+            continue;
+        }
         if (b < 0x80) {
             ems += advance_em(b);
             ++pos;
+            continue;
+        }
+        // Two-byte sequences (the accented Latin, Greek and Cyrillic letters) read in place.
+        if (b >= 0xC2 && b <= 0xDF && pos + 1 < text.size() &&
+            (text.byte(pos + 1) & 0xC0) == 0x80) {
+            ems += advance_em(u32(b & 0x1F) << 6 | (text.byte(pos + 1) & 0x3F));
+            pos += 2;
             continue;
         }
         Optional<utf8::Decoded> c = utf8::decode(text, pos);
