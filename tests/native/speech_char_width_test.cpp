@@ -73,7 +73,7 @@ TEST(SpeechCharWidth, ScalesWithTheSize) {
     EXPECT_FLOAT_EQ(text_width(text, 200), 2 * text_width(text, 100));
     EXPECT_FLOAT_EQ(text_width(text, 25) * 4, text_width(text, 100));
     EXPECT_FLOAT_EQ(lines_height(4, 100), 4 * line_pitch_em * font_px_at_full_size);
-    EXPECT_FLOAT_EQ(lines_height(2, 50), lines_height(1, 100));
+    EXPECT_FLOAT_EQ(lines_height(2, 50), line_height(100));
     EXPECT_FLOAT_EQ(lines_height(0, 100), 0);
 }
 

@@ -102,7 +102,11 @@ float text_width(Str text, float size_percent) {
 }
 
 float lines_height(u32 lines, float size_percent) {
-    return static_cast<float>(lines) * line_pitch_em * font_px(size_percent);
+    return static_cast<float>(lines) * line_height(size_percent);
+}
+
+float line_height(float size_percent) {
+    return line_pitch_em * font_px(size_percent);
 }
 
 } // namespace mirel::speech

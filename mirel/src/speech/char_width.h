@@ -3,8 +3,9 @@
 // advance widths for the scripts the framework ships, and a fallback for other characters.
 //
 // The movie draws a text size of 100 % at `font_px_at_full_size` pixels per em, one line
-// `line_pitch_em` below the previous, and breaks the wrapped text of a frame line only at
-// carriage returns, so a layout that measures with these functions fits what is drawn.
+// `line_pitch_em` below the previous, and breaks a frame line's wrapped text where it holds
+// carriage returns (one without any it wraps itself to the laid-out width), so a layout that
+// measures with these functions and joins its lines with '\r' gets the lines it made.
 #pragma once
 
 #include "sys/str.h"
@@ -24,7 +25,9 @@ float char_width(u32 scalar, float size_percent);
 // characters' advances (the movie draws without kerning). Each invalid byte counts as U+FFFD.
 float text_width(Str text, float size_percent);
 
-// The height in pixels of `lines` lines drawn one below the other at `size_percent`.
+// The height in pixels of `lines` lines drawn one below the other at `size_percent`, and of
+// one.
 float lines_height(u32 lines, float size_percent);
+float line_height(float size_percent);
 
 } // namespace mirel::speech
