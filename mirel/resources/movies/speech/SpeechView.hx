@@ -109,7 +109,8 @@ class SpeechView extends Sprite {
     public function speech_stage():Dynamic {
         setUpStage();
         var stage = flash.Lib.current.stage;
-        return 'stage ${stage.stageWidth}x${stage.stageHeight}, font ${font.fontName}, ${FONT_PX} px at 100 %';
+        var size = stage == null ? "no stage yet" : 'stage ${stage.stageWidth}x${stage.stageHeight}';
+        return '$size, font ${font.fontName}, ${FONT_PX} px at 100 %';
     }
 
     function setUpStage() {
