@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { advanceTable } from '../movie/advances.mjs';
+import { advanceTable, tableText } from '../movie/advances.mjs';
 import { readTranslations } from '../movie/translations.mjs';
 import { HEIGHT, WIDTH } from './harness.mjs';
 
@@ -54,7 +54,9 @@ export const BACKGROUND = scene();
 // The runtime's layout, for the frames of this suite: white space runs become one space, words
 // fill lines of `width - 20` pixels at the size, the last line allowed ends with "…" when text
 // remains. Widths come from the same table as the runtime's estimate.
-const table = advanceTable(FONT, new URL('../../mirel/resources/movies/speech/symbols.txt', import.meta.url).pathname);
+const SYMBOLS = new URL('../../mirel/resources/movies/speech/symbols.txt', import.meta.url).pathname;
+const TABLE_FILE = new URL('../../mirel/src/speech/char_width_table.inc', import.meta.url).pathname;
+const table = advanceTable(FONT, SYMBOLS);
 function textWidth(s, size) {
   let em = 0;
   for (const ch of s) {
@@ -311,6 +313,12 @@ export async function run(movie, { check, out, i18n, widths, ...options }) {
       for (const it of r.layout.items) assert.ok(changedIn(shot, emptyShot, it.box) > 0.5, `${code}: nothing drawn`);
     });
   }
+
+  // The runtime's table holds the advances of the characters the font holds now.
+  await check('the runtime\'s advance table is the font\'s', async () => {
+    assert.ok(fs.readFileSync(TABLE_FILE, 'utf8') === tableText(FONT, SYMBOLS),
+      `${TABLE_FILE} is out of date: node tools/movie/advances.mjs ${FONT} ${TABLE_FILE} --symbols ${SYMBOLS}`);
+  });
 
   // The measured widths: compared with the file the runtime's unit test reads, or written to it.
   await check('text widths', async () => {
