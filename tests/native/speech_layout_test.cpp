@@ -1,6 +1,7 @@
 // Speech text to drawn lines: white space, the label line, wrapping at the text size and the
 // cut at the line limit.
 #include "speech/render/layout.h"
+#include "speech/render/movie_metrics.h"
 
 #include "sys/utf8.h"
 
@@ -176,6 +177,37 @@ TEST_F(SpeechLayout, ASubtitlesLabelTakesItsRoomFromTheFirstLine) {
     LaidOut laid;
     lay_out(laid, "hi", Str(label.data(), label.size()), 100, subtitle_box, metrics);
     EXPECT_EQ(laid.label.size(), 41u + 3u); // 41 letters and "…" in 440 px less ": "
+}
+
+TEST_F(SpeechLayout, WithTheMoviesMeasuresEveryLineFitsItsBox) {
+    const std::string text =
+        "Ein langer Satz, der weit über das hinausgeht, was eine Sprechblase fasst: "
+        "\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB0\xD1\x8F "
+        "\xD1\x84\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB0, and then some more words to say, "
+        "so that it must be cut somewhere near its end.";
+    const TextMetrics movie = movie_text_metrics();
+    for (LayoutBox box : {bubble_box, subtitle_box}) {
+        for (u32 size : {50u, 100u, 175u}) {
+            SCOPED_TRACE(::testing::Message() << box.width_px << " px at " << size << " %");
+            LaidOut laid;
+            lay_out(laid, Str(text.data(), text.size()), "Bob", size, box, movie);
+            EXPECT_GE(laid.lines, 1u);
+            EXPECT_LE(laid.lines, box.max_lines);
+            std::string shown = text_of(laid);
+            usize start = 0;
+            for (u32 i = 0; i < laid.lines; ++i) {
+                usize end = shown.find('\r', start);
+                std::string line =
+                    shown.substr(start, end == std::string::npos ? end : end - start);
+                float room = box.width_px - layout_margin_px;
+                if (i == 0 && box.label_inline) room -= movie.width(Str("Bob: "), float(size));
+                EXPECT_LE(movie.width(Str(line.data(), line.size()), float(size)), room + 0.01f)
+                    << line;
+                start = end + 1;
+            }
+            EXPECT_LE(laid.width, box.width_px - layout_margin_px + 0.01f);
+        }
+    }
 }
 
 } // namespace
