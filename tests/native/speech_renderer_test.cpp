@@ -232,15 +232,22 @@ class SpeechRendererTest : public GameTest {
     u64 now = 900;
 };
 
-TEST_F(SpeechRendererTest, TheMovieLoadsIsSetUpOnceAndTakesAnEmptyFrame) {
-    tick(1000); // loaded, still loading
-    tick(1016); // ready
-    tick(1032);
+TEST_F(SpeechRendererTest, TheMovieLoadsWithTheFirstLineIsSetUpOnceAndTakesAnEmptyFrame) {
+    run_until(3000); // hosting, nobody talks: no movie
+    EXPECT_EQ(movie.loads, 0);
+    settings.mode = SpeechMode::Bubbles;
+    say({0x10, "Behind", 0, 0, 3000, 9000}); // an ambient line behind the camera: hidden
+    scene.peds = {{0x10, {0, -10, 0}}};
+    tick(3016); // loaded, still loading
+    tick(3032); // ready
+    tick(3048);
     EXPECT_EQ(movie.loads, 1);
     EXPECT_EQ(movie.frames, std::vector<std::string>{""});
     EXPECT_EQ(speech_lines(),
               (std::vector<std::string>{
                   "speech: movie loaded (this mod draws every mod's speech lines)",
+                  "speech: ped 0x10 line shown as Hidden (10.2 m, on screen false, line of sight "
+                  "unknown)",
                   "speech: movie ready (set up: Ok(stage 1), empty frame: Ok(0))"}));
     EXPECT_EQ(renderer->movie_state(), Renderer::MovieState::ready);
 }
@@ -480,6 +487,8 @@ TEST_F(SpeechRendererTest, AModThatStopsHostingClearsItsFrameAndUnloadRemovesThe
 
 TEST_F(SpeechRendererTest, AHostSaysOnceWhatTheGameLacks) {
     scene.lacking = "the game camera, the game's subtitle display";
+    scene.peds = {{1, {0, 10, 0}}};
+    say({1, "Hi"});
     run_until(1500);
     hosting = false;
     tick(1600);

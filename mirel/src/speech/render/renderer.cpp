@@ -89,8 +89,9 @@ void Renderer::tick(const RenderTick& tick) {
             if (!missing.empty()) log::write(missing_line, missing);
         }
     }
-    // Nothing to say and nothing on screen: an idle host's tick ends here.
-    if (tick.line_count == 0 && tick.taken_off_count == 0 && settled() && last_sent_.empty()) {
+    // Nothing to say and nothing on screen: an idle host's tick ends here. The movie is asked
+    // for with the first line, so that a game nobody talks in gets none.
+    if (tick.line_count == 0 && tick.taken_off_count == 0 && settled()) {
         last_tick_ms_ = tick.now;
         return;
     }

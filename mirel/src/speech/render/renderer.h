@@ -76,9 +76,11 @@ class Renderer {
         u64 off_screen = 0, covered = 0, far = 0, fading = 0;
     };
 
-    // The movie ready or given up, and the screen known to be empty.
+    // Nothing of this mod on screen and no movie load under way: the movie not asked for yet
+    // (it is asked for with the first line), or ready or given up with an empty screen.
     bool settled() const {
-        return sent_any_ &&
+        if (movie_state_ == MovieState::not_loaded) return true;
+        return sent_any_ && last_sent_.empty() &&
                (movie_state_ == MovieState::ready || movie_state_ == MovieState::unusable);
     }
     void take_off(const RenderTick& tick);
