@@ -52,8 +52,10 @@ RawRecord read_record(const bus::Block& block, std::size_t index) {
     r.button = at[2];
     r.order = at[3];
     std::memcpy(&r.expiry, at + 8, 8);
-    r.text.assign(reinterpret_cast<const char*>(at + 16), strnlen(reinterpret_cast<const char*>(at + 16), 48));
-    r.key.assign(reinterpret_cast<const char*>(at + 64), strnlen(reinterpret_cast<const char*>(at + 64), 24));
+    r.text.assign(reinterpret_cast<const char*>(at + 16),
+                  strnlen(reinterpret_cast<const char*>(at + 16), 48));
+    r.key.assign(reinterpret_cast<const char*>(at + 64),
+                 strnlen(reinterpret_cast<const char*>(at + 64), 24));
     return r;
 }
 
@@ -331,22 +333,30 @@ TEST_F(PromptTest, DeclarationsWithAFaultAreRefusedNamingIt) {
     };
     const std::string long_text(49, 'x'), long_key(25, 'k');
     const Case cases[] = {
-        {"name", {.name = "Door", .action = "open_door", .text = "Open"}, ErrorKind::InvalidArgument},
-        {"button", {.name = "d", .action = "open_door", .button = PadButton(14), .text = "Open"},
+        {"name",
+         {.name = "Door", .action = "open_door", .text = "Open"},
+         ErrorKind::InvalidArgument},
+        {"button",
+         {.name = "d", .action = "open_door", .button = PadButton(14), .text = "Open"},
          ErrorKind::InvalidArgument},
         {"no text", {.name = "d", .action = "open_door"}, ErrorKind::InvalidArgument},
-        {"text too long", {.name = "d", .action = "open_door", .text = str(long_text)},
+        {"text too long",
+         {.name = "d", .action = "open_door", .text = str(long_text)},
          ErrorKind::InvalidArgument},
-        {"text with NUL", {.name = "d", .action = "open_door", .text = Str("a\0b", 3)},
+        {"text with NUL",
+         {.name = "d", .action = "open_door", .text = Str("a\0b", 3)},
          ErrorKind::InvalidArgument},
-        {"text not UTF-8", {.name = "d", .action = "open_door", .text = "\xff"},
+        {"text not UTF-8",
+         {.name = "d", .action = "open_door", .text = "\xff"},
          ErrorKind::InvalidArgument},
         {"key label too long",
          {.name = "d", .action = "open_door", .text = "Open", .key_label = str(long_key)},
          ErrorKind::InvalidArgument},
-        {"no such action", {.name = "d", .action = "close_door", .text = "Open"},
+        {"no such action",
+         {.name = "d", .action = "close_door", .text = "Open"},
          ErrorKind::NotFound},
-        {"named twice", {.name = "door", .action = "open_door", .text = "Open"},
+        {"named twice",
+         {.name = "door", .action = "open_door", .text = "Open"},
          ErrorKind::Refused},
     };
     start_mod([&](ModDefinition& def) {
@@ -404,22 +414,36 @@ TEST(HintLine, RecordsAreOrderedAndNamedByTheDeviceUsedLast) {
     const Case cases[] = {
         {"higher order first, then lower button",
          {{1, 8, 0, live, "Taxi", ""}, {2, 5, 0, live, "Door", ""}, {3, 1, 7, live, "Up", ""}},
-         false, PromptStyle::Default, "(Up) Up   (A) Door   (Y) Taxi"},
+         false,
+         PromptStyle::Default,
+         "(Up) Up   (A) Door   (Y) Taxi"},
         {"equal records keep the board's order",
          {{2, 5, 0, live, "First", ""}, {1, 5, 0, live, "Second", ""}},
-         false, PromptStyle::Default, "(A) First   (A) Second"},
+         false,
+         PromptStyle::Default,
+         "(A) First   (A) Second"},
         {"no button: listed, not shown",
-         {{1, 0, 0, live, "Zero", ""}, {1, 15, 0, live, "Fifteen", ""}, {1, 14, 0, live, "Stick", ""}},
-         false, PromptStyle::Default, "(RS) Stick"},
+         {{1, 0, 0, live, "Zero", ""},
+          {1, 15, 0, live, "Fifteen", ""},
+          {1, 14, 0, live, "Stick", ""}},
+         false,
+         PromptStyle::Default,
+         "(RS) Stick"},
         {"keyboard: the key label, or the button without one",
          {{1, 5, 1, live, "Door", "F"}, {1, 6, 0, live, "Taxi", ""}},
-         true, PromptStyle::Default, "[F] Door   (B) Taxi"},
+         true,
+         PromptStyle::Default,
+         "[F] Door   (B) Taxi"},
         {"not live: free or run out",
          {{0, 5, 0, live, "Free", ""}, {1, 6, 0, 1000, "Gone", ""}, {1, 7, 0, live, "Here", ""}},
-         false, PromptStyle::Default, "(X) Here"},
+         false,
+         PromptStyle::Default,
+         "(X) Here"},
         {"PlayStation style",
          {{1, 5, 0, live, "Door", "F"}, {1, 12, 0, live, "Map", ""}},
-         false, PromptStyle::PlayStation, "(Cross) Door   (Create) Map"},
+         false,
+         PromptStyle::PlayStation,
+         "(Cross) Door   (Create) Map"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,8 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `input()`, `prompts()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays behind
-// these; the headers of mirel/include and mirel-rt/include are all a mod sees.
+// `input()`, `prompts()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays
+// behind these; the headers of mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
