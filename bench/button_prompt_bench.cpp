@@ -23,8 +23,8 @@ struct Setup {
         bus::AttachRequest request{"mirel-bench", "1.0", 0, now, nullptr, 0};
         rt_state().bus.attach(memory.platform(), request);
         Vec<detail::PromptDeclaration> declared;
-        declared.push(detail::PromptDeclaration{String("door"), 0, PadButton::A, 3,
-                                                String("Open the door"), String("F"), {}});
+        declared.push(detail::PromptDeclaration{
+            String("door"), 0, PadButton::A, 3, String("Open the door"), String("F"), {}});
         prompts = std::make_unique<button_prompt::ButtonPrompts>(std::move(declared));
         (void)prompts->show("door", now, 3600000);
         // Fifteen more from other mods, as long as a hint line gets.

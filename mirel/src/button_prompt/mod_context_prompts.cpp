@@ -34,11 +34,14 @@ Status ModDefinition::add_prompt(const PromptSpec& spec, std::initializer_list<u
     if (!action) return Error::not_found();
     for (const detail::PromptDeclaration& p : prompts_)
         if (p.name == spec.name) return Error::refused(named_twice_text);
-    Vec<u32> held;
-    for (u32 id : held_controls) held.push(id);
-    prompts_.push(detail::PromptDeclaration{String(spec.name), action.value(), spec.button,
-                                            spec.order, String(spec.text), String(spec.key_label),
-                                            std::move(held)});
+    detail::PromptDeclaration& declared = prompts_.emplace();
+    declared.name.append(spec.name);
+    declared.action = action.value();
+    declared.button = spec.button;
+    declared.order = spec.order;
+    declared.text.append(spec.text);
+    declared.key_label.append(spec.key_label);
+    for (u32 id : held_controls) declared.held_controls.push(id);
     return {};
 }
 

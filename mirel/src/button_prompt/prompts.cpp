@@ -57,24 +57,22 @@ void ButtonPrompts::read_input(u64 now, u16 pressed, bool held_back, Vec<u32>& f
     if (shown_.empty()) return;
     if (!board().copy(records_)) return;
     u16 own = owner();
-    kept_.clear();
-    for (const Shown& s : shown_) {
+    for (Shown& s : shown_) {
         u8 button = button_byte(declared_[s.prompt].button);
-        for (const bus::PromptRecord& record : records_) {
-            if (record.owner != own || record_button(record) != button || !live(record, now))
-                continue;
-            kept_.push(s.prompt);
-            break;
-        }
+        s.on_board = false;
+        for (const bus::PromptRecord& record : records_)
+            if (record.owner == own && record_button(record) == button && live(record, now))
+                s.on_board = true;
     }
     for (usize b = 0; b < pad_button_count && pressed; ++b) {
         if (!(pressed & pad::button_mask(PadButton(b)))) continue;
-        for (u32 prompt : kept_)
-            if (declared_[prompt].button == PadButton(b))
-                registry::fire(fired, declared_[prompt].action);
+        for (const Shown& s : shown_)
+            if (s.on_board && declared_[s.prompt].button == PadButton(b))
+                registry::fire(fired, declared_[s.prompt].action);
     }
-    for (u32 prompt : kept_)
-        for (u32 id : declared_[prompt].held_controls) hold_control(id);
+    for (const Shown& s : shown_)
+        if (s.on_board)
+            for (u32 id : declared_[s.prompt].held_controls) hold_control(id);
 }
 
 void ButtonPrompts::show_line(u64 now, bool menu_up, bool keyboard_last) {
@@ -118,7 +116,7 @@ Status ButtonPrompts::show(Str name, u64 now, u64 duration_ms) {
         s.expiry = expiry;
         return {};
     }
-    shown_.push(Shown{prompt.value(), expiry});
+    shown_.push(Shown{prompt.value(), expiry, false});
     return {};
 }
 

@@ -44,6 +44,8 @@ class ButtonPrompts {
     struct Shown {
         u32 prompt; // index into `declared_`
         u64 expiry;
+        // This tick's board holds its live record.
+        bool on_board;
     };
     Optional<u32> find(Str name) const;
     RecordContent content(u32 prompt) const;
@@ -64,7 +66,6 @@ class ButtonPrompts {
     bus::PromptRecord records_[bus::prompt_count] = {};
     LiveRecords live_;
     String composed_;
-    Vec<u32> kept_;
 };
 
 } // namespace mirel::button_prompt

@@ -15,7 +15,8 @@ void set_up(mirel::ModDefinition& mod) {
         ctx.log("hints: door opened");
         return {};
     });
-    mod.add_action("show_door", [](ModContext& ctx) { return ctx.prompts().show("door", minute_ms); });
+    mod.add_action("show_door",
+                   [](ModContext& ctx) { return ctx.prompts().show("door", minute_ms); });
     mod.add_action("hide_door", [](ModContext& ctx) { return ctx.prompts().hide("door"); });
     Status declared = mod.add_prompt({.name = "door",
                                       .action = "open_door",
