@@ -188,6 +188,20 @@ TEST_F(PromptTest, APressFiresTheActionOnceAndThePromptHoldsItsControls) {
     EXPECT_EQ(help(), "(none)");
 }
 
+// The board decides: a record freed behind the mod's back (another copy's clean-up, say) no
+// longer fires or holds anything, though the mod still counts its prompt as up.
+TEST_F(PromptTest, APromptWhoseRecordLeftTheBoardDoesNothing) {
+    start_mod();
+    ASSERT_TRUE(show("door", 60000));
+    ASSERT_EQ(read_record(block(), 0).owner, 1);
+    block().prompts[0].owner = 0;
+    game->model().prompt_held_controls.clear();
+    pad_frame(pad_a, 16);
+    EXPECT_EQ(runs(), std::vector<std::string>{});
+    EXPECT_TRUE(game->model().prompt_held_controls.empty());
+    EXPECT_EQ(help(), "(none)");
+}
+
 // Another mod's menu, which may be drawn in the help-text box, holds the game's controls.
 TEST_F(PromptTest, WhileAMenuIsUpTheLineMakesWayAndNoPromptFires) {
     start_mod();
