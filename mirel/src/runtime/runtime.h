@@ -22,6 +22,7 @@
 #include "schedule/timers.h"
 #include "script/script_table.h"
 #include "settings/runtime_settings.h"
+#include "speech/speech.h"
 #include "storage/store.h"
 #include "world/world.h"
 
@@ -103,6 +104,7 @@ class Runtime {
     void dispatch_fired(u64 now);
     void collect_menu_input(u64 now);
     void run_menus(u64 now);
+    void run_speech(u64 now);
     void tick_menus(u64 now);
     void show_menus(u64 now);
     void show_menu_as_text(usize menu, u64 now);
@@ -115,8 +117,8 @@ class Runtime {
     RuntimeSettings settings_;
     // Before every part that may time its work.
     Profiler profiler_;
-    // FIXME: read by the speech board and its drawing when they arrive.
-    [[maybe_unused]] SpeechSettings speech_;
+    // The speech board and its drawing, with the `[speech]` settings.
+    speech::Speech speech_;
     String mod_name_;
     Vec<ConfigEntry> config_;
     // Before everything that runs the mod's code, so that it outlives all of it.
