@@ -23,13 +23,13 @@ enum class SpeechPriority : u8 { Ambient = 0, Normal = 1, Urgent = 2 };
 enum class SpeechDisplay : u8 { Setting = 0, Bubble = 1, Subtitle = 2 };
 
 struct SpeechLine {
-    Str label;           // shown before the text, for example the speaker's name; may be empty
+    Str label;             // shown before the text, for example the speaker's name; may be empty
     u32 colour = 0xFFFFFF; // 0xRRGGBB
     SpeechPriority priority = SpeechPriority::Normal;
     SpeechDisplay display = SpeechDisplay::Setting;
-    float size = 1.0f;   // times the player's `speech.size`
-    float seconds = 0;   // 0: 1.5 s + 0.055 s a character, 2 s to 9 s
-    Str glyph;           // its first character is drawn before the label
+    float size = 1.0f; // times the player's `speech.size`
+    float seconds = 0; // 0: 1.5 s + 0.055 s a character, 2 s to 9 s
+    Str glyph;         // its first character is drawn before the label
     // With the ped, names the speaker: lines of one ped and tag wait for each other.
     i32 tag = 0;
 };

@@ -61,6 +61,8 @@ class Runtime {
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
+    // The speech board, for tests.
+    const speech::Speech& speech() const { return speech_; }
     // The mod's menus, for their renderer.
     menu::Menus& menus() { return menus_; }
     const menu::Menus& menus() const { return menus_; }

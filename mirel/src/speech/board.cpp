@@ -38,22 +38,35 @@ bool idle(const Speaker& s) {
 
 Str drop_reason_text(DropReason reason) {
     switch (reason) {
-    case DropReason::None: return "";
-    case DropReason::AmbientOff: return "ambient lines are off";
-    case DropReason::AmbientJustStarted: return "another ambient line just started";
-    case DropReason::TooManySpeakers: return "too many speakers";
-    case DropReason::JustSaidThat: return "the ped just said that";
-    case DropReason::TalkedLately: return "the ped talked lately";
-    case DropReason::QueueFull: return "the ped's queue is full";
+    case DropReason::None:
+        return "";
+    case DropReason::AmbientOff:
+        return "ambient lines are off";
+    case DropReason::AmbientJustStarted:
+        return "another ambient line just started";
+    case DropReason::TooManySpeakers:
+        return "too many speakers";
+    case DropReason::JustSaidThat:
+        return "the ped just said that";
+    case DropReason::TalkedLately:
+        return "the ped talked lately";
+    case DropReason::QueueFull:
+        return "the ped's queue is full";
     }
     return "";
 }
 
 void append_outcome(String& out, Outcome outcome) {
     switch (outcome.kind) {
-    case OutcomeKind::Started: out.append("Started"); return;
-    case OutcomeKind::Queued: out.append("Queued"); return;
-    case OutcomeKind::Interrupted: out.append("Interrupted"); return;
+    case OutcomeKind::Started:
+        out.append("Started");
+        return;
+    case OutcomeKind::Queued:
+        out.append("Queued");
+        return;
+    case OutcomeKind::Interrupted:
+        out.append("Interrupted");
+        return;
     case OutcomeKind::Dropped:
         out.append("Dropped(\"");
         out.append(drop_reason_text(outcome.reason));

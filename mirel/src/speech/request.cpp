@@ -6,7 +6,8 @@ namespace mirel::speech {
 namespace {
 
 constexpr Str bad_version = "the speech request's version is not a whole number above 0";
-constexpr Str bad_operation = "the speech request's operation is not \"say\", \"clear\" or \"clear_mod\"";
+constexpr Str bad_operation =
+    "the speech request's operation is not \"say\", \"clear\" or \"clear_mod\"";
 constexpr Str too_few_values = "the speech request has too few values";
 constexpr Str bad_ped = "the speech request's ped handle is not a whole number";
 constexpr Str bad_tag = "the speech request's tag is not a 32-bit whole number";
@@ -94,7 +95,8 @@ Result<Request> read_say(Str sender, const Vec<bus::Value>& values) {
     line.priority = priority_of(priority.value());
     line.display = display_of(display.value());
     // The glyph is optional: anything but a text there is no glyph.
-    if (Optional<Str> glyph = text_at(values, 11)) line.glyph = String(first_character(glyph.value()));
+    if (Optional<Str> glyph = text_at(values, 11))
+        line.glyph = String(first_character(glyph.value()));
     return request;
 }
 

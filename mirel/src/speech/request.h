@@ -21,10 +21,10 @@ enum class RequestKind : u8 { Say, Clear, ClearMod };
 
 struct Request {
     RequestKind kind = RequestKind::Say;
-    Line line;        // a "say"'s line, its sender filled in
-    u64 ped = 0;      // "clear"
-    i32 tag = 0;      // "clear"
-    String sender;    // "clear_mod"
+    Line line;     // a "say"'s line, its sender filled in
+    u64 ped = 0;   // "clear"
+    i32 tag = 0;   // "clear"
+    String sender; // "clear_mod"
 };
 
 // The request, or `InvalidArgument` naming the first value that does not fit. Integers are

@@ -20,8 +20,12 @@ void Speech::take_event(Str sender, const Vec<bus::Value>& values, u64 now, bool
         if (logs && !said.ignored) log_outcome(sender_name.view(), ped, tag, said.outcome);
         return;
     }
-    case RequestKind::Clear: board_.clear(request.ped, request.tag, now); return;
-    case RequestKind::ClearMod: board_.clear_mod(request.sender.view(), now); return;
+    case RequestKind::Clear:
+        board_.clear(request.ped, request.tag, now);
+        return;
+    case RequestKind::ClearMod:
+        board_.clear_mod(request.sender.view(), now);
+        return;
     }
 }
 
