@@ -22,3 +22,5 @@ mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
 mirel_add_mod(mirel-stdlib SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/stdlib/mod.cpp)
 # The README's example mod, played by its scenario.
 mirel_add_mod(mirel-tour SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/tour/mod.cpp)
+# One whose actions make a ped say lines, for speech lines drawn by the hosting mod.
+mirel_add_mod(mirel-speaker SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/speaker/mod.cpp)

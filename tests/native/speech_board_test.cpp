@@ -101,12 +101,17 @@ std::string run(Board& board, const Step& step) {
         speech::append_outcome(out, said.outcome);
         return text(out);
     }
-    case Op::Clear: board.clear(step.ped, 0, step.at); return "";
+    case Op::Clear:
+        board.clear(step.ped, 0, step.at);
+        return "";
     case Op::ClearMod:
         board.clear_mod(Str(step.sender.data(), step.sender.size()), step.at);
         return "";
-    case Op::Tick: board.tick(step.at); return state_of(board, step.ped);
-    case Op::Look: return state_of(board, step.ped);
+    case Op::Tick:
+        board.tick(step.at);
+        return state_of(board, step.ped);
+    case Op::Look:
+        return state_of(board, step.ped);
     case Op::TakenOff: {
         std::string out;
         for (const speech::ShownLine& l : board.taken_off())
@@ -231,20 +236,19 @@ TEST_F(SpeechBoardTest, RequestsAndTicksFollowTheBoardsRules) {
         // clear_mod leaves the ped's windows open but holds its next start for 350 ms, so that
         // an ambient line queues behind it.
         {"a fifth waiting line of priority 1 replaces a last ambient one, else is dropped",
-         {say(0, 1, "a", 1, "Started"), clear_mod(100, "mirel-a"),
-          say(200, 1, "amb", 0, "Queued"), say(210, 1, "b", 1, "Queued"),
-          say(220, 1, "c", 1, "Queued"), say(230, 1, "d", 1, "Queued"),
-          look(230, 1, "- | b c d amb"), say(240, 1, "e", 1, "Queued"),
-          look(240, 1, "- | b c d e"), say(250, 1, "f", 1, queue_full),
-          look(250, 1, "- | b c d e")}},
+         {say(0, 1, "a", 1, "Started"), clear_mod(100, "mirel-a"), say(200, 1, "amb", 0, "Queued"),
+          say(210, 1, "b", 1, "Queued"), say(220, 1, "c", 1, "Queued"),
+          say(230, 1, "d", 1, "Queued"), look(230, 1, "- | b c d amb"),
+          say(240, 1, "e", 1, "Queued"), look(240, 1, "- | b c d e"),
+          say(250, 1, "f", 1, queue_full), look(250, 1, "- | b c d e")}},
         {"the 49th speaker is dropped while every speaker has something to say",
-         full_board() + std::vector<Step>{say(10, 49, "one more", 1, too_many),
-                                           look(10, 49, "none")}},
+         full_board() +
+             std::vector<Step>{say(10, 49, "one more", 1, too_many), look(10, 49, "none")}},
         {"the 49th speaker takes the place of the first idle one, at the end",
          full_board() + std::vector<Step>{clear(100, 2), clear(100, 3),
-                                           say(200, 49, "one more", 1, "Started"),
-                                           look(200, 2, "none"), look(200, 3, "- |"),
-                                           look(200, 49, "one more |")}},
+                                          say(200, 49, "one more", 1, "Started"),
+                                          look(200, 2, "none"), look(200, 3, "- |"),
+                                          look(200, 49, "one more |")}},
         {"clear drops the waiting lines, takes the line off and holds the ped",
          {say(1000, 1, "a", 1, "Started"), say(1010, 1, "b", 1, "Queued"), clear(2000, 1),
           look(2000, 1, "- |"), taken_off(2000, "a"), say(2100, 1, "nice day", 0, talked_lately),
@@ -253,17 +257,17 @@ TEST_F(SpeechBoardTest, RequestsAndTicksFollowTheBoardsRules) {
          {say(1000, 1, "a", 1, "Started"), clear(1500, 1),
           say(6498, 1, "nice day", 0, talked_lately), say(6499, 1, "nice day", 0, "Started")}},
         {"clear_mod takes off and drops only that mod's lines",
-         {say_from(0, "mirel-a", 1, "a1", 1, "Started"), say_from(0, "mirel-b", 2, "b1", 1,
-                                                                  "Started"),
-          say_from(1, "mirel-b", 1, "b2", 1, "Queued"), say_from(2, "mirel-a", 1, "a2", 1, "Queued"),
-          clear_mod(100, "mirel-a"), look(100, 1, "- | b2"), look(100, 2, "b1 |"),
-          taken_off(100, "a1"), tick(449, 1, "- | b2"), tick(450, 1, "b2 |")}},
+         {say_from(0, "mirel-a", 1, "a1", 1, "Started"),
+          say_from(0, "mirel-b", 2, "b1", 1, "Started"),
+          say_from(1, "mirel-b", 1, "b2", 1, "Queued"),
+          say_from(2, "mirel-a", 1, "a2", 1, "Queued"), clear_mod(100, "mirel-a"),
+          look(100, 1, "- | b2"), look(100, 2, "b1 |"), taken_off(100, "a1"),
+          tick(449, 1, "- | b2"), tick(450, 1, "b2 |")}},
         {"a speaker goes when its talked window and recent texts have run out",
          {say(0, 1, "hello", 1, "Started"), say(0, 2, "there", 1, "Started"),
           speakers(26999, "1 2"), speakers(27000, "")}},
         {"a cleared speaker is kept while its recent texts count",
-         {say(0, 1, "hello", 1, "Started"), clear(10, 1), speakers(5009, "1"),
-          speakers(6000, "")}},
+         {say(0, 1, "hello", 1, "Started"), clear(10, 1), speakers(5009, "1"), speakers(6000, "")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

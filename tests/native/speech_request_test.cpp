@@ -39,10 +39,18 @@ Vec<bus::Value> values_of(const std::vector<V>& list) {
     Vec<bus::Value> out;
     for (const V& v : list) {
         switch (v.kind) {
-        case V::I: out.push(bus::Value::integer(v.i)); break;
-        case V::N: out.push(bus::Value::number(v.n)); break;
-        case V::S: out.push(bus::Value::text(Str::from_cstr(v.s))); break;
-        case V::B: out.push(bus::Value::boolean(v.i != 0)); break;
+        case V::I:
+            out.push(bus::Value::integer(v.i));
+            break;
+        case V::N:
+            out.push(bus::Value::number(v.n));
+            break;
+        case V::S:
+            out.push(bus::Value::text(Str::from_cstr(v.s)));
+            break;
+        case V::B:
+            out.push(bus::Value::boolean(v.i != 0));
+            break;
         }
     }
     return out;
@@ -123,7 +131,8 @@ TEST_F(SpeechRequestTest, ValuesAreCheckedAndReadAsTheBoardNeedsThem) {
         {"nothing at all", {}, "ignored"},
         {"a say of 10 values", ten, "ignored"},
         {"the ped as a whole Num", say_with(2, 42.0), plain},
-        {"a negative handle keeps its 64 bits", say_with(2, -1), plain_but("ped", "0xffffffffffffffff")},
+        {"a negative handle keeps its 64 bits", say_with(2, -1),
+         plain_but("ped", "0xffffffffffffffff")},
         {"the ped as a Num that is not whole", say_with(2, 42.5), "ignored"},
         {"the ped as a Num of 9e15", say_with(2, 9e15), "ignored"},
         {"the ped as a Num just below 9e15", say_with(2, 8999999999999998.0),
@@ -138,7 +147,8 @@ TEST_F(SpeechRequestTest, ValuesAreCheckedAndReadAsTheBoardNeedsThem) {
         {"the seconds as a text", say_with(5, "3"), "ignored"},
         {"seconds that are not a number mean automatic", say_with(5, __builtin_nan("")), plain},
         {"the label as a number", say_with(6, 0), "ignored"},
-        {"a colour's high bits are dropped", say_with(7, 0x12345678), plain_but("colour", "0x345678")},
+        {"a colour's high bits are dropped", say_with(7, 0x12345678),
+         plain_but("colour", "0x345678")},
         {"a negative colour", say_with(7, -1), plain_but("colour", "0xffffff")},
         {"a colour that is a Num not whole", say_with(7, 255.5), "ignored"},
         {"priority 2", say_with(8, 2), plain_but("priority", "2")},
@@ -155,7 +165,8 @@ TEST_F(SpeechRequestTest, ValuesAreCheckedAndReadAsTheBoardNeedsThem) {
          plain_but("glyph", "\xe2\x98\x85")},
         {"a glyph that is not a text is none", say_with(11, 9), plain},
         {"an empty glyph is none", say_with(11, ""), plain},
-        {"values past the glyph are left alone", [] {
+        {"values past the glyph are left alone",
+         [] {
              std::vector<V> list = say_with(11, "*");
              list.push_back(1);
              return list;

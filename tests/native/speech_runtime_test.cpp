@@ -49,8 +49,8 @@ std::string describe(const speech::Board& board) {
         out += std::to_string(s.ped) + "/" + std::to_string(s.tag) + ":";
         if (s.speaking)
             out += " [" + text(s.current.line.text) + " " + std::to_string(s.current.start_ms) +
-                   "-" + std::to_string(s.current.end_ms) + " from " +
-                   text(s.current.line.sender) + "]";
+                   "-" + std::to_string(s.current.end_ms) + " from " + text(s.current.line.sender) +
+                   "]";
         for (const speech::Line& l : s.queue) out += " +" + text(l.text);
         out += " next " + std::to_string(s.next_start_ms) + " talked " +
                std::to_string(s.talked_until_ms) + " recent " + std::to_string(s.recent.size()) +
@@ -153,9 +153,8 @@ TEST_F(SpeechRuntimeTest, TwoModsOnOneBusBuildTheSameBoardFromTheSameEvents) {
     in_action([](ModContext& ctx) {
         EXPECT_TRUE(ctx.speech().say(ped(0x2a), "Hello there", {.label = "Bob"}).ok());
         EXPECT_TRUE(ctx.speech().say(ped(0x2a), "And again").ok());
-        EXPECT_TRUE(ctx.speech()
-                        .say(ped(0x2b), "Nice day", {.priority = SpeechPriority::Ambient})
-                        .ok());
+        EXPECT_TRUE(
+            ctx.speech().say(ped(0x2b), "Nice day", {.priority = SpeechPriority::Ambient}).ok());
     });
     other_says(0x2a, "Look out!", 2);
     other_says(0x2c, "Over here");
@@ -180,10 +179,10 @@ TEST_F(SpeechRuntimeTest, TwoModsOnOneBusBuildTheSameBoardFromTheSameEvents) {
     }
     EXPECT_TRUE(both_talked) << describe(board());
     // The mod's handlers heard every request after its board did, its own too.
-    EXPECT_EQ(g_heard, (std::vector<std::string>{"mirel-talker say", "mirel-talker say",
-                                                 "mirel-talker say", "mirel-other say",
-                                                 "mirel-other say", "mirel-talker clear",
-                                                 "mirel-talker say", "mirel-other clear_mod"}));
+    EXPECT_EQ(g_heard,
+              (std::vector<std::string>{"mirel-talker say", "mirel-talker say", "mirel-talker say",
+                                        "mirel-other say", "mirel-other say", "mirel-talker clear",
+                                        "mirel-talker say", "mirel-other clear_mod"}));
 }
 
 TEST_F(SpeechRuntimeTest, TheHostLogsEachOutcomeUpToSixtyLinesARun) {
@@ -193,14 +192,15 @@ TEST_F(SpeechRuntimeTest, TheHostLogsEachOutcomeUpToSixtyLinesARun) {
     other_says(0x2a, "two");
     other_says(0x2b, "nice day", 0);
     frame();
-    EXPECT_EQ(speech_lines(log_messages()),
-              (std::vector<std::string>{
-                  "speech: line from mirel-other on ped 0x2a/0: Started",
-                  "speech: line from mirel-other on ped 0x2a/0: Queued",
-                  "speech: line from mirel-other on ped 0x2a/0: Interrupted",
-                  "speech: line from mirel-other on ped 0x2a/0: Dropped(\"the ped just said that\")",
-                  "speech: line from mirel-other on ped 0x2b/0: Started",
-              }));
+    EXPECT_EQ(
+        speech_lines(log_messages()),
+        (std::vector<std::string>{
+            "speech: line from mirel-other on ped 0x2a/0: Started",
+            "speech: line from mirel-other on ped 0x2a/0: Queued",
+            "speech: line from mirel-other on ped 0x2a/0: Interrupted",
+            "speech: line from mirel-other on ped 0x2a/0: Dropped(\"the ped just said that\")",
+            "speech: line from mirel-other on ped 0x2b/0: Started",
+        }));
     for (int i = 0; i < 70; ++i) other_says(0x100 + u64(i), "hello");
     frame();
     std::vector<std::string> lines = speech_lines(log_messages());
@@ -269,11 +269,17 @@ TEST_F(SpeechRuntimeTest, BadLinesAreRefusedBeforeTheyAreSent) {
             {"an empty text", ped(1), "", {}, false},
             {"a text that is not UTF-8", ped(1), "h\xff", {}, false},
             {"a label that is not UTF-8", ped(1), "hi", {.label = "\xc3"}, false},
-            {"text, label and glyph at the limit", ped(1), longest,
-             {.label = "ab", .glyph = "*"}, true},
+            {"text, label and glyph at the limit",
+             ped(1),
+             longest,
+             {.label = "ab", .glyph = "*"},
+             true},
             {"one byte over the limit", ped(1), longest, {.label = "abc", .glyph = "*"}, false},
-            {"only the glyph's first character counts", ped(1), longest,
-             {.label = "ab", .glyph = "*****"}, true},
+            {"only the glyph's first character counts",
+             ped(1),
+             longest,
+             {.label = "ab", .glyph = "*****"},
+             true},
             {"a colour with alpha bits", ped(1), "hi", {.colour = 0xFF000000}, false},
             {"negative seconds", ped(1), "hi", {.seconds = -1}, false},
             {"endless seconds", ped(1), "hi", {.seconds = inf}, false},
