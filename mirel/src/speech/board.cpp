@@ -1,5 +1,7 @@
 #include "speech/board.h"
 
+#include "sys/utf8.h"
+
 namespace mirel::speech {
 namespace {
 
@@ -35,6 +37,15 @@ bool idle(const Speaker& s) {
 }
 
 } // namespace
+
+Glyph Glyph::first_of(Str text) {
+    Glyph g;
+    Optional<utf8::Decoded> c = text.empty() ? Optional<utf8::Decoded>() : utf8::decode(text, 0);
+    if (!c) return g;
+    g.length = u8(c.value().length);
+    for (usize i = 0; i < g.length; ++i) g.bytes[i] = text[i];
+    return g;
+}
 
 Str drop_reason_text(DropReason reason) {
     switch (reason) {
@@ -125,10 +136,9 @@ void Board::take_off(Speaker& speaker) {
     if (!speaker.speaking) return;
     speaker.speaking = false;
     taken_off_.push(std::move(speaker.current));
-    speaker.current = ShownLine{};
 }
 
-void Board::start(Speaker& speaker, Line line, u64 now) {
+void Board::start(Speaker& speaker, Line&& line, u64 now) {
     speaker.recent.push(RecentText{line.hash, now + repeat_window_ms});
     take_off(speaker);
     u64 duration = line_duration_ms(line.text.view(), line.secs, min_secs_);
@@ -136,11 +146,15 @@ void Board::start(Speaker& speaker, Line line, u64 now) {
         ambient_started_ = true;
         ambient_start_ms_ = now;
     }
-    speaker.current = ShownLine{std::move(line), now, now + duration, LineDraw{}};
+    ShownLine& shown = speaker.current;
+    shown.line = std::move(line);
+    shown.start_ms = now;
+    shown.end_ms = now + duration;
+    shown.draw = LineDraw{};
     speaker.speaking = true;
 }
 
-Outcome Board::queue(Speaker& speaker, Line line) {
+Outcome Board::queue(Speaker& speaker, Line&& line) {
     Vec<Line>& waiting = speaker.queue;
     if (waiting.size() >= queue_limit) {
         if (waiting.back().priority >= line.priority)
@@ -153,7 +167,7 @@ Outcome Board::queue(Speaker& speaker, Line line) {
     return {OutcomeKind::Queued};
 }
 
-Board::Said Board::say(Line line, u64 now) {
+Board::Said Board::say(Line&& line, u64 now) {
     if (!enabled_) return {true, {OutcomeKind::Dropped}};
     if (line.priority == 0) {
         if (!ambient_) return {false, {OutcomeKind::Dropped, DropReason::AmbientOff}};

@@ -27,6 +27,18 @@ inline constexpr u8 display_bubble = 1;
 inline constexpr u8 display_subtitle = 2;
 inline constexpr u8 display_other = 3;
 
+// One UTF-8 character (the first of a text), held in place; empty for none.
+struct Glyph {
+    char bytes[4] = {};
+    u8 length = 0;
+
+    static Glyph first_of(Str text);
+    Str view() const { return Str(bytes, length); }
+    operator Str() const { return view(); }
+    usize size() const { return length; }
+    bool empty() const { return length == 0; }
+};
+
 // One request to say something, as it waits in a queue or is shown.
 struct Line {
     String text;   // UTF-8
@@ -34,7 +46,7 @@ struct Line {
     String sender; // the sending mod's bus name
     u64 ped = 0;   // the ped's script handle
     i32 tag = 0;   // with `ped`, names the speaker
-    String glyph;  // one character drawn before the label, or empty
+    Glyph glyph;   // drawn before the label
     u32 colour = 0xFFFFFF;
     float size = 1.0f; // text size factor
     double secs = 0;   // asked display time; 0 or less: from the text's length
@@ -108,7 +120,7 @@ class Board {
         bool ignored;
         Outcome outcome;
     };
-    Said say(Line line, u64 now);
+    Said say(Line&& line, u64 now);
     // Every waiting line of that speaker goes and its current line is taken off.
     void clear(u64 ped, i32 tag, u64 now);
     // The lines `sender` sent: waiting ones go, current ones are taken off.
@@ -134,9 +146,9 @@ class Board {
     Speaker* find(u64 ped, i32 tag);
     // A fresh speaker at the end, or null when all `speaker_limit` have something to say.
     Speaker* add_speaker(u64 ped, i32 tag);
-    void start(Speaker& speaker, Line line, u64 now);
+    void start(Speaker& speaker, Line&& line, u64 now);
     void take_off(Speaker& speaker);
-    Outcome queue(Speaker& speaker, Line line);
+    Outcome queue(Speaker& speaker, Line&& line);
 
     bool enabled_ = true;
     bool ambient_ = true;

@@ -21,12 +21,6 @@ bool finite(float v) {
     return v == v && v - v == 0;
 }
 
-Str first_character(Str text) {
-    if (text.empty()) return text;
-    Optional<utf8::Decoded> c = utf8::decode(text, 0);
-    return text.first(c ? c.value().length : text.size());
-}
-
 // Version and operation, then what the operation needs.
 Vec<bus::Value> request_head(Str op) {
     Vec<bus::Value> values;
@@ -46,7 +40,7 @@ Status SpeechOps::say(ScriptHandle ped, Str text, const SpeechLine& line) {
     if (text.empty()) return Error::invalid_argument(empty_text);
     if (!utf8::valid(text) || !utf8::valid(line.label) || !utf8::valid(line.glyph))
         return Error::invalid_argument(not_utf8);
-    Str glyph = first_character(line.glyph);
+    speech::Glyph glyph = speech::Glyph::first_of(line.glyph);
     if (text.size() + line.label.size() + glyph.size() > speech_text_bytes_max)
         return Error::invalid_argument(too_long);
     if (line.colour > 0xFFFFFF) return Error::invalid_argument(bad_colour);
@@ -63,7 +57,7 @@ Status SpeechOps::say(ScriptHandle ped, Str text, const SpeechLine& line) {
     values.push(bus::Value::integer(i64(line.priority)));
     values.push(bus::Value::integer(i64(line.display)));
     values.push(bus::Value::number(double(line.size)));
-    if (!glyph.empty()) values.push(bus::Value::text(glyph));
+    if (!glyph.empty()) values.push(bus::Value::text(glyph.view()));
     return bus_.post_event(speech::event_name, values);
 }
 

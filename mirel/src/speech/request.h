@@ -27,7 +27,7 @@ struct Request {
     String sender; // "clear_mod"
 };
 
-// The request, or `InvalidArgument` naming the first value that does not fit. Integers are
+// The request, or `InvalidArgument` when a value does not fit. Integers are
 // `Int`s or whole `Num`s below 9e15 in magnitude; a tag must fit 32 bits signed.
 Result<Request> read_request(Str sender, const Vec<bus::Value>& values);
 

@@ -11,13 +11,10 @@ void Speech::take_event(Str sender, const Vec<bus::Value>& values, u64 now, bool
     Request& request = read.value();
     switch (request.kind) {
     case RequestKind::Say: {
-        // The board takes the line over: what the outcome line names is kept first.
-        bool logs = hosts && log_cap_.written() < LogCap::limit;
         u64 ped = request.line.ped;
         i32 tag = request.line.tag;
-        String sender_name = logs ? request.line.sender.clone() : String();
         Board::Said said = board_.say(std::move(request.line), now);
-        if (logs && !said.ignored) log_outcome(sender_name.view(), ped, tag, said.outcome);
+        if (hosts && !said.ignored) log_outcome(sender, ped, tag, said.outcome);
         return;
     }
     case RequestKind::Clear:

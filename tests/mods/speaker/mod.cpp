@@ -32,7 +32,8 @@ Result<mirel::u64> handle_from_text(Str text) {
                            : c >= 'a' && c <= 'f' ? mirel::u64(c - 'a' + 10)
                            : c >= 'A' && c <= 'F' ? mirel::u64(c - 'A' + 10)
                                                   : 99;
-        if (digit >= base) return mirel::Error::invalid_argument("`mod.speaker.ped` is not a handle");
+        if (digit >= base)
+            return mirel::Error::invalid_argument("`mod.speaker.ped` is not a handle");
         value = value * base + digit;
     }
     return value;
@@ -62,15 +63,18 @@ struct Said {
 constexpr Said said[] = {
     {"say_hello", "Hello there!", {.label = "Speaker"}},
     {"say_again", "How are you today?", {.label = "Speaker"}},
-    {"say_urgent", "Look out!", {.label = "Speaker", .colour = 0xFF4040,
-                                 .priority = mirel::SpeechPriority::Urgent}},
+    {"say_urgent",
+     "Look out!",
+     {.label = "Speaker", .colour = 0xFF4040, .priority = mirel::SpeechPriority::Urgent}},
     {"say_ambient", "Nice weather today.", {.priority = mirel::SpeechPriority::Ambient}},
     {"say_bubble", "Over here!", {.label = "Speaker", .display = mirel::SpeechDisplay::Bubble}},
-    {"say_subtitle", "This is a subtitle.",
+    {"say_subtitle",
+     "This is a subtitle.",
      {.label = "Speaker", .display = mirel::SpeechDisplay::Subtitle}},
     {"say_long", long_line, {.label = "Speaker"}},
-    {"say_sung", "La la la, la la.", {.label = "Singer", .size = 1.25f, .seconds = 5,
-                                      .glyph = "\xe2\x99\xaa"}},
+    {"say_sung",
+     "La la la, la la.",
+     {.label = "Singer", .size = 1.25f, .seconds = 5, .glyph = "\xe2\x99\xaa"}},
     {"say_tagged", "A second voice.", {.label = "Echo", .tag = 1}},
 };
 
