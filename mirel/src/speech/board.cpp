@@ -106,12 +106,6 @@ u64 line_duration_ms(Str text, double line_secs, float min_secs) {
     return u64(d * 1000.0 + 0.5);
 }
 
-void Board::use_settings(const SpeechSettings& settings) {
-    enabled_ = settings.enabled;
-    ambient_ = settings.ambient;
-    min_secs_ = settings.secs;
-}
-
 Speaker* Board::find(u64 ped, i32 tag) {
     for (Speaker& s : speakers_)
         if (s.ped == ped && s.tag == tag) return &s;
@@ -230,6 +224,8 @@ void Board::clear_mod(Str sender, u64 now) {
 }
 
 void Board::tick(u64 now) {
+    // Most mods never hear a line said: their step is this test.
+    if (speakers_.empty()) return;
     for (Speaker& s : speakers_) {
         if (s.speaking && now >= s.current.end_ms) {
             u64 end = s.current.end_ms;

@@ -113,7 +113,11 @@ class Board {
     explicit Board(const SpeechSettings& settings = {}) { use_settings(settings); }
 
     // `enabled`, `ambient` and `secs`; copied in on every tick.
-    void use_settings(const SpeechSettings& settings);
+    void use_settings(const SpeechSettings& settings) {
+        enabled_ = settings.enabled;
+        ambient_ = settings.ambient;
+        min_secs_ = settings.secs;
+    }
 
     // A "say": nothing when the board is off (the request is ignored).
     struct Said {
