@@ -18,6 +18,8 @@ namespace {
 
 std::function<void(ModContext&)> g_action;
 std::vector<std::string> g_heard;
+// Lines on the mod's board, said and waiting, as each handler call found it.
+std::vector<std::size_t> g_lines_when_heard;
 
 std::string text(Str s) {
     return std::string(s.data(), s.size());
@@ -33,6 +35,8 @@ void speech_mod_setup(ModDefinition& def) {
         if (e.values.size() > 1 && e.values[1].kind() == bus::ValueKind::Str)
             line += " " + text(e.values[1].as_str());
         g_heard.push_back(line);
+        const speech::Board& board = module_state().entry.runtime_for_tests()->speech().board();
+        g_lines_when_heard.push_back(board.lines_being_said() + board.lines_waiting());
         return {};
     });
 }
@@ -73,8 +77,10 @@ class SpeechRuntimeTest : public ModuleTest {
         ModuleTest::SetUp();
         g_action = nullptr;
         g_heard.clear();
+        g_lines_when_heard.clear();
         memory.set_available(available());
         rt_state().bus_platform = &memory.platform();
+        mod.set_host_config(host_config());
         host().set_time_ms(10000);
         mod.input_call(); // start-up
         ASSERT_NE(runtime(), nullptr);
@@ -90,6 +96,7 @@ class SpeechRuntimeTest : public ModuleTest {
     }
     virtual bool available() const { return true; }
     virtual std::vector<bus::ExportSpec> other_exports() const { return {}; }
+    virtual const char* host_config() const { return ""; }
     Runtime* runtime() { return module_state().entry.runtime_for_tests(); }
     const speech::Board& board() { return runtime()->speech().board(); }
 
@@ -212,6 +219,13 @@ TEST_F(SpeechRuntimeTest, TheHostLogsEachOutcomeUpToSixtyLinesARun) {
     EXPECT_EQ(board().speakers().size(), speech::speaker_limit);
 }
 
+TEST_F(SpeechRuntimeTest, TheBoardTakesARequestBeforeTheHandlersHearIt) {
+    other_says(0x2a, "one");
+    other_says(0x2a, "two");
+    frame();
+    EXPECT_EQ(g_lines_when_heard, (std::vector<std::size_t>{1, 2}));
+}
+
 TEST_F(SpeechRuntimeTest, ARequestThatDoesNotFitSkipsTheBoardButReachesTheHandlers) {
     std::vector<bus::Value> v;
     v.push_back(bus::Value::integer(1));
@@ -315,6 +329,19 @@ TEST_F(SpeechElsewhereTest, AModThatDoesNotHostKeepsTheBoardWithoutALine) {
     EXPECT_FALSE(runtime()->bus().hosts_speech());
     EXPECT_EQ(board().speakers().size(), 1u);
     EXPECT_TRUE(speech_lines(log_messages()).empty());
+}
+
+class SpeechSwitchedOffTest : public SpeechRuntimeTest {
+  protected:
+    const char* host_config() const override { return "[speech]\nenabled = false\n"; }
+};
+
+TEST_F(SpeechSwitchedOffTest, TheSettingKeepsTheBoardEmptyButNotTheHandlers) {
+    other_says(0x2a, "one");
+    frame();
+    EXPECT_TRUE(board().speakers().empty());
+    EXPECT_TRUE(speech_lines(log_messages()).empty());
+    EXPECT_EQ(g_heard, std::vector<std::string>{"mirel-other say"});
 }
 
 // Without a bus the mod hosts, and its requests reach its own board on the next tick.
