@@ -4,6 +4,7 @@
 #include "game/language_functions.h"
 #include "game/memory.h"
 #include "game/movie_exports.h"
+#include "game/speech_functions.h"
 #include "game/world_functions.h"
 #include "host/host.h"
 #include "win32/image_headers.h"
@@ -79,6 +80,7 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
     if (options.world_exports) write_world_exports();
     if (options.event_exports) write_event_exports();
     if (options.language_exports) write_language_exports();
+    if (options.speech_exports) write_speech_exports();
 }
 
 // Each world function is a jump thunk in the code section to the stand-in's function,
@@ -107,6 +109,16 @@ void GameImage::write_event_exports() {
 
 void GameImage::write_language_exports() {
     for (const WorldExport& e : language_exports()) {
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
+    }
+}
+
+void GameImage::write_speech_exports() {
+    for (const WorldExport& e : speech_exports()) {
+        const auto& out = options_.speech_exports_left_out;
+        if (std::find(out.begin(), out.end(), e.name) != out.end()) continue;
         std::uint32_t thunk = place(16);
         write_thunk(thunk, e.target);
         add_export(e.name, thunk);

@@ -86,6 +86,9 @@ struct ImageOptions {
     std::vector<std::string> event_exports_left_out;
     // The language switch's functions by their "mirel_language_*" names.
     bool language_exports = true;
+    // The speech host's functions by their "mirel_speech_*" names, less those named here.
+    bool speech_exports = true;
+    std::vector<std::string> speech_exports_left_out;
     // Records per entity pool (a pool's storage is 1 MiB: more than 256 only for big tests).
     std::uint32_t pool_records = layout::pool_records;
     bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
@@ -199,6 +202,7 @@ class GameImage {
     void write_world_exports();
     void write_event_exports();
     void write_language_exports();
+    void write_speech_exports();
     void add_movie_store();
     void write_export_directory();
     std::uint32_t place(std::uint32_t size, bool mirel = false);

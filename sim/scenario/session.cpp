@@ -1,5 +1,6 @@
 #include "scenario/session.h"
 
+#include "game/speech_functions.h"
 #include "scenario/game_values.h"
 
 #include <cmath>
@@ -165,6 +166,7 @@ void Session::frame() {
     // One game frame: the clock moves once, every mod's detour is called in turn.
     for (std::size_t i = 0; i < mods_.size(); ++i) mods_[i]->frame(i == 0 ? frame_ms : 0);
     game_.model().world.shape_tests.end_frame();
+    game::move_peds(game_.model(), frame_ms);
     elapsed_ms_ += frame_ms;
 }
 

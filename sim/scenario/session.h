@@ -95,6 +95,7 @@ class Session {
     Problem train(std::uint32_t attribute, std::int32_t value);
     void add_stat(const AddStat& stat);
     Problem change_world(const WorldChange& change);
+    Problem change_scene(const SceneChange& change);
 
     Reading read(const GameValue& value);
     Problem set(const GameValue& value, double number);

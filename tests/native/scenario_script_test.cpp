@@ -69,11 +69,11 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect help\n", 1, "`expect help` takes one quoted text, or none"},
         {"expect help nothing\n", 1, "`expect help` takes one quoted text, or none"},
         {"print help now\n", 1,
-         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
-         "[MOD] [N] or file \"PATH\""},
+         "`print` takes a quoted text, menu, notifications, help, images, speech, subtitles, "
+         "values [VALUE...], log [MOD] [N] or file \"PATH\""},
         {"print log mirel-wave 20 more\n", 1,
-         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
-         "[MOD] [N] or file \"PATH\""},
+         "`print` takes a quoted text, menu, notifications, help, images, speech, subtitles, "
+         "values [VALUE...], log [MOD] [N] or file \"PATH\""},
         {"print log mirel-wave 0\n", 1, "bad number `0`"},
         {"expect log mirel-wave has \"x\"\n", 1,
          "`expect log` takes contains, equals or lacks and a text, or count, a number and a "

@@ -119,7 +119,7 @@ class Board {
         min_secs_ = settings.secs;
     }
 
-    // A "say": nothing when the board is off (the request is ignored).
+    // A "say" and what became of it; `ignored` when the board is off.
     struct Said {
         bool ignored;
         Outcome outcome;
