@@ -131,10 +131,20 @@ Problem Runner::run_step(const Key& k) {
 }
 
 Problem Runner::run_step(const Pad& p) {
-    session_.set_pad_buttons(p.buttons, p.how != Key::How::release);
+    if (p.stick) {
+        session_.set_game_input_stick(p.stick_x, p.stick_y);
+        return std::nullopt;
+    }
+    auto set = [&](bool down) {
+        if (p.game_input)
+            session_.set_game_input_buttons(p.buttons, down);
+        else
+            session_.set_pad_buttons(p.buttons, down);
+    };
+    set(p.how != Key::How::release);
     if (p.how == Key::How::tap) {
         session_.frame();
-        session_.set_pad_buttons(p.buttons, false);
+        set(false);
         session_.run_ms(tap_rest_ms);
     }
     return std::nullopt;

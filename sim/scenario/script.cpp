@@ -371,16 +371,34 @@ class LineParser {
         return out;
     }
     std::variant<Action, std::string> pad() {
+        const bool game_input = word(0) == "gameinput";
+        if (game_input && word(1) == "stick") return stick();
         const std::string& how = word(1);
         bool known = how == "press" || how == "release" || how == "tap";
         if (!known || t_.size() != 3)
-            return std::string("`pad` takes press, release or tap and a button");
-        auto bits = pad_buttons(word(2));
+            return "`" + word(0) + "` takes press, release or tap and a button";
+        auto bits = game_input ? game_input_buttons(word(2)) : pad_buttons(word(2));
         if (!bits || !bare(2)) return "unknown button " + quoted_name(word(2));
         Key::How h = how == "press"     ? Key::How::press
                      : how == "release" ? Key::How::release
                                         : Key::How::tap;
-        return Pad{h, *bits};
+        return Pad{h, *bits, game_input};
+    }
+    std::variant<Action, std::string> stick() {
+        if (t_.size() != 4) return std::string("`gameinput stick` takes x and y, -1 to 1");
+        float at[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto n = number_of(word(2 + i));
+            if (!n || !bare(2 + i) || *n < -1 || *n > 1)
+                return "bad stick value " + quoted_name(word(2 + i)) + " (-1 to 1)";
+            at[i] = float(*n);
+        }
+        Pad out;
+        out.game_input = true;
+        out.stick = true;
+        out.stick_x = at[0];
+        out.stick_y = at[1];
+        return out;
     }
     std::variant<Action, std::string> change(GameChange::What what) {
         if (t_.size() != 1) return "`" + word(0) + "` takes nothing";
@@ -679,6 +697,7 @@ constexpr P::Row command_rows[] = {
     {"release", "release KEY", &P::key},
     {"type", "type \"TEXT\"", &P::type},
     {"pad", "pad press|release|tap BUTTON[+BUTTON]", &P::pad},
+    {"gameinput", "gameinput press|release|tap BUTTON[+BUTTON] | stick X Y", &P::pad},
     {"queue", "queue ACTION", &P::queue},
     {"load-save", "load-save", &P::load_save},
     {"die", "die", &P::die},

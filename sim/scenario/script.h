@@ -78,7 +78,11 @@ struct Key {
 };
 struct Pad {
     Key::How how = Key::How::tap;
-    std::uint32_t buttons = 0; // the game's button word
+    std::uint32_t buttons = 0; // the game's button word, or GameInput's buttons
+    bool game_input = false;   // on the stand-in GameInput's gamepad, not the game's record
+    // GameInput's left stick (-1 to 1, up positive) instead of buttons; it stays there.
+    bool stick = false;
+    float stick_x = 0, stick_y = 0;
 };
 struct Queue {
     std::string action;
