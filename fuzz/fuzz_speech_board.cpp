@@ -14,8 +14,12 @@ using mirel::fuzzing::require;
 
 namespace {
 
-constexpr Str texts[] = {"Hello there!", "", "Look out!", "\xc3\xa4\xc3\xb6\xc3\xbc",
-                         "Nice weather today.", "x",
+constexpr Str texts[] = {"Hello there!",
+                         "",
+                         "Look out!",
+                         "\xc3\xa4\xc3\xb6\xc3\xbc",
+                         "Nice weather today.",
+                         "x",
                          "A line long enough to need the longest automatic time of all, and "
                          "then some more words so that it would stay past nine seconds."};
 constexpr Str senders[] = {"mirel-a", "mirel-b", ""};
