@@ -41,8 +41,8 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-events mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4 gameinput
-                 stand-in-other-program)
+                 mirel-world mirel-events mirel-images mirel-menus mirel-stdlib mirel-tour mirel-speaker
+                 xinput1_4 gameinput stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
 # The tests of which window is in front need real windows, so Wine needs a display: a virtual
@@ -78,14 +78,14 @@ target_link_libraries(mirel-sim PRIVATE mirel_sim)
 target_compile_options(mirel-sim PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel-sim PRIVATE -static)
 add_dependencies(mirel-sim mirel-durvik mirel-pads mirel-images mirel-wave mirel-tour mirel-events
-                 mirel-ticker)
+                 mirel-ticker mirel-speaker)
 
 # The demo scenario and the failing ones on the real DLL, under Wine.
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(wine ${WINE})
 # Buttons named in a scenario, as the mod that reports its controller input sees them; images
 # and a restart, on the mod that places them.
-foreach(name pads images tour events world hints)
+foreach(name pads images tour events world hints speaker)
   add_test(NAME wine_scenario_${name}
            COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-${name}.dll --script
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
@@ -106,8 +106,13 @@ add_test(NAME wine_scenario_bus_three_mods
                  --dll mirel-ticker.dll
                  --script ${CMAKE_SOURCE_DIR}/tests/scenarios/bus_three_mods.txt
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# Speech lines one mod asks for, the other logging what became of them.
+add_test(NAME wine_scenario_speech_two_mods
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-durvik.dll --dll mirel-speaker.dll
+                 --script ${CMAKE_SOURCE_DIR}/tests/scenarios/speech_two_mods.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 foreach(name demo failed_expectation parse_error pads images two_mods two_mods_load_library
-        bus_three_mods
+        bus_three_mods speech_two_mods speaker
         help_box ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")

@@ -25,3 +25,5 @@ mirel_add_mod(mirel-tour SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/tour/mod.cpp)
 # Two with button prompts, for the hint line several mods share.
 mirel_add_mod(mirel-hints SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/hints/mod.cpp)
 mirel_add_mod(mirel-signs SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/signs/mod.cpp)
+# One whose actions make a ped say lines, for speech lines drawn by the hosting mod.
+mirel_add_mod(mirel-speaker SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/speaker/mod.cpp)

@@ -167,17 +167,20 @@ TEST_F(ProfiledModTest, TheTimerStepAndEachActionAreTimedAndReportedEachInterval
     // tick, at 10000, starts the interval; its pass is the first measurement.
     ticks(10000, 10980);
     EXPECT_EQ(profile_lines(), std::vector<std::string>{});
-    // At 11000: 51 passes, ten of them running the timer (10100 to 11000).
+    // At 11000: 51 passes, ten of them running the timer (10100 to 11000); the speech step,
+    // with nothing said, takes no time on every tick.
     ticks(11000, 11000);
     ticks(11020, 12000);
     EXPECT_EQ(
         profile_lines(),
         (std::vector<std::string>{
-            "profile: 2 scope(s) (count, total, mean, min, max; ms)",
+            "profile: 3 scope(s) (count, total, mean, min, max; ms)",
             "profile: timers                           51     20.000     0.392     0.000     2.000",
             "profile: action:start                      1      1.000     1.000     1.000     1.000",
-            header_of_one,
+            "profile: speech                           51      0.000     0.000     0.000     0.000",
+            "profile: 2 scope(s) (count, total, mean, min, max; ms)",
             "profile: timers                           50     20.000     0.400     0.000     2.000",
+            "profile: speech                           50      0.000     0.000     0.000     0.000",
         }));
 }
 
@@ -196,8 +199,9 @@ TEST_F(ProfiledModTest, SwitchedOffNothingIsReadOrWritten) {
         ticks(10100, 13000); // 146 ticks, 30 of them running the timer
         EXPECT_EQ(profile_lines(), std::vector<std::string>{});
         bool recording = config == configs[1];
-        // One read per tick is the tick's own time; timing a pass reads twice more.
-        EXPECT_EQ(host().clock_reads() - reads, 146u * (recording ? 3 : 1));
+        // One read per tick is the tick's own time; timing the timers' pass and the speech
+        // step reads twice more each.
+        EXPECT_EQ(host().clock_reads() - reads, 146u * (recording ? 5 : 1));
     }
 }
 

@@ -77,12 +77,12 @@ TEST(DllShape, HasNoRuntimeLibraryLeftovers) {
     }
 }
 
-// A player downloads it and a host maps it into the game: the size is a budget (528 KiB with
-// the menu movie, the speech movie and its font, the speech drawing, the inter-mod bus, the
-// game events, the game's language switch and the translations packed).
+// A player downloads it and a host maps it into the game: the size is a budget (552 KiB with
+// the menu movie, the speech movie and its font, the inter-mod bus, the game events, the
+// game's language switch, the translations packed, the speech board and its drawing).
 // Optimising for speed or keeping the symbol table breaks it by far.
 TEST(DllShape, FitsItsSizeBudget) {
-    EXPECT_LT(dll().bytes().size(), 528u * 1024) << "bytes";
+    EXPECT_LT(dll().bytes().size(), 552u * 1024) << "bytes";
 }
 
 TEST(DllShape, IsRelocatable) {

@@ -36,15 +36,17 @@ TEST_P(Timers, RunAtTheirTicksCancelAndAreProfiled) {
     EXPECT_EQ(lines_starting(lines, "ticker:"),
               (std::vector<std::string>{"ticker: every at 10100 ms", "ticker: every at 10200 ms",
                                         "ticker: once at 10260 ms, timer 1 cancelled"}));
-    // The interval starts at the first tick's pass; the report at 10500 covers 26 passes and
-    // the one call of the action that made the timers. Both take microseconds of the real
-    // clock, so their order (by total) is not fixed.
+    // The interval starts at the first tick's pass; the report at 10500 covers 26 passes, 26
+    // speech steps and the one call of the action that made the timers. Each takes
+    // microseconds of the real clock, so their order (by total) is not fixed.
     auto profile = lines_starting(lines, "profile:");
-    ASSERT_EQ(profile.size(), 3u);
-    EXPECT_EQ(profile[0], "profile: 2 scope(s) (count, total, mean, min, max; ms)");
-    std::vector<std::string> scopes = {profile[1].substr(0, 45), profile[2].substr(0, 45)};
+    ASSERT_EQ(profile.size(), 4u);
+    EXPECT_EQ(profile[0], "profile: 3 scope(s) (count, total, mean, min, max; ms)");
+    std::vector<std::string> scopes = {profile[1].substr(0, 45), profile[2].substr(0, 45),
+                                       profile[3].substr(0, 45)};
     std::sort(scopes.begin(), scopes.end());
     EXPECT_EQ(scopes, (std::vector<std::string>{"profile: action:start                      1 ",
+                                                "profile: speech                           26 ",
                                                 "profile: timers                           26 "}));
     EXPECT_EQ(ticker.unload(), 0);
 }

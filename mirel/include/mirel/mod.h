@@ -1,8 +1,8 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `input()`, `prompts()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays
-// behind these; the headers of mirel/include and mirel-rt/include are all a mod sees.
+// `input()`, `prompts()`, `world()`, `script()`, `game()`, `bus()`, `speech()`. The runtime's own
+// state stays behind these; the headers of mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
@@ -18,6 +18,7 @@
 #include "mirel/prompts.h"
 #include "mirel/result.h"
 #include "mirel/script.h"
+#include "mirel/speech.h"
 #include "mirel/world.h"
 
 #include <initializer_list>
@@ -253,6 +254,8 @@ class ModContext {
     GameOps game() { return GameOps(); }
     // Events, calls and listings of the other mods in the game (bus.h).
     BusOps bus();
+    // Lines that peds say, drawn over their heads or as subtitles (speech.h).
+    SpeechOps speech();
 
     // Shows a one-line text field titled `title`, holding `initial`, with OK and Cancel, on
     // the next tick; asked from a menu's `handle_event`, over that menu's page, which comes

@@ -4,6 +4,7 @@
 #include "bus/text_field.h"
 #include "bus/title.h"
 #include "runtime/bus_entry.h"
+#include "speech/request.h"
 
 namespace mirel {
 namespace {
@@ -51,11 +52,12 @@ void ModBus::join(const Joining& joining) {
     rt_state().bus.attach(bus_platform(rt_state()), request);
 }
 
-void ModBus::dispatch(ModContext& context, Profiler& profiler, Str name, Str sender,
-                      const u8* payload, usize size) {
+void ModBus::dispatch(ModContext& context, Profiler& profiler, speech::Speech& speech, Str name,
+                      Str sender, const u8* payload, usize size) {
     Result<Vec<bus::Value>> values = bus::decode(payload, size);
     if (!values) return;
-    // FIXME: "mirel.speech" goes to the speech board first, when it arrives.
+    if (name == speech::event_name)
+        speech.take_event(sender, values.value(), context.now(), hosts_speech_);
     BusEvent delivered{name, sender, values.value()};
     for (Handler& handler : handlers_) {
         if (handler.name != name && handler.name != every_event) continue;
@@ -65,19 +67,19 @@ void ModBus::dispatch(ModContext& context, Profiler& profiler, Str name, Str sen
     }
 }
 
-void ModBus::run_events(ModContext& context, Profiler& profiler) {
+void ModBus::run_events(ModContext& context, Profiler& profiler, speech::Speech& speech) {
     bus::Attachment& bus = rt_state().bus;
     if (!bus.attached()) {
         Vec<AloneEvent> events = alone_events_.take();
         for (const AloneEvent& e : events)
-            dispatch(context, profiler, e.name.view(), bus_name_.view(), e.payload.data(),
+            dispatch(context, profiler, speech, e.name.view(), bus_name_.view(), e.payload.data(),
                      e.payload.size());
         return;
     }
     bus.read_events(received_);
     if (received_.empty()) return;
     for (const bus::ReceivedEvent& event : received_)
-        dispatch(context, profiler, event.name(), event.sender(), event.payload(),
+        dispatch(context, profiler, speech, event.name(), event.sender(), event.payload(),
                  event.payload_size());
     received_.clear();
 }

@@ -10,6 +10,7 @@
 #include "mirel/bus.h"
 #include "mirel/mod.h"
 #include "profile/profiler.h"
+#include "speech/speech.h"
 #include "state/rt_state.h"
 
 namespace mirel {
@@ -42,8 +43,9 @@ class ModBus {
 
     // The event step's bus half: events posted since the last tick (this mod's own too, and
     // only those when it runs alone), decoded (one that is not a value sequence is dropped)
-    // and handed to the handlers of their name and of "*".
-    void run_events(ModContext& context, Profiler& profiler);
+    // and handed to the handlers of their name and of "*"; speech requests go to `speech`
+    // first.
+    void run_events(ModContext& context, Profiler& profiler, speech::Speech& speech);
     Status post_event(Str name, const Vec<bus::Value>& values);
     // Whether the event step has to look: on the bus always, alone when something was posted.
     bool has_events_to_read() const { return attached() || !alone_events_.empty(); }
@@ -93,8 +95,8 @@ class ModBus {
         String name;
         Vec<u8> payload;
     };
-    void dispatch(ModContext& context, Profiler& profiler, Str name, Str sender, const u8* payload,
-                  usize size);
+    void dispatch(ModContext& context, Profiler& profiler, speech::Speech& speech, Str name,
+                  Str sender, const u8* payload, usize size);
 
     Vec<OwnedExport> exports_;
     Vec<Handler> handlers_;

@@ -23,6 +23,7 @@
 #include "schedule/timers.h"
 #include "script/script_table.h"
 #include "settings/runtime_settings.h"
+#include "speech/speech.h"
 #include "storage/store.h"
 #include "world/world.h"
 
@@ -61,6 +62,8 @@ class Runtime {
     const RuntimeSettings& settings() const { return settings_; }
     Str mod_name() const { return mod_name_.view(); }
     Optional<Str> setting(Str key) const;
+    // The speech board, for tests.
+    const speech::Speech& speech() const { return speech_; }
     // The mod's menus, for their renderer.
     menu::Menus& menus() { return menus_; }
     const menu::Menus& menus() const { return menus_; }
@@ -109,6 +112,7 @@ class Runtime {
     void dispatch_fired(u64 now);
     void collect_menu_input(u64 now);
     void run_menus(u64 now);
+    void run_speech(u64 now);
     void tick_menus(u64 now);
     void show_menus(u64 now);
     void show_menu_as_text(usize menu, u64 now);
@@ -121,8 +125,8 @@ class Runtime {
     RuntimeSettings settings_;
     // Before every part that may time its work.
     Profiler profiler_;
-    // FIXME: read by the speech board and its drawing when they arrive.
-    [[maybe_unused]] SpeechSettings speech_;
+    // The speech board and its drawing, with the `[speech]` settings.
+    speech::Speech speech_;
     String mod_name_;
     Vec<ConfigEntry> config_;
     // Before everything that runs the mod's code, so that it outlives all of it.

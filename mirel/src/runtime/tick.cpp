@@ -42,7 +42,7 @@ void Runtime::run_tick(u64 now) {
     run_menus(now);
     if (prompts_.declared()) show_prompts(now);
     images_.tick(now);
-    // FIXME: the speech lines: the board's host, the board, the drawing; timed as "speech".
+    run_speech(now);
     profiler_.report(now);
 }
 
@@ -125,8 +125,14 @@ void Runtime::run_timers(u64 now) {
 void Runtime::run_events(u64 now) {
     if (!bus_.has_events_to_read() && !events_.wanted()) return;
     ModContext context(*this, now);
-    if (bus_.has_events_to_read()) bus_.run_events(context, profiler_);
+    if (bus_.has_events_to_read()) bus_.run_events(context, profiler_, speech_);
     if (events_.wanted()) events_.tick(now, context, profiler_);
+}
+
+// After the election above, so that the board is drawn by this tick's host.
+void Runtime::run_speech(u64 now) {
+    ProfileScope timing(profiler_, "speech");
+    speech_.tick(now, bus_.hosts_speech());
 }
 
 void Runtime::run_pending_actions(u64 now) {
