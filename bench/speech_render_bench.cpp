@@ -95,7 +95,7 @@ struct Setup {
     bench::BenchModule mod;
     StillScene scene;
     CountingMovie movie;
-    CappedLines caps;
+    LogCap caps;
     SpeechSettings settings;
     Renderer renderer{scene, movie, caps, TextMetrics{width_estimate, pitch}};
     std::vector<std::string> texts;

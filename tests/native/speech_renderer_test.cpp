@@ -221,7 +221,7 @@ class SpeechRendererTest : public GameTest {
 
     FakeScene scene;
     FakeMovie movie;
-    CappedLines caps;
+    LogCap caps;
     SpeechSettings settings;
     std::unique_ptr<Renderer> renderer;
     std::vector<Talk> talks;
@@ -259,21 +259,21 @@ TEST_F(SpeechRendererTest, WithoutTheMovieLinesGoOnceToTheGamesSubtitles) {
         const char* line;
     } cases[] = {
         {MovieLoadOutcome::no_movie, false,
-         "speech: no movie (not supported in this build yet: the game's movie store is "
-         "missing); lines go to the game's subtitles"},
+         "speech: no movie (the game's movie store is missing); lines go to the game's "
+         "subtitles"},
         {MovieLoadOutcome::cannot_show, false,
-         "speech: movie can't be shown (not supported in this build yet: the game's movie "
-         "store is missing); lines go to the game's subtitles"},
+         "speech: movie can't be shown (the game's movie store is missing); lines go to the "
+         "game's subtitles"},
         {MovieLoadOutcome::loaded, true,
-         "speech: movie can't be shown (the game refused: the movie isn't ready yet); lines go "
-         "to the game's subtitles"},
+         "speech: movie can't be shown (the movie isn't ready yet); lines go to the game's "
+         "subtitles"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TearDown();
         scene = FakeScene{};
         movie = FakeMovie{};
-        caps = CappedLines{};
+        caps = LogCap{};
         talks.clear();
         draws.clear();
         now = 900;

@@ -211,10 +211,14 @@ TEST_F(SpeechRuntimeTest, TheHostLogsEachOutcomeUpToSixtyLinesARun) {
     for (int i = 0; i < 70; ++i) other_says(0x100 + u64(i), "hello");
     frame();
     std::vector<std::string> lines = speech_lines(log_messages());
-    ASSERT_EQ(lines.size(), 60u);
+    // The drawing's lines ("speech: ped 0x2a line shown as …") count against the same 60.
+    std::size_t drawing = 0;
+    for (const std::string& l : log_messages()) drawing += l.rfind("speech: ped ", 0) == 0;
+    EXPECT_GE(drawing, 2u);
+    ASSERT_EQ(lines.size() + drawing, 60u);
     EXPECT_EQ(lines[5], "speech: line from mirel-other on ped 0x100/0: Started");
-    EXPECT_EQ(lines.back(), "speech: line from mirel-other on ped 0x136/0: Dropped(\"too many "
-                            "speakers\")");
+    EXPECT_NE(lines.back().find(": Dropped(\"too many speakers\")"), std::string::npos)
+        << lines.back();
     // The board went on deciding after the log stopped.
     EXPECT_EQ(board().speakers().size(), speech::speaker_limit);
 }

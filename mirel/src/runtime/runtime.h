@@ -23,6 +23,9 @@
 #include "schedule/timers.h"
 #include "script/script_table.h"
 #include "settings/runtime_settings.h"
+#include "speech/render/game_movie.h"
+#include "speech/render/game_scene.h"
+#include "speech/render/movie_metrics.h"
 #include "speech/speech.h"
 #include "storage/store.h"
 #include "world/world.h"
@@ -166,6 +169,14 @@ class Runtime {
     // unload. A menu's `menu::MenuMovie` is made with this shelf.
     engine::MovieShelf movies_;
     overlay::ImageOverlay images_{movies_};
+    // The speech host's drawing: the game's scene and the speech movie behind the renderer,
+    // which counts its log lines with the board's.
+    speech::GameSpeechScene speech_scene_{world_};
+    speech::GameSceneLink speech_scene_link_{speech_scene_};
+    speech::GameSpeechMovie speech_movie_{movies_};
+    speech::GameMovieLink speech_movie_link_{speech_movie_};
+    speech::Renderer speech_renderer_{speech_scene_link_, speech_movie_link_, speech_.log_cap(),
+                                      speech::movie_text_metrics()};
     button_prompt::ButtonPrompts prompts_;
     // One movie per menu record, in the records' order; made when a record first shows.
     Vec<Box<menu::MenuMovie>> menu_movies_;

@@ -16,7 +16,9 @@ void Runtime::tear_down(u64 now) {
     menus_.clear();
     images_.clear();
     movies_.remove_all();
-    // FIXME: the speech frame goes here.
+    // The speech movie went with the others; the lines this mod gave the game's subtitle
+    // display go too.
+    speech_.unload(speech_renderer_);
     world_.release_at_unload();
     // The records first (on the bus `detach` frees them too), then the line they made.
     prompts_.release();

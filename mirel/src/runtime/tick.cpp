@@ -132,7 +132,9 @@ void Runtime::run_events(u64 now) {
 // After the election above, so that the board is drawn by this tick's host.
 void Runtime::run_speech(u64 now) {
     ProfileScope timing(profiler_, "speech");
-    speech_.tick(now, bus_.hosts_speech());
+    // Any mod's framework menu holds the controls on the bus; this mod's own counts alone too.
+    speech_scene_.set_menu_up(now < bus_.controls_held_until() || menus_.any_open());
+    speech_.tick(now, bus_.hosts_speech(), &speech_renderer_);
 }
 
 void Runtime::run_pending_actions(u64 now) {

@@ -7,6 +7,7 @@
 #include "settings/runtime_settings.h"
 #include "speech/board.h"
 #include "speech/log_cap.h"
+#include "speech/render/renderer.h"
 
 namespace mirel::speech {
 
@@ -21,7 +22,11 @@ class Speech {
 
     // The speech step, after the hosts' election: lines end and start, idle speakers go, and
     // the board goes to the drawing with the lines taken off since the last step.
-    void tick(u64 now, bool hosts);
+    // `renderer`: the drawing, handed the board when this mod hosts (none in tests of the
+    // board alone).
+    void tick(u64 now, bool hosts, Renderer* renderer = nullptr);
+    // Unload: the drawing takes off what it showed.
+    void unload(Renderer& renderer);
 
     const SpeechSettings& settings() const { return settings_; }
     Board& board() { return board_; }
@@ -33,11 +38,16 @@ class Speech {
     void log_outcome(Str sender, u64 ped, i32 tag, Outcome outcome);
     // The drawing's place in the step: the board, the lines it took off this step (in
     // `board_.taken_off()`) and whether this mod hosts.
-    void draw(u64 now, bool hosts);
+    void draw(u64 now, bool hosts, Renderer& renderer);
+    // The current lines as the renderer reads them, in board order.
+    void collect_lines();
 
     SpeechSettings settings_;
     Board board_;
     LogCap log_cap_;
+    // Kept between ticks, so that a tick allocates nothing.
+    Vec<SpokenLine> lines_;
+    Vec<LineTakenOff> taken_off_;
 };
 
 } // namespace mirel::speech

@@ -42,6 +42,12 @@ constexpr usize logged_frame_most = 2000;
 constexpr float above_head_m = 0.32f;
 constexpr float no_head_m = 0.7f;
 
+// The movie store's failures name themselves ("the game's UI isn't up yet"); others give their
+// kind's text.
+String failure_text(const Error& error) {
+    return error.what().empty() ? error.text() : String(error.what());
+}
+
 void append_result(String& out, const Result<i64>& result) {
     if (result)
         format_into(out, "Ok({})", result.value());
@@ -83,11 +89,6 @@ void Renderer::tick(const RenderTick& tick) {
     if (!hosting_) {
         hosting_ = true;
         next_status_ms_ = tick.now + status_every_ms;
-        if (!told_missing_) {
-            told_missing_ = true;
-            String missing = scene_.missing();
-            if (!missing.empty()) log::write(missing_line, missing);
-        }
     }
     // Nothing to say and nothing on screen: an idle host's tick ends here. The movie is asked
     // for with the first line, so that a game nobody talks in gets none.
@@ -129,6 +130,12 @@ void Renderer::stop_hosting(const RenderTick& tick) {
 
 void Renderer::step_movie() {
     if (movie_state_ == MovieState::not_loaded) {
+        // Said with the first line to draw, once a run: what of the game is missing for it.
+        if (!told_missing_) {
+            told_missing_ = true;
+            String missing = scene_.missing();
+            if (!missing.empty()) log::write(missing_line, missing);
+        }
         MovieLoadAnswer answer = movie_.load();
         switch (answer.outcome) {
         case MovieLoadOutcome::loaded:
@@ -137,7 +144,7 @@ void Renderer::step_movie() {
             break;
         case MovieLoadOutcome::no_movie:
         case MovieLoadOutcome::cannot_show: {
-            String error = answer.error.text();
+            String error = failure_text(answer.error);
             log::write(answer.outcome == MovieLoadOutcome::no_movie ? no_movie_line
                                                                     : cannot_show_line,
                        error);
@@ -150,7 +157,7 @@ void Renderer::step_movie() {
     if (movie_state_ == MovieState::loading) {
         Result<bool> ready = movie_.poll_ready();
         if (!ready) {
-            log::write(cannot_show_line, ready.error().text());
+            log::write(cannot_show_line, failure_text(ready.error()));
             movie_state_ = MovieState::unusable;
             fallback_ = true;
             return;

@@ -5,7 +5,7 @@
 
 #include "settings/runtime_settings.h"
 #include "speech/line_draw.h"
-#include "speech/render/capped_lines.h"
+#include "speech/log_cap.h"
 #include "speech/render/hiding.h"
 #include "speech/render/layout.h"
 #include "speech/render/ports.h"
@@ -47,7 +47,7 @@ inline constexpr u64 status_every_ms = 10000;
 
 class Renderer {
   public:
-    Renderer(SpeechScene& scene, SpeechMovie& movie, CappedLines& log_lines, TextMetrics metrics)
+    Renderer(SpeechScene& scene, SpeechMovie& movie, LogCap& log_lines, TextMetrics metrics)
         : scene_(scene), movie_(movie), log_lines_(log_lines), metrics_(metrics) {}
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -99,7 +99,7 @@ class Renderer {
 
     SpeechScene& scene_;
     SpeechMovie& movie_;
-    CappedLines& log_lines_;
+    LogCap& log_lines_;
     TextMetrics metrics_;
 
     MovieState movie_state_ = MovieState::not_loaded;
