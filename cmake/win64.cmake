@@ -111,8 +111,13 @@ add_test(NAME wine_scenario_speech_two_mods
          COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-durvik.dll --dll mirel-speaker.dll
                  --script ${CMAKE_SOURCE_DIR}/tests/scenarios/speech_two_mods.txt
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The speaker alone draws its own lines: a wall between, a line behind the camera.
+add_test(NAME wine_scenario_speech_drawing
+         COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-speaker.dll
+                 --script ${CMAKE_SOURCE_DIR}/tests/scenarios/speech_drawing.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 foreach(name demo failed_expectation parse_error pads images two_mods two_mods_load_library
-        bus_three_mods speech_two_mods speaker
+        bus_three_mods speech_two_mods speech_drawing speaker
         help_box ${mirel_durvik_scenarios})
   set_tests_properties(wine_scenario_${name} PROPERTIES ENVIRONMENT
     "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;DISPLAY=")

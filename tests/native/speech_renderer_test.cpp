@@ -378,7 +378,12 @@ TEST_F(SpeechRendererTest, AFrameThatDidNotChangeIsNotSentAgain) {
     EXPECT_EQ(movie.frames.back(), frame());
     run_until(6000);
     EXPECT_EQ(movie.frames.size(), sent);
-    EXPECT_EQ(lines_with("speech: drawing 1 line(s)"), int(sent) - 1);
+    // Said once for the count, not for every frame of the fade-in.
+    EXPECT_EQ(lines_with("speech: drawing 1 line(s)"), 1);
+    scene.peds.push_back({0x2B, {2, 10, 0}});
+    say({0x2B, "Me too", 1, 0, 6000, 20000});
+    run_until(7000);
+    EXPECT_EQ(lines_with("speech: drawing 2 line(s)"), 1);
 }
 
 TEST_F(SpeechRendererTest, FrameFailuresAreLoggedOnceAndAFailedFrameIsSentAgain) {

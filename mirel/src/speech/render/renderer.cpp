@@ -372,8 +372,13 @@ void Renderer::send_frame() {
             log::write(frame_failed_line, why ? why.value().view() : Str(), logged);
         }
         return;
-    } else if (answer.value() > 0 && log_lines_.take()) {
-        log::write(drawing_line, answer.value());
+    } else if (answer.value() > 0 && answer.value() != logged_count_) {
+        // Said when the count changes, not with every frame of a fade: the cap is shared
+        // with the board's outcome lines.
+        if (log_lines_.take()) log::write(drawing_line, answer.value());
+        logged_count_ = answer.value();
+    } else if (answer.value() == 0) {
+        logged_count_ = 0;
     }
     last_sent_.clear();
     last_sent_.append(frame_);

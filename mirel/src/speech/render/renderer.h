@@ -113,6 +113,7 @@ class Renderer {
     String frame_;
     String last_sent_;
     u32 drawn_ = 0;
+    i64 logged_count_ = 0; // the count of the last "drawing" line
     Skipped skipped_;
     u64 next_status_ms_ = 0;
     u64 last_tick_ms_ = 0;
