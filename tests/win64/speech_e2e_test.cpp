@@ -11,9 +11,15 @@ namespace game = sim::game;
 
 using SpeechMods = DllTest;
 
+// Frames 50 ms apart, each mod called once in each (the first moves the clock).
 void run_ms(std::initializer_list<sim::ModCopy*> mods, int ms) {
-    for (int t = 0; t < ms; t += 50)
-        for (sim::ModCopy* copy : mods) copy->frame(50);
+    for (int t = 0; t < ms; t += 50) {
+        int step = 50;
+        for (sim::ModCopy* copy : mods) {
+            copy->frame(step);
+            step = 0;
+        }
+    }
 }
 
 bool frame_holds(game::GameImage& image, const std::string& text) {
@@ -49,17 +55,25 @@ TEST_P(SpeechMods, AHostDrawsAnotherModsLinesAndTheSpeakerTakesOverAtItsUnload) 
     run_ms({mod.get(), &speaker}, 600);
     EXPECT_TRUE(frame_holds(image, "Hello there!"));
     auto hosting = log_messages(host_log);
-    EXPECT_TRUE(contains(hosting, "speech: movie loaded (this mod draws every mod's speech lines)"));
+    EXPECT_TRUE(
+        contains(hosting, "speech: movie loaded (this mod draws every mod's speech lines)"));
     EXPECT_TRUE(contains(hosting, "speech: movie ready (set up: Ok("));
     EXPECT_TRUE(contains(hosting, "speech: line from mirel-speaker on ped "));
     EXPECT_FALSE(contains(log_messages(speaker_log), "speech: movie loaded"));
 
-    EXPECT_EQ(mod->unload(), 0);
+    // The next line waits behind the one being said.
     ASSERT_EQ(speaker.queue_action("say_again"), 0);
+    run_ms({mod.get(), &speaker}, 100);
+    EXPECT_EQ(mod->unload(), 0);
+    int frames_before = image.model().movie_store.speech_frames_taken();
     run_ms({&speaker}, 1100); // the election runs once a second
     auto taken = log_messages(speaker_log);
     EXPECT_TRUE(contains(taken, "speech: this mod draws every mod's speech lines"));
     EXPECT_TRUE(contains(taken, "speech: movie loaded (this mod draws every mod's speech lines)"));
+    // The speaker's own movie draws the line still being said, then the one that waited.
+    EXPECT_GT(image.model().movie_store.speech_frames_taken(), frames_before);
+    EXPECT_TRUE(frame_holds(image, "Hello there!"));
+    run_ms({&speaker}, 2500);
     EXPECT_TRUE(frame_holds(image, "How are you today?"));
     EXPECT_EQ(speaker.unload(), 0);
     for (const auto& e : image.model().protocol_errors) ADD_FAILURE() << e;
