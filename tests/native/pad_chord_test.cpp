@@ -37,6 +37,8 @@ class PadChordTest : public MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         g_entry_calls.clear();
+        // Another mod may join before this one starts: the bus lock needs the host's services.
+        use_host_services();
         rt_state().bus_platform = &memory.platform();
         host().set_time_ms(10000);
     }
@@ -318,6 +320,21 @@ TEST_P(SharedMenuKey, OpensOnePicker) {
     EXPECT_EQ(open_title(), "(closed)");
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SharedMenuKey, ::testing::ValuesIn(key_cases));
+
+// The hotkey host publishes F9 only: F10, shared by the other two, is left to nobody.
+TEST_F(PadChordTest, APressIsLeftOnlyToAHostWithTheSameHotkey) {
+    join({.keys = "F9"});
+    bus::Attachment third;
+    std::vector<bus::ExportSpec> specs = {{bus::menu_kind, "menu", "Third"}, {6, "menu_keys", "F10"}};
+    ASSERT_TRUE(attach_mod(third, memory, "mirel-third", host().time_ms(), specs));
+    start();
+    third.heartbeat(host().time_ms() + 16);
+    frame(0, 16);
+    EXPECT_EQ(pad_lines().back(), "keys: F10 opens the menus of mirel-third and mirel-keys-mod; "
+                                  "each opens its own");
+    frame_keys({vk_f10});
+    EXPECT_EQ(open_title(), "Root");
+}
 
 TEST_F(PadChordTest, AHotkeyNoLongerSharedOpensThisModsMenuAgain) {
     start();
