@@ -42,6 +42,8 @@ void Runtime::leave_shared_menu_key() {
 }
 
 void Runtime::run_pad_menu(u64 now) {
+    // A mod without menus has nothing the chord or a menu hotkey could open or close.
+    if (!first_menu_index_) return;
     if (bus_.take_election()) {
         chord_.choose(bus_.listing(), bus_.pad_host_menu(), bus_.slot(), bus_.moved_menu_first());
         menu_keys_.update(bus_.listing(), bus_.slot());
