@@ -28,8 +28,8 @@ MIREL_MSABI i32 other_entry(u32 op, const char* name, u64 name_length, const u8*
 struct OtherMod {
     std::string name = "mirel-other";
     std::string pad_chord = "View + DPadDown;600"; // empty: not published
-    std::string pad_host = "4";                     // empty: not published
-    std::string keys;                               // `menu_keys`; empty: not published
+    std::string pad_host = "4";                    // empty: not published
+    std::string keys;                              // `menu_keys`; empty: not published
 };
 
 class PadChordTest : public MenuTest {
@@ -53,7 +53,8 @@ class PadChordTest : public MenuTest {
     void join(const OtherMod& o) {
         other_specs.clear();
         other_specs.push_back({bus::menu_kind, "menu", "Other"});
-        if (!o.pad_host.empty()) other_specs.push_back({bus::pad_kind, "pad_host", str(o.pad_host)});
+        if (!o.pad_host.empty())
+            other_specs.push_back({bus::pad_kind, "pad_host", str(o.pad_host)});
         if (!o.pad_chord.empty())
             other_specs.push_back({bus::pad_kind, "pad_chord", str(o.pad_chord)});
         if (!o.keys.empty()) other_specs.push_back({6, "menu_keys", str(o.keys)});
@@ -124,7 +125,10 @@ TEST_F(PadChordTest, TheChordFiresOnceWhenHeldForTheHoldTime) {
     };
     const Case cases[] = {
         {"599 ms does nothing", {{16, chord}, {300, chord}, {299, chord}}, {down}, false},
-        {"600 ms opens once", {{16, chord}, {300, chord}, {300, chord}}, {down, held, opened}, true},
+        {"600 ms opens once",
+         {{16, chord}, {300, chord}, {300, chord}},
+         {down, held, opened},
+         true},
         {"held on, it stays once",
          {{16, chord}, {600, chord}, {16, chord}, {600, chord}, {2000, chord}},
          {down, held, opened},
@@ -325,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedMenuKey, ::testing::ValuesIn(key_cases));
 TEST_F(PadChordTest, APressIsLeftOnlyToAHostWithTheSameHotkey) {
     join({.keys = "F9"});
     bus::Attachment third;
-    std::vector<bus::ExportSpec> specs = {{bus::menu_kind, "menu", "Third"}, {6, "menu_keys", "F10"}};
+    std::vector<bus::ExportSpec> specs = {{bus::menu_kind, "menu", "Third"},
+                                          {6, "menu_keys", "F10"}};
     ASSERT_TRUE(attach_mod(third, memory, "mirel-third", host().time_ms(), specs));
     start();
     third.heartbeat(host().time_ms() + 16);
@@ -376,10 +381,13 @@ TEST(PadChordPublished, TheChordAndHoldTimeAreReadFromTheExportsValue) {
         u64 hold_ms;
     };
     const Case cases[] = {
-        {"View + DPadDown;600", true, chord, 600}, {"L3+R3;0", true, l3 | r3, 0},
+        {"View + DPadDown;600", true, chord, 600},
+        {"L3+R3;0", true, l3 | r3, 0},
         {"View + A;99999999999999999999", true, view | a_button, 5000},
-        {"View + DPadDown", false, 0, 0},          {"View + DPadDown;", false, 0, 0},
-        {"View + DPadDown;6x", false, 0, 0},       {"View;600", false, 0, 0},
+        {"View + DPadDown", false, 0, 0},
+        {"View + DPadDown;", false, 0, 0},
+        {"View + DPadDown;6x", false, 0, 0},
+        {"View;600", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -17,7 +17,8 @@ class PadChord : public DllTest {
     void SetUp() override {
         DllTest::SetUp();
         ASSERT_TRUE(stand_in_xinput_pads().loaded) << "the stand-in xinput1_4.dll did not load";
-        for (std::uint32_t user = 0; user < 4; ++user) stand_in_xinput_pads().set_pad(user, 0, 0, 0, 0);
+        for (std::uint32_t user = 0; user < 4; ++user)
+            stand_in_xinput_pads().set_pad(user, 0, 0, 0, 0);
         stand_in_xinput_pads().set_pad(0, 1, 0, 0, 0);
         menus = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-menus"));
         // The bus outlives each test and keeps the times its mods wrote: a clock that went
@@ -84,7 +85,8 @@ TEST_P(PadChord, TheChordShowsThePickerAndAPickOpensTheOtherModsMenu) {
     frames(0, 16);
     frames(0, 400);
     bool opened = false;
-    for (const std::string& line : menus_log()) opened = opened || line.rfind("menu opened", 0) == 0;
+    for (const std::string& line : menus_log())
+        opened = opened || line.rfind("menu opened", 0) == 0;
     EXPECT_TRUE(opened) << "mirel-menus never opened its menu";
     EXPECT_FALSE(contains(durvik_log(), "pad menu: mirel-menus didn't open its menu"));
     EXPECT_TRUE(contains(menus_log(), "menu: page \"Menus\" [en]: Go | Lock | Rename"));

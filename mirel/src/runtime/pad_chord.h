@@ -52,6 +52,10 @@ class PadChordReader {
     // raises it, so the value from before the press is what `menu_was_up` answers.
     Tick read(u16 buttons, u64 now, u64 controls_held_until);
     bool menu_was_up() const { return menu_was_up_; }
+    // Most ticks: the chord is up and no press is going on, so `read` would only note whether
+    // a menu is on screen, which `note_menu_up` does without the rest.
+    bool idle(u16 buttons) const { return !chord_down_ && (buttons & chord_) != chord_; }
+    void note_menu_up(bool up) { menu_was_up_ = up; }
 
     // "View + DPadDown;600": the chord, a semicolon, the hold time; empty when it can't be read.
     struct Published {

@@ -60,14 +60,19 @@ void Runtime::run_pad_menu(u64 now) {
     // The host's own forwarded buttons come back from the bus a tick late: it reads its pads.
     u16 buttons = input_.pad.buttons;
     if (!chord_.hosts()) buttons = u16(buttons | input_.pads.bus_buttons);
-    PadChordReader::Tick tick = chord_.read(buttons, now, bus_.controls_held_until());
-    if (tick.holds) {
-        // The input phase of this tick didn't know yet.
-        if (tick.pressed) controls_.hold();
-        hold_controls_until(now + PadChordReader::controls_hold_ms);
+    if (chord_.idle(buttons)) {
+        chord_.note_menu_up(now < bus_.controls_held_until());
+    } else {
+        PadChordReader::Tick tick = chord_.read(buttons, now, bus_.controls_held_until());
+        if (tick.holds) {
+            // The input phase of this tick didn't know yet.
+            if (tick.pressed) controls_.hold();
+            hold_controls_until(now + PadChordReader::controls_hold_ms);
+        }
+        if (tick.fired) answer_chord(now);
     }
-    if (tick.fired) answer_chord(now);
-    if (chord_.hosts() || forwarding_pad_) forward_pad_buttons(now);
+    if (forwarding_pad_ || (chord_.hosts() && chord_.every_mod_hosts_pads() && bus_.attached()))
+        forward_pad_buttons(now);
 }
 
 void Runtime::answer_chord(u64 now) {

@@ -56,8 +56,8 @@ void Runtime::join_bus(Str version, u64 now) {
     // The hotkeys as resolved from the settings, so they are what the player presses.
     if (first_menu_index_) menu_keys_.set_own(actions_.bindings(first_menu_index_.value()));
     String keys = menu_keys_.export_value();
-    bus_.join({mod_name_.view(), version, first_menu_action_.view(), chord.view(), keys.view(),
-               now});
+    bus_.join(
+        {mod_name_.view(), version, first_menu_action_.view(), chord.view(), keys.view(), now});
     if (!bus_.attached()) chord_.host_alone(bus_.bus_name(), first_menu_index_.has_value());
 }
 

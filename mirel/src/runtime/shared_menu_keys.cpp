@@ -53,10 +53,10 @@ void SharedMenuKeys::update(const bus::Listing& listing, u32 own_slot) {
             others = others || e.owner_slot != own_slot;
             host_lists = host_lists || (host && e.owner_slot == host.value());
         }
-        key.press = !others                               ? Press::own_menu
-                    : host && host.value() == own_slot    ? Press::picker
-                    : host_lists                          ? Press::leave
-                                                          : Press::own_menu;
+        key.press = !others                            ? Press::own_menu
+                    : host && host.value() == own_slot ? Press::picker
+                    : host_lists                       ? Press::leave
+                                                       : Press::own_menu;
         any_shared_ = any_shared_ || key.press != Press::own_menu;
 
         String line;
