@@ -8,6 +8,7 @@
 #include "state/rt_state.h"
 
 #include <cstring>
+#include <ostream>
 
 namespace mirel::testing {
 namespace {
@@ -204,6 +205,10 @@ const HostCase host_cases[] = {
     {"an unreadable pad_chord too", {.pad_chord = "View + Nose;600"}, true, chord, {}, "(closed)"},
 };
 
+void PrintTo(const HostCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class PadChordHost : public PadChordTest, public ::testing::WithParamInterface<HostCase> {};
 
 TEST_P(PadChordHost, ChordAndAnswer) {
@@ -249,6 +254,10 @@ const PickCase pick_cases[] = {
      {"pad menu: mirel-other didn't open its menu"},
      "(closed)"},
 };
+
+void PrintTo(const PickCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class PadChordPick : public PadChordTest, public ::testing::WithParamInterface<PickCase> {};
 
@@ -302,7 +311,16 @@ const KeyCase key_cases[] = {
      "(closed)"},
     {"the host publishes another key", {.keys = "F9"}, true, {}, "Root"},
     {"an older mod publishes none", {}, true, {}, "Root"},
+    {"another copy of this same mod is no other mod",
+     {.name = "mirel-keys-mod", .keys = "F10"},
+     true,
+     {},
+     "Root"},
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SharedMenuKey : public PadChordTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -46,7 +46,7 @@ void Runtime::run_pad_menu(u64 now) {
     if (!first_menu_index_) return;
     if (bus_.take_election()) {
         chord_.choose(bus_.listing(), bus_.pad_host_menu(), bus_.slot(), bus_.moved_menu_first());
-        menu_keys_.update(bus_.listing(), bus_.slot());
+        menu_keys_.update(bus_.listing(), bus_.slot(), bus_.bus_name());
     }
     if (picker_key_pressed_) {
         picker_key_pressed_ = false;

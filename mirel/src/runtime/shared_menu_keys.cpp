@@ -7,7 +7,10 @@
 namespace mirel {
 namespace {
 
-bool publishes(const bus::ExportView& e) {
+// A second copy of this same mod (installed twice, or left by a reload) is not another mod:
+// both open the same menu, as the bus's count of other mods has it.
+bool publishes(const bus::ExportView& e, u32 own_slot, Str own_name) {
+    if (e.owner_slot != own_slot && e.owner == own_name) return false;
     return e.alive && e.kind == bus::menu_keys_kind && e.name == bus::menu_keys_export;
 }
 
@@ -35,11 +38,11 @@ String SharedMenuKeys::export_value() const {
     return out;
 }
 
-void SharedMenuKeys::update(const bus::Listing& listing, u32 own_slot) {
+void SharedMenuKeys::update(const bus::Listing& listing, u32 own_slot, Str own_name) {
     const Vec<bus::ExportView>& exports = listing.exports();
     Optional<u32> host;
     for (const bus::ExportView& e : exports)
-        if (publishes(e)) {
+        if (publishes(e, own_slot, own_name)) {
             host = e.owner_slot;
             break;
         }
@@ -48,7 +51,7 @@ void SharedMenuKeys::update(const bus::Listing& listing, u32 own_slot) {
         Vec<Str> owners;
         bool others = false, host_lists = false;
         for (const bus::ExportView& e : exports) {
-            if (!publishes(e) || !lists(e.value, key.hotkey)) continue;
+            if (!publishes(e, own_slot, own_name) || !lists(e.value, key.hotkey)) continue;
             owners.push(e.owner);
             others = others || e.owner_slot != own_slot;
             host_lists = host_lists || (host && e.owner_slot == host.value());

@@ -21,8 +21,9 @@ class SharedMenuKeys {
     String export_value() const;
 
     // After each listing of the bus: who shares which hotkey and who hosts them; a hotkey that
-    // becomes shared, or stops being so, is logged.
-    void update(const bus::Listing& listing, u32 own_slot);
+    // becomes shared, or stops being so, is logged. Other copies of this mod (`own_name`) don't
+    // count.
+    void update(const bus::Listing& listing, u32 own_slot, Str own_name);
     bool any_shared() const { return any_shared_; }
     // What a press of this mod's hotkey `hotkey` does.
     Press press(const Hotkey& hotkey) const;
