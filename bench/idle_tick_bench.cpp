@@ -5,6 +5,7 @@
 #include "fake_windows.h"
 #include "fake_xinput.h"
 #include "game/image.h"
+#include "windows/game_input_pads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,11 +82,14 @@ void forty_bindings(mirel::ModDefinition& mod) {
 }
 constexpr mirel::ModEntry forty_bindings_mod = {"bench-keys", "1.0", &forty_bindings};
 
+// What else delivers besides the idle XInput pad.
+enum class AlsoIdle { nothing, game_record, game_input_pad };
+
 // The game's window in front, no key down, one controller connected and idle: the keyboard
-// and controller questions asked per tick. With `game_record` the game's own controller record
-// is in use too, idle, so the keyboard is asked for every key. The fake process and the game
-// outlive the module, which holds addresses of their functions.
-void idle_ticks_with_40_bindings(benchmark::State& state, bool game_record) {
+// and controller questions asked per tick. With the game's own controller record in use too,
+// or a GameInput gamepad, idle, the keyboard is asked for every key. The fake process and the
+// game outlive the module, which holds addresses of their functions.
+void idle_ticks_with_40_bindings(benchmark::State& state, AlsoIdle also) {
     mirel::testing::FakeWindows windows;
     mirel::testing::FakeXInput xinput;
     windows.process().add("xinput1_4.dll", xinput.base());
@@ -93,33 +97,49 @@ void idle_ticks_with_40_bindings(benchmark::State& state, bool game_record) {
     sim::game::GameImage game;
     sim::game::GameTableData table = game.game_table();
     bench::BenchModule mod(&forty_bindings_mod);
-    if (game_record) {
+    if (also == AlsoIdle::game_record) {
         mod->set_game_base(game.base());
         mod->publish_game_table(&table);
         game.set_game_pad(0, {});
+    }
+    sim::game_input::reset();
+    if (also == AlsoIdle::game_input_pad) {
+        mod->set_game_base(game.base());
+        game.bind_game_input(
+            reinterpret_cast<const void*>(&sim::game_input::sim_game_input_create));
+        sim::game_input::connect({});
     }
     mod->input_call(); // start-up
     mod->frame();
     windows.reset_counts();
     xinput.reset_counts();
+    sim::game_input::reset();
+    if (also == AlsoIdle::game_input_pad) sim::game_input::connect({});
     std::uint64_t before = host().allocations();
     for (auto _ : state) mod->frame(16);
     double ticks = double(state.iterations());
     state.counters["GetAsyncKeyState_per_tick"] = double(windows.key_state_calls()) / ticks;
     state.counters["XInputGetState_per_tick"] = double(xinput.calls()) / ticks;
+    state.counters["GameInput_readings_per_tick"] =
+        double(sim::game_input::counts().readings_asked) / ticks;
     state.counters["allocations_per_tick"] =
         benchmark::Counter(double(host().allocations() - before) / ticks);
     (void)mod->unload();
 }
 
 void IdleTickWith40Bindings(benchmark::State& state) {
-    idle_ticks_with_40_bindings(state, false);
+    idle_ticks_with_40_bindings(state, AlsoIdle::nothing);
 }
 BENCHMARK(IdleTickWith40Bindings);
 
 void IdleTickWith40BindingsAndAGameControllerRecord(benchmark::State& state) {
-    idle_ticks_with_40_bindings(state, true);
+    idle_ticks_with_40_bindings(state, AlsoIdle::game_record);
 }
 BENCHMARK(IdleTickWith40BindingsAndAGameControllerRecord);
+
+void IdleTickWith40BindingsAndAGameInputPad(benchmark::State& state) {
+    idle_ticks_with_40_bindings(state, AlsoIdle::game_input_pad);
+}
+BENCHMARK(IdleTickWith40BindingsAndAGameInputPad);
 
 } // namespace

@@ -14,6 +14,16 @@ target_include_directories(xinput1_4 PRIVATE ${CMAKE_SOURCE_DIR}/sim)
 target_link_options(xinput1_4 PRIVATE -static)
 target_link_libraries(xinput1_4 PRIVATE kernel32)
 
+# A stand-in gameinput.dll whose gamepad the end-to-end tests set: GameInputCreate at ordinal 1,
+# which the stand-in game image imports.
+add_library(gameinput SHARED sim/windows/gameinput.cpp sim/windows/game_input_pads.cpp
+                             sim/windows/gameinput.def)
+set_target_properties(gameinput PROPERTIES PREFIX "" OUTPUT_NAME gameinput)
+target_compile_options(gameinput PRIVATE ${MIREL_WARNINGS})
+target_include_directories(gameinput PRIVATE ${CMAKE_SOURCE_DIR}/sim)
+target_link_options(gameinput PRIVATE -static)
+target_link_libraries(gameinput PRIVATE kernel32)
+
 # Another program with a window, for the tests of the game's window not in front.
 add_executable(stand-in-other-program sim/windows/other_program.cpp)
 target_compile_options(stand-in-other-program PRIVATE ${MIREL_WARNINGS})
@@ -31,7 +41,7 @@ target_link_libraries(mirel_e2e PRIVATE mirel_sim gtest gtest_main)
 target_compile_options(mirel_e2e PRIVATE ${MIREL_WARNINGS})
 target_link_options(mirel_e2e PRIVATE -static)
 add_dependencies(mirel_e2e mirel-durvik mirel-wave mirel-ticker mirel-keeper mirel-keys mirel-pads
-                 mirel-world mirel-events mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4
+                 mirel-world mirel-events mirel-images mirel-menus mirel-stdlib mirel-tour xinput1_4 gameinput
                  stand-in-other-program)
 
 find_program(WINE NAMES wine wine64 REQUIRED)
@@ -41,7 +51,7 @@ find_program(XVFB_RUN NAMES xvfb-run REQUIRED)
 # xinput1_4=n: the stand-in beside the test program rather than Wine's own (\; keeps the
 # override list's separator inside the one variable).
 set(WINE_TEST_ENV
-  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+  "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\;xinput1_4=n\;gameinput=n;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
 add_test(NAME wine_e2e
          COMMAND ${XVFB_RUN} -a ${CMAKE_SOURCE_DIR}/cmake/wine_on_virtual_display.sh ${WINE}
                  $<TARGET_FILE:mirel_e2e> --gtest_brief=1
@@ -56,7 +66,7 @@ if(RT_WIN_TEST_SOURCES)
   target_link_libraries(mirel_rt_win_tests PRIVATE mirel_module mirel_sim gtest gtest_main)
   target_compile_options(mirel_rt_win_tests PRIVATE ${MIREL_WARNINGS})
   target_link_options(mirel_rt_win_tests PRIVATE -static)
-  add_dependencies(mirel_rt_win_tests xinput1_4)
+  add_dependencies(mirel_rt_win_tests xinput1_4 gameinput)
   add_test(NAME wine_rt COMMAND ${WINE} $<TARGET_FILE:mirel_rt_win_tests> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   # It makes no window, so it needs no display.
@@ -75,7 +85,7 @@ include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(wine ${WINE})
 # Buttons named in a scenario, as the mod that reports its controller input sees them; images
 # and a restart, on the mod that places them.
-foreach(name pads images tour events)
+foreach(name pads images tour events world)
   add_test(NAME wine_scenario_${name}
            COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-${name}.dll --script
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt

@@ -2,6 +2,7 @@
 
 #include "scenario/menu_view.h"
 #include "scenario/runner.h"
+#include "scenario/speech_checks.h"
 #include "scenario/terminal_keys.h"
 
 #include <poll.h>
@@ -224,6 +225,9 @@ class Play {
         top += help ? "  game help box\n" + scenario::draw_help_box(*help) + "\n"
                     : std::string("  (game help box empty)\n\n");
         top += runner_.notifications_text(notification_lines) + "\n";
+        // Only once a mod draws speech: the screen of one that does not stays as it was.
+        if (session_.model().movie_store.speech_frames_taken() > 0)
+            top += scenario::speech_text(session_.model()) + "\n";
         top += "  game values\n" + runner_.values_text() + "\n";
         std::string bottom;
         for (const std::string& m : messages_) bottom += "  " + m + "\n";

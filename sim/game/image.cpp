@@ -4,6 +4,7 @@
 #include "game/language_functions.h"
 #include "game/memory.h"
 #include "game/movie_exports.h"
+#include "game/speech_functions.h"
 #include "game/world_functions.h"
 #include "host/host.h"
 #include "win32/image_headers.h"
@@ -79,6 +80,8 @@ GameImage::GameImage(const ImageOptions& options) : options_(options) {
     if (options.world_exports) write_world_exports();
     if (options.event_exports) write_event_exports();
     if (options.language_exports) write_language_exports();
+    if (options.speech_exports) write_speech_exports();
+    if (options.game_input_import) write_import_directory();
 }
 
 // Each world function is a jump thunk in the code section to the stand-in's function,
@@ -107,6 +110,16 @@ void GameImage::write_event_exports() {
 
 void GameImage::write_language_exports() {
     for (const WorldExport& e : language_exports()) {
+        std::uint32_t thunk = place(16);
+        write_thunk(thunk, e.target);
+        add_export(e.name, thunk);
+    }
+}
+
+void GameImage::write_speech_exports() {
+    for (const WorldExport& e : speech_exports()) {
+        const auto& out = options_.speech_exports_left_out;
+        if (std::find(out.begin(), out.end(), e.name) != out.end()) continue;
         std::uint32_t thunk = place(16);
         write_thunk(thunk, e.target);
         add_export(e.name, thunk);
@@ -212,6 +225,48 @@ void GameImage::write_export_directory() {
     if (entry + pe::directory_entry_size > header_page) return;
     std::memcpy(region_ + entry + pe::directory_entry_address, &export_directory_, 4);
     std::memcpy(region_ + entry + pe::directory_entry_length, &export_directory_size_, 4);
+}
+
+// Two modules' descriptors and the terminating one, each module's lookup table and bound
+// slots (one function and the end), then the names.
+void GameImage::write_import_directory() {
+    constexpr std::uint32_t descriptors = 0, lookups = 64, slots = 96, by_name = 128, names = 144,
+                            size = 176;
+    const std::uint32_t start = place_data(size);
+    unsigned char* d = at(start);
+    auto put32 = [&](std::uint32_t offset, std::uint32_t value) {
+        std::memcpy(d + offset, &value, 4);
+    };
+    auto put64 = [&](std::uint32_t offset, std::uint64_t value) {
+        std::memcpy(d + offset, &value, 8);
+    };
+    // kernel32.dll: Sleep by name (hint 0, then the name).
+    put32(descriptors + 0, start + lookups);
+    put32(descriptors + 12, start + names);
+    put32(descriptors + 16, start + slots);
+    put64(lookups, start + by_name);
+    std::memcpy(d + by_name + 2, "Sleep", 6);
+    std::memcpy(d + names, "kernel32.dll", 13);
+    // gameinput.dll: ordinal 1.
+    put32(descriptors + 20 + 0, start + lookups + 16);
+    put32(descriptors + 20 + 12, start + names + 16);
+    put32(descriptors + 20 + 16, start + slots + 16);
+    put64(lookups + 16, (std::uint64_t(1) << 63) | 1);
+    std::memcpy(d + names + 16, "gameinput.dll", 14);
+    import_directory_ = start;
+    import_directory_size_ = 60;
+    game_input_slot_ = start + slots + 16;
+    if (!options_.headers) return;
+    const std::uint64_t entry = directory_entry(pe::import_directory);
+    if (entry + pe::directory_entry_size > header_page) return;
+    std::memcpy(region_ + entry + pe::directory_entry_address, &import_directory_, 4);
+    std::memcpy(region_ + entry + pe::directory_entry_length, &import_directory_size_, 4);
+}
+
+void GameImage::bind_game_input(const void* create) {
+    if (!game_input_slot_) fail("no gameinput.dll import to bind");
+    std::uint64_t address = reinterpret_cast<std::uint64_t>(create);
+    std::memcpy(at(game_input_slot_), &address, 8);
 }
 
 GameImage::~GameImage() {
@@ -425,6 +480,9 @@ void GameImage::write_headers(std::uint32_t nt) {
     const std::uint64_t exports = directory_entry(pe::export_directory);
     w(exports + pe::directory_entry_address, export_directory_, 4);
     w(exports + pe::directory_entry_length, export_directory_size_, 4);
+    const std::uint64_t imports = directory_entry(pe::import_directory);
+    w(imports + pe::directory_entry_address, import_directory_, 4);
+    w(imports + pe::directory_entry_length, import_directory_size_, 4);
     struct Section {
         const char* name;
         std::uint32_t start, end, characteristics;

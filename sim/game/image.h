@@ -86,9 +86,15 @@ struct ImageOptions {
     std::vector<std::string> event_exports_left_out;
     // The language switch's functions by their "mirel_language_*" names.
     bool language_exports = true;
+    // The speech host's functions by their "mirel_speech_*" names, less those named here.
+    bool speech_exports = true;
+    std::vector<std::string> speech_exports_left_out;
     // Records per entity pool (a pool's storage is 1 MiB: more than 256 only for big tests).
     std::uint32_t pool_records = layout::pool_records;
     bool movie_store = true; // the UI movie store and its "mirel_movie_*" exports
+    // An import directory: one function of kernel32.dll by name, then gameinput.dll's
+    // GameInputCreate by ordinal 1, whose slot `bind_game_input` fills.
+    bool game_input_import = true;
 };
 
 // The game table the host may publish, field by field.
@@ -184,6 +190,11 @@ class GameImage {
     void remove_export(const std::string& name);
     std::uint32_t export_of(const std::string& name) const;
 
+    // What the Windows loader would write into the slot of gameinput.dll's ordinal 1 (null:
+    // the slot is empty again).
+    void bind_game_input(const void* create);
+    std::uint32_t game_input_slot() const { return game_input_slot_; }
+
     // A game table naming this image's code range and function table.
     GameTableData game_table() const;
 
@@ -199,8 +210,10 @@ class GameImage {
     void write_world_exports();
     void write_event_exports();
     void write_language_exports();
+    void write_speech_exports();
     void add_movie_store();
     void write_export_directory();
+    void write_import_directory();
     std::uint32_t place(std::uint32_t size, bool mirel = false);
     std::uint32_t place_data(std::uint32_t size);
     void put(std::uint32_t at, const std::vector<unsigned char>& bytes);
@@ -227,6 +240,7 @@ class GameImage {
     std::uint64_t ui_object_ = 0;
     std::map<std::string, std::uint32_t> exports_;
     std::uint32_t export_directory_ = 0, export_directory_size_ = 0, export_directory_room_ = 0;
+    std::uint32_t import_directory_ = 0, import_directory_size_ = 0, game_input_slot_ = 0;
 };
 
 } // namespace sim::game

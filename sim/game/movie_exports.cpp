@@ -97,11 +97,13 @@ int expected_count(const std::string& function) {
     if (function == "root.mirel_set") return 8;
     if (function == "root.mirel_hide") return 0;
     if (function == "root.mirel_images") return 1;
+    if (function == "root.speech_frame") return 1;
+    if (function == "root.speech_error" || function == "root.speech_stage") return 0;
     return -1;
 }
 
 SIM_MSABI std::uint32_t call(std::uint64_t movie, const char* function, const void* args,
-                             std::uint32_t count) {
+                             std::uint32_t count, void* result) {
     MovieStore* s = any_store();
     if (!s) return 2;
     if (int expected = expected_count(function); expected != int(count))
@@ -111,7 +113,11 @@ SIM_MSABI std::uint32_t call(std::uint64_t movie, const char* function, const vo
         if (wire[i].kind == 1 && (!wire[i].text || wire[i].text[wire[i].length] != '\0'))
             complain(std::string(function) + ": argument " + std::to_string(i) +
                      " is not a C string of its length");
-    return std::uint32_t(s->call(movie, function, args, count));
+    std::size_t problems = s->frame_problems.size();
+    auto answer = std::uint32_t(s->call(movie, function, args, count, result));
+    for (; problems < s->frame_problems.size(); ++problems)
+        complain(std::string(function) + ": " + s->frame_problems[problems]);
+    return answer;
 }
 
 SIM_MSABI void remove(std::uint64_t object, std::uint64_t movie) {

@@ -1,5 +1,7 @@
 #include "game/movie_store.h"
 
+#include "game/speech_frame.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -172,7 +174,7 @@ RootAnswer MovieStore::reach_root(std::uint64_t handle) {
 }
 
 CallAnswer MovieStore::call(std::uint64_t handle, const char* function, const void* args,
-                            std::uint32_t count) {
+                            std::uint32_t count, void* returned) {
     entry_calls.push_back(std::string("call ") + function);
     Movie* movie = movie_at(handle);
     if (!movie) return CallAnswer::not_reachable;
@@ -212,7 +214,46 @@ CallAnswer MovieStore::call(std::uint64_t handle, const char* function, const vo
         record.args.push_back(std::move(value));
     }
     calls_.push_back(std::move(record));
+    answer_speech(calls_.back(), returned);
     return CallAnswer::taken;
+}
+
+void MovieStore::answer_speech(const MovieCall& call, void* result) {
+    WireValue answer{};
+    if (call.function == "root.speech_frame") {
+        double count = -1;
+        std::string text = call.args.empty() ? std::string() : call.args[0].text;
+        auto parsed = parse_speech_frame(text);
+        if (auto* items = std::get_if<std::vector<SpeechItem>>(&parsed)) {
+            count = double(items->size());
+        } else {
+            speech_error_text = std::get<std::string>(parsed);
+            frame_problems.push_back(speech_error_text);
+        }
+        answer.kind = 2;
+        answer.number = speech_frame_answer.value_or(count);
+    } else if (call.function == "root.speech_error" || call.function == "root.speech_stage") {
+        result_text_ = call.function == "root.speech_error" ? speech_error_text : speech_stage_text;
+        answer.kind = 1;
+        answer.text = result_text_.c_str();
+        answer.length = result_text_.size();
+    } else {
+        return;
+    }
+    if (result) *static_cast<WireValue*>(result) = answer;
+}
+
+std::optional<std::string> MovieStore::latest_speech_frame() const {
+    for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+        if (it->function == "root.speech_frame")
+            return it->args.empty() ? std::string() : it->args[0].text;
+    return std::nullopt;
+}
+
+int MovieStore::speech_frames_taken() const {
+    int n = 0;
+    for (const MovieCall& c : calls_) n += c.function == "root.speech_frame";
+    return n;
 }
 
 void MovieStore::remove(std::uint64_t handle) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,18 @@ class MovieStore {
     // root calls as "call root.mirel_set".
     std::vector<std::string> entry_calls;
 
+    // The speech movie's functions answer as it does: "root.speech_frame" reads the frame text
+    // and answers the number of items in it, or -1 when a line is malformed (what is wrong
+    // goes to `speech_error_text` and to `frame_problems`); "root.speech_error" answers
+    // `speech_error_text`, "root.speech_stage" `speech_stage_text`.
+    std::optional<double> speech_frame_answer; // answered instead of the count
+    std::string speech_error_text;
+    std::string speech_stage_text = "stage ready";
+    std::vector<std::string> frame_problems;
+    // The text of the latest "root.speech_frame" taken, none before the first.
+    std::optional<std::string> latest_speech_frame() const;
+    int speech_frames_taken() const;
+
     // The game's side of the entry functions, called through the exported thunks.
     std::uint64_t find(std::uint32_t id);
     bool has_room();
@@ -106,8 +119,9 @@ class MovieStore {
     SceneAnswer create_scene(std::uint64_t movie, const char* name, std::int32_t depth);
     bool is_loading(std::uint64_t movie);
     RootAnswer reach_root(std::uint64_t movie);
+    // `result`, when not null, gets what the function returned (the module's argument record).
     CallAnswer call(std::uint64_t movie, const char* function, const void* args,
-                    std::uint32_t count);
+                    std::uint32_t count, void* result = nullptr);
     void remove(std::uint64_t movie);
     // False when the slot is not taken or a movie view was made for it (that one is removed).
     bool free_slot(std::int32_t slot);
@@ -135,6 +149,10 @@ class MovieStore {
     std::map<std::uint64_t, std::pair<std::string, std::size_t>> files_;
     std::uint64_t next_handle_ = 0x10;
     std::set<std::int32_t> slots_;
+    // A text result stays the game's until the next root call.
+    std::string result_text_;
+
+    void answer_speech(const MovieCall& call, void* result);
 };
 
 // Whether `bytes` are a movie file the game's loader takes: "GFX" (plain) or "CFX"

@@ -129,6 +129,20 @@ SIM_MSABI std::uint32_t shape_test_result(std::uint32_t test, void* out) {
     ShapeTests::Started& s = tests.started[test - 1];
     if (s.held) tests.give_back(s);
     TestRecord r{};
+    if (!tests.walls.empty()) {
+        if (auto hit = first_wall_hit(s.from, s.to, tests.walls)) {
+            r.hit = 1;
+            std::memcpy(r.position, hit->position.data(), 12);
+            std::memcpy(r.normal, hit->normal.data(), 12);
+            if (Entity* e = hit->entity ? m->entity_at(hit->entity) : nullptr) {
+                r.hit_entity = 1;
+                r.entity[0] = e->handle.words[0];
+                r.entity[1] = e->handle.words[1];
+            }
+        }
+        std::memcpy(out, &r, sizeof(r));
+        return 1;
+    }
     r.hit = tests.hit ? 1 : 0;
     std::memcpy(r.position, tests.position.data(), 12);
     std::memcpy(r.normal, tests.normal.data(), 12);

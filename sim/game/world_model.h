@@ -5,6 +5,8 @@
 // (world_functions.h) act on them as the mod expects the game to.
 #pragma once
 
+#include "game/speech_world.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -44,6 +46,8 @@ struct PedWorld {
     Skeleton skeleton = Skeleton::readable;
     std::array<float, 3> head{0, 0, 1.7f};
     std::array<float, 3> position{};
+    // Metres per second; each frame moves the position and the head by it (move_peds).
+    std::array<float, 3> velocity{};
     std::vector<std::array<float, 3>> placements; // every place_ped, in order
     std::array<float, damage_types> damage{};
     bool damage_unreadable = false;
@@ -62,6 +66,9 @@ struct ShapeTests {
     std::array<float, 3> normal{0, 0, 1};
     std::optional<std::uint64_t> hit_entity; // address; its handle is reported
     bool empty_handle = false;               // an entity was hit, its handle is all zero
+    // With walls, they alone decide what a test hits (the nearest one it enters, or nothing);
+    // `hit`, `position`, `normal` and `hit_entity` above are then not used.
+    std::vector<Wall> walls;
     struct Started {
         std::array<float, 3> from, to;
         std::uint32_t flags;
@@ -134,6 +141,7 @@ struct WorldModel {
     GroundModel ground;
     ModelRequests model_requests;
     std::uint64_t streaming_focus = 0;
+    SpeechWorld speech;
 };
 
 } // namespace sim::game

@@ -19,6 +19,8 @@ constexpr const char* no_vehicle = "the player is in no vehicle";
 constexpr const char* no_waypoint = "there is no waypoint";
 
 constexpr const char* axes[] = {"x", "y", "z"};
+constexpr const char* ui_sides[] = {"width", "height"};
+constexpr const char* subtitle_counts[] = {"showing", "shown", "removed"};
 constexpr const char* entity_kinds[] = {"ped", "vehicle", "building"};
 constexpr game::EntityKind entity_kind_of[] = {game::EntityKind::ped, game::EntityKind::vehicle,
                                                game::EntityKind::building};
@@ -33,6 +35,19 @@ constexpr char by_weapon[] = "armed follows the weapon in hand: set weapon";
 constexpr char by_spawn[] = "entities come and go by `spawn` and `remove`";
 constexpr char by_waypoint[] =
     "the waypoint is placed by `waypoint` and cleared by `clear-waypoint`";
+constexpr char by_mods[] = "the game's subtitle display shows what the mods give it";
+
+// A switch of the speech world, by member.
+template <bool game::SpeechWorld::*Field>
+const char* read_switch(GameModel& m, const Entity*, std::uint32_t, double& out) {
+    out = m.world.speech.*Field ? 1 : 0;
+    return nullptr;
+}
+template <bool game::SpeechWorld::*Field>
+const char* write_switch(GameModel& m, Entity*, std::uint32_t, double n) {
+    m.world.speech.*Field = n != 0;
+    return nullptr;
+}
 
 std::uint32_t in_hand(const Entity& p) {
     return p.world.in_hand ? p.world.in_hand : game::unarmed;
@@ -280,6 +295,42 @@ constexpr ValueRow rows[] = {
          return nullptr;
      },
      refuse<by_spawn>},
+    {K::paused,
+     "paused",
+     0,
+     nullptr,
+     nullptr,
+     false,
+     {},
+     read_switch<&game::SpeechWorld::paused>,
+     write_switch<&game::SpeechWorld::paused>},
+    {K::cutscene,
+     "cutscene",
+     0,
+     nullptr,
+     nullptr,
+     false,
+     {},
+     read_switch<&game::SpeechWorld::cutscene>,
+     write_switch<&game::SpeechWorld::cutscene>},
+    // One size for the movie view and the speech host's reads.
+    {K::ui_size, "ui.FIELD", 2, nullptr, nullptr, false, ui_sides,
+     [](GameModel& m, const Entity*, std::uint32_t i, double& out) -> const char* {
+         out = i == 0 ? m.movie_store.ui_width : m.movie_store.ui_height;
+         return nullptr;
+     },
+     [](GameModel& m, Entity*, std::uint32_t i, double n) -> const char* {
+         if (n < 0) return "a UI size below 0";
+         (i == 0 ? m.movie_store.ui_width : m.movie_store.ui_height) = float(n);
+         return nullptr;
+     }},
+    {K::subtitles, "subtitles.FIELD", 3, nullptr, nullptr, false, subtitle_counts,
+     [](GameModel& m, const Entity*, std::uint32_t i, double& out) -> const char* {
+         const game::SubtitleDisplay& d = m.world.speech.subtitles;
+         out = i == 0 ? double(d.showing.size()) : i == 1 ? d.shown_count() : d.removed_count();
+         return nullptr;
+     },
+     refuse<by_mods>},
 };
 
 std::optional<std::uint32_t> index_below(std::string_view s, std::uint32_t count) {

@@ -94,26 +94,27 @@ bool is_modifier(std::uint8_t vk) {
     return vk == 0x10 || vk == 0x11 || vk == 0x12;
 }
 
-// The game's controller word: which bit stands for which button.
+// Which bit stands for which button: in the game's controller word, and in GameInput's.
 struct PadName {
-    const char* names; // the names of one button, separated by '|'
-    std::uint32_t bit; // in the game's button word
+    const char* names;            // the names of one button, separated by '|'
+    std::uint32_t bit;            // in the game's button word
+    std::uint32_t game_input_bit; // in a GameInput gamepad's buttons
 };
 constexpr PadName pad_names[] = {
-    {"View|Back|Select|Share|Create", 1u << 8},
-    {"Menu|Start|Options", 1u << 11},
-    {"DPadUp|Up|DUp", 1u << 12},
-    {"DPadDown|Down|DDown", 1u << 14},
-    {"DPadLeft|Left|DLeft", 1u << 15},
-    {"DPadRight|Right|DRight", 1u << 13},
-    {"LB|L1", 1u << 2},
-    {"RB|R1", 1u << 3},
-    {"L3|LS|LeftThumb|LeftStick", 1u << 9},
-    {"R3|RS|RightThumb|RightStick", 1u << 10},
-    {"A|Cross", 1u << 6},
-    {"B|Circle", 1u << 5},
-    {"X|Square", 1u << 7},
-    {"Y|Triangle", 1u << 4},
+    {"View|Back|Select|Share|Create", 1u << 8, 0x2},
+    {"Menu|Start|Options", 1u << 11, 0x1},
+    {"DPadUp|Up|DUp", 1u << 12, 0x40},
+    {"DPadDown|Down|DDown", 1u << 14, 0x80},
+    {"DPadLeft|Left|DLeft", 1u << 15, 0x100},
+    {"DPadRight|Right|DRight", 1u << 13, 0x200},
+    {"LB|L1", 1u << 2, 0x400},
+    {"RB|R1", 1u << 3, 0x800},
+    {"L3|LS|LeftThumb|LeftStick", 1u << 9, 0x1000},
+    {"R3|RS|RightThumb|RightStick", 1u << 10, 0x2000},
+    {"A|Cross", 1u << 6, 0x4},
+    {"B|Circle", 1u << 5, 0x8},
+    {"X|Square", 1u << 7, 0x10},
+    {"Y|Triangle", 1u << 4, 0x20},
 };
 
 // Spaces, '-' and '_' in a written button name are not part of it.
@@ -127,17 +128,17 @@ bool same_button_name(std::string_view written, std::string_view name) {
     return at == name.size();
 }
 
-std::optional<std::uint32_t> one_button(std::string_view written) {
+const PadName* one_button(std::string_view written) {
     for (const PadName& p : pad_names) {
         std::string_view names = p.names;
         while (!names.empty()) {
             std::size_t bar = names.find('|');
-            if (same_button_name(written, names.substr(0, bar))) return p.bit;
+            if (same_button_name(written, names.substr(0, bar))) return &p;
             if (bar == std::string_view::npos) break;
             names.remove_prefix(bar + 1);
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // Splits at '+'; every part is handed trimmed to `take`, which says whether it was good.
@@ -149,6 +150,18 @@ bool for_each_part(std::string_view text, Take take) {
         if (plus == std::string_view::npos) return true;
         text.remove_prefix(plus + 1);
     }
+}
+
+// The buttons of `text` in the word that `bit` picks, or nothing when a part is no button.
+std::optional<std::uint32_t> buttons_of(std::string_view text, std::uint32_t PadName::*bit) {
+    std::uint32_t bits = 0;
+    bool good = for_each_part(text, [&](std::string_view part) {
+        const PadName* button = one_button(part);
+        if (button) bits |= button->*bit;
+        return button != nullptr;
+    });
+    if (!good) return std::nullopt;
+    return bits;
 }
 
 } // namespace
@@ -188,14 +201,11 @@ std::string_view key_name(std::uint8_t vk) {
 }
 
 std::optional<std::uint32_t> pad_buttons(std::string_view text) {
-    std::uint32_t bits = 0;
-    bool good = for_each_part(text, [&](std::string_view part) {
-        auto bit = one_button(part);
-        if (bit) bits |= *bit;
-        return bit.has_value();
-    });
-    if (!good) return std::nullopt;
-    return bits;
+    return buttons_of(text, &PadName::bit);
+}
+
+std::optional<std::uint32_t> game_input_buttons(std::string_view text) {
+    return buttons_of(text, &PadName::game_input_bit);
 }
 
 } // namespace sim::scenario

@@ -18,5 +18,7 @@ std::string_view key_name(std::uint8_t vk);
 // A controller button or a combination ("A", "DPadDown", "View+DPadDown"): the bits of the
 // game's own controller button word. Triggers are no buttons; nothing when any part is none.
 std::optional<std::uint32_t> pad_buttons(std::string_view text);
+// The same names as the bits of a GameInput gamepad's buttons.
+std::optional<std::uint32_t> game_input_buttons(std::string_view text);
 
 } // namespace sim::scenario

@@ -3,6 +3,7 @@
 #include "host/bus_block.h"
 #include "scenario/menu_checks.h"
 #include "scenario/menu_view.h"
+#include "scenario/speech_checks.h"
 
 #include <cstdio>
 
@@ -54,7 +55,8 @@ Problem Runner::run_one(const Command& command, const std::string& file) {
                      std::holds_alternative<ExpectHelp>(command.action) ||
                      std::holds_alternative<ExpectImage>(command.action) ||
                      std::holds_alternative<ExpectValue>(command.action) ||
-                     std::holds_alternative<ExpectMenu>(command.action);
+                     std::holds_alternative<ExpectMenu>(command.action) ||
+                     std::holds_alternative<ExpectSpeech>(command.action);
     if (options_.echo && !is_print && !is_expect)
         say(game_time(session_.elapsed_ms()) + " " + command.source);
     Problem problem = step(command.action);
@@ -129,10 +131,20 @@ Problem Runner::run_step(const Key& k) {
 }
 
 Problem Runner::run_step(const Pad& p) {
-    session_.set_pad_buttons(p.buttons, p.how != Key::How::release);
+    if (p.stick) {
+        session_.set_game_input_stick(p.stick_x, p.stick_y);
+        return std::nullopt;
+    }
+    auto set = [&](bool down) {
+        if (p.game_input)
+            session_.set_game_input_buttons(p.buttons, down);
+        else
+            session_.set_pad_buttons(p.buttons, down);
+    };
+    set(p.how != Key::How::release);
     if (p.how == Key::How::tap) {
         session_.frame();
-        session_.set_pad_buttons(p.buttons, false);
+        set(false);
         session_.run_ms(tap_rest_ms);
     }
     return std::nullopt;
@@ -181,6 +193,10 @@ Problem Runner::run_step(const WorldChange& w) {
     return session_.change_world(w);
 }
 
+Problem Runner::run_step(const SceneChange& c) {
+    return session_.change_scene(c);
+}
+
 Problem Runner::run_step(const Unload&) {
     std::string status = statuses(session_.unload());
     if (options_.echo) say("  unload: " + status);
@@ -217,6 +233,12 @@ Problem Runner::run_step(const Print& p) {
         break;
     case Print::What::bus:
         out_(bus_text(p.lines));
+        break;
+    case Print::What::speech:
+        out_(speech_text(session_.model()));
+        break;
+    case Print::What::subtitles:
+        out_(subtitles_text(session_.model()));
         break;
     case Print::What::values:
         out_(values_text(p.values));
@@ -322,6 +344,10 @@ Problem Runner::run_step(const ExpectValue& e) {
 
 Problem Runner::run_step(const ExpectMenu& e) {
     return check_menu(menu_on_screen(session_.model()), e);
+}
+
+Problem Runner::run_step(const ExpectSpeech& e) {
+    return check_speech(session_.model(), e);
 }
 
 std::string Runner::values_text(const std::vector<GameValue>& only) {

@@ -54,6 +54,7 @@ class Runner {
     Problem run_step(const SetValue& s);
     Problem run_step(const AddStat& a);
     Problem run_step(const WorldChange& w);
+    Problem run_step(const SceneChange& c);
     Problem run_step(const Unload&);
     Problem run_step(const Restart&);
     Problem run_step(const Print& p);
@@ -63,6 +64,7 @@ class Runner {
     Problem run_step(const ExpectImage& e);
     Problem run_step(const ExpectValue& e);
     Problem run_step(const ExpectMenu& e);
+    Problem run_step(const ExpectSpeech& e);
     void show_news();
     std::string statuses(const std::vector<std::int32_t>& status) const;
     std::string no_such_mod(const std::string& name) const;

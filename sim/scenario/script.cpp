@@ -229,6 +229,76 @@ class LineParser {
         if (problem) return *problem;
         return w;
     }
+    std::variant<Action, std::string> scene() {
+        using W = SceneChange::What;
+        const std::string& c = word(0);
+        SceneChange change;
+        // Words `from` to `from + count` as numbers into `numbers[at..]`.
+        auto numbers = [&](std::size_t from, std::size_t count,
+                           std::size_t at) -> std::optional<std::string> {
+            for (std::size_t i = 0; i < count; ++i) {
+                auto n = number_of(word(from + i));
+                if (!n || !bare(from + i)) return "bad number " + quoted_name(word(from + i));
+                change.numbers[at + i] = *n;
+            }
+            return std::nullopt;
+        };
+        if (c == "camera") {
+            const std::string form = "`camera` takes X Y Z looking X Y Z [fov DEGREES]";
+            bool with_fov = t_.size() == 10 && word(8) == "fov";
+            if ((t_.size() != 8 && !with_fov) || word(4) != "looking") return form;
+            if (auto p = numbers(1, 3, 0)) return *p;
+            if (auto p = numbers(5, 3, 3)) return *p;
+            change.numbers[6] = std::nan("");
+            if (with_fov)
+                if (auto p = numbers(9, 1, 6)) return *p;
+            return change;
+        }
+        if (c == "wall") {
+            const std::string form = "`wall` takes two corners X Y Z X Y Z [of NAME]";
+            bool of = t_.size() == 9 && word(7) == "of" && bare(8);
+            if (t_.size() != 7 && !of) return form;
+            if (auto p = numbers(1, 6, 0)) return *p;
+            change.what = W::wall;
+            if (of) change.name = word(8);
+            return change;
+        }
+        if (c == "clear-walls") {
+            if (t_.size() != 1) return std::string("`clear-walls` takes nothing");
+            change.what = W::clear_walls;
+            return change;
+        }
+        // ped NAME at X Y Z | walk X Y Z | stop | head on|off | in VEHICLE | out
+        const std::string form =
+            "`ped` takes a name and at X Y Z, walk X Y Z, stop, head on|off, in VEHICLE or out";
+        if (!bare(1) || t_.size() < 3) return form;
+        change.name = word(1);
+        const std::string& how = word(2);
+        if ((how == "at" || how == "walk") && t_.size() == 6) {
+            change.what = how == "at" ? W::ped_at : W::ped_walk;
+            if (auto p = numbers(3, 3, 0)) return *p;
+            return change;
+        }
+        if (how == "stop" && t_.size() == 3) {
+            change.what = W::ped_walk;
+            return change;
+        }
+        if (how == "in" && t_.size() == 4 && bare(3)) {
+            change.what = W::ped_in;
+            change.vehicle = word(3);
+            return change;
+        }
+        if (how == "out" && t_.size() == 3) {
+            change.what = W::ped_out;
+            return change;
+        }
+        if (how == "head" && t_.size() == 4 && (word(3) == "on" || word(3) == "off")) {
+            change.what = W::ped_head;
+            change.on = word(3) == "on";
+            return change;
+        }
+        return form;
+    }
     std::variant<Action, std::string> unload() {
         if (t_.size() != 1) return std::string("`unload` takes nothing");
         return Unload{};
@@ -301,16 +371,34 @@ class LineParser {
         return out;
     }
     std::variant<Action, std::string> pad() {
+        const bool game_input = word(0) == "gameinput";
+        if (game_input && word(1) == "stick") return stick();
         const std::string& how = word(1);
         bool known = how == "press" || how == "release" || how == "tap";
         if (!known || t_.size() != 3)
-            return std::string("`pad` takes press, release or tap and a button");
-        auto bits = pad_buttons(word(2));
+            return "`" + word(0) + "` takes press, release or tap and a button";
+        auto bits = game_input ? game_input_buttons(word(2)) : pad_buttons(word(2));
         if (!bits || !bare(2)) return "unknown button " + quoted_name(word(2));
         Key::How h = how == "press"     ? Key::How::press
                      : how == "release" ? Key::How::release
                                         : Key::How::tap;
-        return Pad{h, *bits};
+        return Pad{h, *bits, game_input};
+    }
+    std::variant<Action, std::string> stick() {
+        if (t_.size() != 4) return std::string("`gameinput stick` takes x and y, -1 to 1");
+        float at[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto n = number_of(word(2 + i));
+            if (!n || !bare(2 + i) || *n < -1 || *n > 1)
+                return "bad stick value " + quoted_name(word(2 + i)) + " (-1 to 1)";
+            at[i] = float(*n);
+        }
+        Pad out;
+        out.game_input = true;
+        out.stick = true;
+        out.stick_x = at[0];
+        out.stick_y = at[1];
+        return out;
     }
     std::variant<Action, std::string> change(GameChange::What what) {
         if (t_.size() != 1) return "`" + word(0) + "` takes nothing";
@@ -344,8 +432,8 @@ class LineParser {
         return AddStat{v->name, v->scope, word(2) == "float", *n};
     }
     static constexpr const char* print_form =
-        "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
-        "[MOD] [N] or file \"PATH\"";
+        "`print` takes a quoted text, menu, notifications, help, images, speech, subtitles, "
+        "values [VALUE...], log [MOD] [N] or file \"PATH\"";
     static bool looks_numeric(const std::string& s) {
         return !s.empty() && (s[0] == '-' || s[0] == '+' || (s[0] >= '0' && s[0] <= '9'));
     }
@@ -360,10 +448,10 @@ class LineParser {
             const char* name;
             Print::What what;
         };
-        constexpr Plain plain[] = {{"menu", Print::What::menu},
-                                   {"notifications", Print::What::notifications},
-                                   {"help", Print::What::help},
-                                   {"images", Print::What::images}};
+        constexpr Plain plain[] = {
+            {"menu", Print::What::menu},     {"notifications", Print::What::notifications},
+            {"help", Print::What::help},     {"images", Print::What::images},
+            {"speech", Print::What::speech}, {"subtitles", Print::What::subtitles}};
         for (const Plain& f : plain)
             if (what == f.name && t_.size() == 2) {
                 p.what = f.what;
@@ -446,6 +534,14 @@ class LineParser {
         }
         if (what == "menu") return expect_menu();
         if (what == "image") return expect_image();
+        if (what == "speech") return expect_speech();
+        if (what == "subtitle") {
+            if (t_.size() == 3 && text(2))
+                return ExpectSpeech{ExpectSpeech::What::subtitle, 0, 0, word(2)};
+            if (t_.size() == 3 && bare(2) && word(2) == "none")
+                return ExpectSpeech{ExpectSpeech::What::no_subtitles};
+            return std::string("`expect subtitle` takes one quoted text, or none");
+        }
         auto v = game_value(what);
         if (!v) return "unknown game value " + quoted_name(what);
         if (t_.size() != 4) return std::string("`expect VALUE` takes a comparison and a number");
@@ -500,6 +596,55 @@ class LineParser {
         e.at = at;
         return e;
     }
+    std::variant<Action, std::string> expect_speech() {
+        using W = ExpectSpeech::What;
+        const std::string form =
+            "`expect speech` takes none, lines|bubbles|subtitles N, line|bubble|subtitle \"TEXT\" "
+            "[opacity COMPARISON PERCENT], lacks \"TEXT\" or frames N";
+        const std::string& how = word(2);
+        ExpectSpeech e;
+        if (how == "none" && t_.size() == 3) return e;
+        struct Kind {
+            const char* many;
+            const char* one;
+            char kind;
+        };
+        constexpr Kind kinds[] = {
+            {"lines", "line", 0}, {"bubbles", "bubble", 'b'}, {"subtitles", "subtitle", 's'}};
+        auto count = [&](W what) -> std::variant<Action, std::string> {
+            auto n = integer_of(word(3));
+            if (t_.size() != 4 || !bare(3)) return form;
+            if (!n || *n < 0 || *n > 1000000) return "bad number " + quoted_name(word(3));
+            e.what = what;
+            e.count = int(*n);
+            return e;
+        };
+        if (how == "frames") return count(W::frames);
+        for (const Kind& k : kinds) {
+            e.kind = k.kind;
+            if (how == k.many) return count(W::count);
+            if (how != k.one) continue;
+            if (!text(3) || (t_.size() != 4 && t_.size() != 7)) return form;
+            e.what = W::item;
+            e.text = word(3);
+            if (t_.size() == 7) {
+                if (word(4) != "opacity") return form;
+                auto c = compare_of(word(5));
+                if (!c) return "bad comparison " + quoted_name(word(5)) + " (=, !=, <, <=, >, >=)";
+                auto n = number_of(word(6));
+                if (!n || !bare(6)) return "bad number " + quoted_name(word(6));
+                e.opacity_compare = *c;
+                e.opacity = *n;
+            }
+            return e;
+        }
+        if (how == "lacks" && t_.size() == 4 && text(3)) {
+            e.what = W::lacks;
+            e.text = word(3);
+            return e;
+        }
+        return form;
+    }
     std::variant<Action, std::string> expect_menu() {
         using W = ExpectMenu::What;
         const std::string& what = word(2);
@@ -552,6 +697,7 @@ constexpr P::Row command_rows[] = {
     {"release", "release KEY", &P::key},
     {"type", "type \"TEXT\"", &P::type},
     {"pad", "pad press|release|tap BUTTON[+BUTTON]", &P::pad},
+    {"gameinput", "gameinput press|release|tap BUTTON[+BUTTON] | stick X Y", &P::pad},
     {"queue", "queue ACTION", &P::queue},
     {"load-save", "load-save", &P::load_save},
     {"die", "die", &P::die},
@@ -571,17 +717,23 @@ constexpr P::Row command_rows[] = {
     {"clear-waypoint", "clear-waypoint", &P::world},
     {"move", "move X Y Z", &P::world},
     {"settings", "settings busy|free (the game's)", &P::world},
+    {"camera", "camera X Y Z looking X Y Z [fov DEGREES]", &P::scene},
+    {"ped", "ped NAME at X Y Z | walk X Y Z | stop | head on|off | in VEHICLE | out", &P::scene},
+    {"wall", "wall X Y Z X Y Z [of NAME]", &P::scene},
+    {"clear-walls", "clear-walls", &P::scene},
     {"unload", "unload", &P::unload},
     {"restart", "restart", &P::restart},
     {"print",
      "print \"TEXT\" | menu | notifications | help | images | values [VALUE...] | log [MOD] [N] | "
-     "file \"PATH\" | bus [N]",
+     "file \"PATH\" | bus [N] | speech | subtitles",
      &P::print},
     {"expect",
      "expect VALUE =|!=|<|<=|>|>= NUMBER | log [MOD]|file \"PATH\" contains|equals|lacks \"TEXT\" "
      "| log [MOD]|file \"PATH\" count N \"TEXT\" | notification \"TEXT\" | notifications N | help "
      "\"TEXT\"|none | image \"NAME\" at X Y W H|none | menu open|closed | menu "
-     "title|selected|contains|help|position \"TEXT\" | menu row \"LABEL\" \"VALUE\"",
+     "title|selected|contains|help|position \"TEXT\" | menu row \"LABEL\" \"VALUE\" | speech "
+     "none|lines N|bubbles N|subtitles N|frames N | speech line|bubble|subtitle \"TEXT\" [opacity "
+     "COMPARISON PERCENT] | speech lacks \"TEXT\" | subtitle \"TEXT\"|none",
      &P::expect},
 };
 

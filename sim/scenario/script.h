@@ -42,6 +42,10 @@ struct GameValue {
         language,      // the id of the game's current language
         settings_busy, // the game's settings are busy, 1 or 0
         entities,      // live entities of a kind: entities.vehicle
+        paused,        // the game is paused, 1 or 0
+        cutscene,      // a cutscene plays, 1 or 0
+        ui_size,       // the game's UI size: ui.width, ui.height
+        subtitles,     // the game's subtitle display: subtitles.showing, .shown, .removed
     };
     Kind kind = Kind::rank;
     std::uint32_t index = 0; // attribute, meter, flag, axis, entity kind or app field
@@ -74,7 +78,11 @@ struct Key {
 };
 struct Pad {
     Key::How how = Key::How::tap;
-    std::uint32_t buttons = 0; // the game's button word
+    std::uint32_t buttons = 0; // the game's button word, or GameInput's buttons
+    bool game_input = false;   // on the stand-in GameInput's gamepad, not the game's record
+    // GameInput's left stick (-1 to 1, up positive) instead of buttons; it stays there.
+    bool stick = false;
+    float stick_x = 0, stick_y = 0;
 };
 struct Queue {
     std::string action;
@@ -119,6 +127,27 @@ struct WorldChange {
     bool vehicle = true; // spawn: a vehicle, else a ped
     double numbers[3] = {};
 };
+// The speech host's scene: the game camera, where a spawned ped stands, how it walks, whether
+// its head bone is readable, the vehicle it sits in, and walls that the game's probes hit.
+struct SceneChange {
+    enum class What {
+        camera,
+        ped_at,
+        ped_walk,
+        ped_head,
+        ped_in, // sits in `vehicle`, in the first free seat from the driver's on
+        ped_out,
+        wall,
+        clear_walls
+    } what = What::camera;
+    // ped_*: the ped's name in the scenario; wall: the spawned entity it is the body of, or "".
+    std::string name;
+    std::string vehicle; // ped_in: the vehicle's name in the scenario
+    // camera: its place, the point it looks at and the field of view (NaN: unchanged);
+    // ped_at: x y z; ped_walk: metres per second along x y z; wall: two opposite corners.
+    double numbers[7] = {};
+    bool on = true; // ped_head: readable
+};
 struct Unload {};
 // The mod is unloaded and a fresh copy of it starts over the same game folder.
 struct Restart {};
@@ -132,7 +161,9 @@ struct Print {
         values,
         log,
         file,
-        bus
+        bus,
+        speech,   // the last frame the speech movie took, one line per item
+        subtitles // what the game's subtitle display shows
     } what = What::text;
     std::string text;              // for `text`; the path for `file`
     std::vector<GameValue> values; // for `values`; empty for the whole table
@@ -182,9 +213,30 @@ struct ExpectMenu {
     std::string value; // for `row`: the row's value
 };
 
+// What the speech movie drew in the last frame it took, or what the game's subtitle display
+// shows. An item matches a text when its text or label contains it, line breaks read as
+// spaces.
+struct ExpectSpeech {
+    enum class What {
+        none,         // the frame has no items (or no frame was sent)
+        count,        // `count` items of `kind`
+        item,         // some item of `kind` matches `text` (and its opacity compares)
+        lacks,        // no item matches `text`
+        frames,       // the movie took `count` frames so far
+        subtitle,     // the game's subtitle display shows `text` exactly
+        no_subtitles, // it shows nothing
+    } what = What::none;
+    char kind = 0; // 'b' bubbles, 's' subtitles, 0 either
+    int count = 0;
+    std::string text;
+    std::optional<Compare> opacity_compare;
+    double opacity = 0; // percent
+};
+
 using Action = std::variant<Config, WriteFile, Frames, Wait, Key, Pad, Queue, GameChange, Train,
-                            SetValue, AddStat, WorldChange, Unload, Restart, Print, ExpectLog,
-                            ExpectNotification, ExpectHelp, ExpectImage, ExpectValue, ExpectMenu>;
+                            SetValue, AddStat, WorldChange, SceneChange, Unload, Restart, Print,
+                            ExpectLog, ExpectNotification, ExpectHelp, ExpectImage, ExpectValue,
+                            ExpectMenu, ExpectSpeech>;
 
 struct Command {
     int line = 0;

@@ -1,6 +1,8 @@
 #include "scenario/session.h"
 
+#include "game/speech_functions.h"
 #include "scenario/game_values.h"
+#include "windows/game_input_pads.h"
 
 #include <cmath>
 #include <cstdio>
@@ -149,6 +151,11 @@ void Session::start() {
         mod.set_game_base(game_.base());
         mod.publish_game_table(&table_);
     }
+    // What the Windows loader does for the game's import of gameinput.dll; its gamepad is
+    // plugged in by the first button pressed on it.
+    if (game_.game_input_slot())
+        game_.bind_game_input(reinterpret_cast<const void*>(&game_input::sim_game_input_create));
+    game_input::disconnect();
     for (ModCopy* mod : mods_) mod->early_init();
 }
 
@@ -162,9 +169,17 @@ void Session::frame() {
         pad.buttons = pad_buttons_;
         game_.set_game_pad(0, pad);
     }
+    if (game_input_used_) {
+        game_input::Gamepad pad = {};
+        pad.buttons = game_input_buttons_;
+        pad.left_x = game_input_x_;
+        pad.left_y = game_input_y_;
+        game_input::connect(pad);
+    }
     // One game frame: the clock moves once, every mod's detour is called in turn.
     for (std::size_t i = 0; i < mods_.size(); ++i) mods_[i]->frame(i == 0 ? frame_ms : 0);
     game_.model().world.shape_tests.end_frame();
+    game::move_peds(game_.model(), frame_ms);
     elapsed_ms_ += frame_ms;
 }
 
@@ -174,6 +189,17 @@ std::uint64_t Session::host_ms() const {
 
 void Session::run_ms(std::uint64_t ms) {
     for (std::uint64_t t = 0; t < ms; t += frame_ms) frame();
+}
+
+void Session::set_game_input_buttons(std::uint32_t buttons, bool down) {
+    game_input_used_ = true;
+    game_input_buttons_ = down ? game_input_buttons_ | buttons : game_input_buttons_ & ~buttons;
+}
+
+void Session::set_game_input_stick(float x, float y) {
+    game_input_used_ = true;
+    game_input_x_ = x;
+    game_input_y_ = y;
 }
 
 void Session::set_pad_buttons(std::uint32_t game_buttons, bool down) {

@@ -68,6 +68,11 @@ class Session {
     void set_key(std::uint8_t vk, bool down) { keys_[vk] = down; }
     bool key_down(std::uint8_t vk) const { return keys_[vk]; }
     void set_pad_buttons(std::uint32_t game_buttons, bool down);
+    // Buttons of the stand-in GameInput's gamepad, which the game imports; the gamepad is
+    // connected from the first call on.
+    void set_game_input_buttons(std::uint32_t buttons, bool down);
+    // Its left stick, -1 to 1 each way, up positive.
+    void set_game_input_stick(float x, float y);
 
     // What `mirel_queue_action` answered: of the first mod that queued the action, else of
     // the last one asked.
@@ -95,6 +100,7 @@ class Session {
     Problem train(std::uint32_t attribute, std::int32_t value);
     void add_stat(const AddStat& stat);
     Problem change_world(const WorldChange& change);
+    Problem change_scene(const SceneChange& change);
 
     Reading read(const GameValue& value);
     Problem set(const GameValue& value, double number);
@@ -133,6 +139,9 @@ class Session {
     std::array<bool, 256> keys_{};
     std::uint32_t pad_buttons_ = 0;
     bool pad_used_ = false;
+    std::uint32_t game_input_buttons_ = 0;
+    float game_input_x_ = 0, game_input_y_ = 0;
+    bool game_input_used_ = false;
     // Named stats the scenario added, in order, for the table.
     std::vector<std::pair<std::string, std::string>> stats_;
 };

@@ -225,8 +225,8 @@ TEST_F(MenuInputTest, OpeningLogsTheInputSources) {
     frame_with_keys({vk_f10});
     std::vector<std::string> lines = new_log_lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "menu opened; pad sources: xinput/bus 0x0010, gameinput untried, game "
-                        "pad none, keyboard busy");
+    EXPECT_EQ(lines[0], "menu opened; pad sources: xinput/bus 0x0010, gameinput no "
+                        "GameInputCreate, game pad none, keyboard busy");
 }
 
 // Opened from the queue, the line tells whether any key is down, also one no binding and no
@@ -245,7 +245,7 @@ TEST_F(MenuInputTest, OpeningFromTheQueueTellsWhetherAnyKeyIsDown) {
         std::vector<std::string> lines = new_log_lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], std::string("menu opened; pad sources: xinput/bus 0x0000, gameinput "
-                                        "untried, game pad none, keyboard ") +
+                                        "no GameInputCreate, game pad none, keyboard ") +
                                 c.keyboard);
         tap({vk_f10});
     }

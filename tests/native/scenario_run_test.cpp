@@ -122,6 +122,25 @@ TEST_F(ScenarioRun, TheMenuIsReadFromTheCallsTheMovieRan) {
     EXPECT_NE(output.find("  (menu closed)\n"), std::string::npos) << output;
 }
 
+// A GameInput gamepad steps the menu with its stick and D-pad, but not while a key is down.
+TEST_F(ScenarioRun, AGameInputGamepadStepsTheMenuWhileNoKeyIsDown) {
+    auto failures = run("frames 2\n"
+                        "tap F10\n"
+                        "gameinput stick 0 -1\n"
+                        "frames 1\n"
+                        "gameinput stick 0 0\n"
+                        "wait 100ms\n"
+                        "expect menu position \"2/15\"\n"
+                        "gameinput tap DPadDown\n"
+                        "expect menu position \"3/15\"\n"
+                        "press F5\n"
+                        "gameinput tap DPadDown\n"
+                        "release F5\n"
+                        "wait 100ms\n"
+                        "expect menu position \"3/15\"\n");
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
 // The measured build as this module knows it today: the menu in the game's help-text box.
 class ScenarioRunWithoutMovies : public ScenarioRun {
   protected:

@@ -54,6 +54,11 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect rank.32 =< 1\n", 1, "bad comparison `=<` (=, !=, <, <=, >, >=)"},
         {"pad tap LT\n", 1, "unknown button `LT`"},
         {"pad hold A\n", 1, "`pad` takes press, release or tap and a button"},
+        {"gameinput tap LT\n", 1, "unknown button `LT`"},
+        {"gameinput A\n", 1, "`gameinput` takes press, release or tap and a button"},
+        {"gameinput stick 0\n", 1, "`gameinput stick` takes x and y, -1 to 1"},
+        {"gameinput stick 0 1.5\n", 1, "bad stick value `1.5` (-1 to 1)"},
+        {"gameinput stick left 0\n", 1, "bad stick value `left` (-1 to 1)"},
         {"queue\n", 1, "`queue` takes one action name"},
         {"spawn truck t\n", 1, "`spawn` takes vehicle or ped and a name"},
         {"enter car back\n", 1, "bad seat `back` (driver or 0 to 14)"},
@@ -69,11 +74,11 @@ TEST(ScenarioScript, LinesThatAreNoCommandNameTheirLineAndTheProblem) {
         {"expect help\n", 1, "`expect help` takes one quoted text, or none"},
         {"expect help nothing\n", 1, "`expect help` takes one quoted text, or none"},
         {"print help now\n", 1,
-         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
-         "[MOD] [N] or file \"PATH\""},
+         "`print` takes a quoted text, menu, notifications, help, images, speech, subtitles, "
+         "values [VALUE...], log [MOD] [N] or file \"PATH\""},
         {"print log mirel-wave 20 more\n", 1,
-         "`print` takes a quoted text, menu, notifications, help, images, values [VALUE...], log "
-         "[MOD] [N] or file \"PATH\""},
+         "`print` takes a quoted text, menu, notifications, help, images, speech, subtitles, "
+         "values [VALUE...], log [MOD] [N] or file \"PATH\""},
         {"print log mirel-wave 0\n", 1, "bad number `0`"},
         {"expect log mirel-wave has \"x\"\n", 1,
          "`expect log` takes contains, equals or lacks and a text, or count, a number and a "
@@ -200,6 +205,23 @@ TEST(ScenarioScript, PadButtonsBecomeTheGamesOwnButtonBits) {
         {"A+", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(pad_buttons(c.text), c.bits) << c.text;
+}
+
+TEST(ScenarioScript, TheSameNamesBecomeGameInputsButtonBits) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> bits;
+    };
+    const Case cases[] = {
+        {"Menu", 0x1},
+        {"View+DPadDown", 0x2 | 0x80},
+        {"A+B+X+Y", 0x3C},
+        {"Up+Left+Right", 0x40 | 0x100 | 0x200},
+        {"LB+RB", 0x400 | 0x800},
+        {"L3+R3", 0x1000 | 0x2000},
+        {"LT", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(game_input_buttons(c.text), c.bits) << c.text;
 }
 
 TEST(ScenarioScript, GameValueNamesTakeTheirIndexOrNameAndNothingElse) {

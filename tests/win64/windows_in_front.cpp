@@ -145,7 +145,9 @@ void send_key(std::uint8_t vk, bool down) {
     input.ki.wVk = vk;
     input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &input, sizeof(input));
-    pump_messages();
+    // Wine passes the key through the X server: on a loaded machine the asynchronous state
+    // can lag the call, and a frame run before it settles would not see the key.
+    wait_until([&] { return (GetAsyncKeyState(vk) < 0) == down; });
 }
 
 } // namespace

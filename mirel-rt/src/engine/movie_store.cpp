@@ -37,7 +37,7 @@ constexpr MovieEntryRow rows[] = {
     {MovieEntry::reach_root, "mirel_movie_reach_root",
      "(movie) -> 0 reached, 1 not ready, 2 out of memory"},
     {MovieEntry::call_root, "mirel_movie_call",
-     "(movie, function, args, count) -> 0 taken, 1 refused, 2 not reachable"},
+     "(movie, function, args, count, result or null) -> 0 taken, 1 refused, 2 not reachable"},
     {MovieEntry::remove, "mirel_movie_remove", "(store, movie): the movie leaves the store"},
     {MovieEntry::free_slot, "mirel_movie_free_slot",
      "(store, slot): a slot no movie view was made for goes back to the store"},
@@ -53,7 +53,8 @@ using CreateViewFn = u64(MIREL_MSABI*)(u64 store, i32 slot, float width, float h
 using CreateSceneFn = u32(MIREL_MSABI*)(u64 movie, const char* name, i32 depth);
 using IsLoadingFn = u32(MIREL_MSABI*)(u64 movie);
 using ReachRootFn = u32(MIREL_MSABI*)(u64 movie);
-using CallFn = u32(MIREL_MSABI*)(u64 movie, const char* function, const MovieArg* args, u32 count);
+using CallFn = u32(MIREL_MSABI*)(u64 movie, const char* function, const MovieArg* args, u32 count,
+                                 MovieArg* result);
 using RemoveFn = void(MIREL_MSABI*)(u64 store, u64 movie);
 using FreeSlotFn = void(MIREL_MSABI*)(u64 store, i32 slot);
 
@@ -205,13 +206,15 @@ Result<Readiness> poll_readiness(const GameMovie& movie) {
                                                    : movie_text::out_of_memory);
 }
 
-CallOutcome call_root(const GameMovie& movie, Str function, const MovieArg* args, u32 count) {
+CallOutcome call_root(const GameMovie& movie, Str function, const MovieArg* args, u32 count,
+                      MovieArg* result) {
     // The game takes the function's name as a C string; names are ours and short.
     char name[64];
     if (function.size() >= sizeof(name) || has_nul(function)) return CallOutcome::refused;
     for (usize i = 0; i < function.size(); ++i) name[i] = function[i];
     name[function.size()] = '\0';
-    u32 answer = reinterpret_cast<CallFn>(movie.call_root)(movie.movie, name, args, count);
+    if (result) *result = MovieArg::undefined();
+    u32 answer = reinterpret_cast<CallFn>(movie.call_root)(movie.movie, name, args, count, result);
     if (answer == 0) return CallOutcome::taken;
     return answer == call_not_reachable_answer ? CallOutcome::not_reachable : CallOutcome::refused;
 }

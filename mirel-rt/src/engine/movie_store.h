@@ -108,8 +108,11 @@ struct MovieArg {
 static_assert(sizeof(MovieArg) == 32);
 
 enum class CallOutcome : u8 { taken, refused, not_reachable };
-// `function` as the game names it ("root.mirel_set").
-CallOutcome call_root(const GameMovie& movie, Str function, const MovieArg* args, u32 count);
+// `function` as the game names it ("root.mirel_set"). With `result` the game fills it with
+// what the function returned (undefined when it returned nothing); a string there is the
+// game's and stays valid only until the movie's next root call.
+CallOutcome call_root(const GameMovie& movie, Str function, const MovieArg* args, u32 count,
+                      MovieArg* result = nullptr);
 
 // Every movie this copy loaded, so that unload removes them all.
 class MovieShelf {

@@ -2,6 +2,7 @@
 
 #include "engine/fixed_build.h"
 #include "keys/names.h"
+#include "pad/game_input.h"
 #include "pad/game_pads.h"
 #include "state/rt_state.h"
 #include "sys/format.h"
@@ -21,18 +22,6 @@ u8 larger(u8 a, u8 b) {
     return b > a ? b : a;
 }
 
-// -1 to 1 onto the signed 16-bit range; NaN and infinities give 0 (the record is mid-write
-// or garbage, and a stuck full deflection would be worse than none).
-std::int16_t stick_axis(float value) {
-    if (!__builtin_isfinite(value)) return 0;
-    if (value < -1.0f) value = -1.0f;
-    if (value > 1.0f) value = 1.0f;
-    float scaled = value * 32767.0f;
-    if (scaled < -32768.0f) scaled = -32768.0f;
-    if (scaled > 32767.0f) scaled = 32767.0f;
-    return std::int16_t(scaled);
-}
-
 template <typename T>
 T read_at(u64 address) {
     T value;
@@ -43,17 +32,6 @@ T read_at(u64 address) {
 // The controller menu host forwards its buttons to every mod; 0 when stale or not attached.
 u16 bus_buttons(u64 now) {
     return rt_state().bus.forwarded_buttons(now);
-}
-
-// FIXME: GameInput is not read yet, and its source stays "untried": creating the object through
-// the game's import by ordinal 1 or GameInput.dll's GameInputCreate is documented, but the
-// order of the methods in its interfaces (the current-reading and gamepad-state calls) is
-// not: the public reference lists them by name, not by slot, and the interface versions
-// differ in their methods. A wrong slot would call into the wrong function of the game's
-// process. Once that layout is settled: the statuses, the button table and the scaling to
-// 0..255 and the signed 16-bit range go here.
-GameInputStatus read_game_input(PadState& /*out*/) {
-    return GameInputStatus::Untried;
 }
 
 bool active(const PadState& state, u16 bus) {

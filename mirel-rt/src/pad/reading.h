@@ -3,6 +3,7 @@
 // the menus. Also which kind of device the player used last.
 #pragma once
 
+#include "pad/pad_state.h"
 #include "sys/string.h"
 #include "win32/xinput.h"
 
@@ -10,16 +11,6 @@
 
 namespace mirel::pad {
 
-struct PadState {
-    u16 buttons = 0; // XInput button bits
-    std::int16_t thumb_x = 0;
-    std::int16_t thumb_y = 0;
-    u8 left_trigger = 0;
-    u8 right_trigger = 0;
-    bool present = false; // the source delivered a reading this tick
-};
-
-enum class GameInputStatus : u8 { Untried, NoCreate, CreateFailed, NoReading, Reading };
 Str game_input_status_name(GameInputStatus status);
 
 struct InputReading {

@@ -7,6 +7,7 @@
 #include "bus/platform.h"
 #include "engine/fixed_build.h"
 #include "log/log.h"
+#include "pad/game_input.h"
 #include "sys/fatal.h"
 #include "sys/link.h"
 #include "win32/game_imports.h"
@@ -22,6 +23,7 @@ struct RtState {
     win32::GameImports game_imports;
     win32::WindowsFunctionLookup windows;
     win32::XInputLookup xinput;
+    pad::GameInputSource game_input;
     engine::FixedBuild fixed_build;
     // This copy's place on the bus; the controller reading takes the forwarded buttons from it.
     bus::Attachment bus;

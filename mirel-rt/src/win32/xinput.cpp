@@ -2,6 +2,7 @@
 
 #include "state/rt_state.h"
 #include "sys/link.h"
+#include "win32/load_library.h"
 #include "win32/loaded_modules.h"
 
 namespace mirel::win32 {
@@ -11,21 +12,11 @@ namespace {
 constexpr Str modules[] = {"xinput1_4.dll", "xinput9_1_0.dll", "xinput1_3.dll"};
 constexpr char16_t module_paths[][16] = {u"xinput1_4.dll", u"xinput9_1_0.dll", u"xinput1_3.dll"};
 
-using LoadLibraryW = void*(MIREL_MSABI*)(const char16_t* name);
-
-LoadLibraryW find_load_library() {
-    void* address = find_module_function("kernelbase.dll", "LoadLibraryW");
-    if (!address) address = find_module_function("kernel32.dll", "LoadLibraryW");
-    return reinterpret_cast<LoadLibraryW>(address);
-}
-
 void* resolve() {
     for (Str module : modules)
         if (void* address = find_module_function(module, "XInputGetState")) return address;
-    LoadLibraryW load = find_load_library();
-    if (!load) return nullptr;
     for (const char16_t* path : module_paths) {
-        const void* base = load(path);
+        const void* base = load_library(path);
         if (!base) continue;
         if (void* address = find_export(base, "XInputGetState")) return address;
     }

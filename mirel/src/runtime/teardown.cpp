@@ -1,4 +1,5 @@
 #include "i18n/translate.h"
+#include "pad/game_input.h"
 #include "runtime/runtime.h"
 
 namespace mirel {
@@ -19,6 +20,7 @@ void Runtime::tear_down(u64 now) {
     world_.release_at_unload();
     // FIXME: button-prompt records and the game's help text are released here, in that
     // order, when button prompts arrive; the bus's prompt records already go with `detach`.
+    pad::release_game_input();
     bus_.detach();
     // Last of the mod's own: its hooks, menu sources and bus handlers are done with it.
     mod_state_.release();
