@@ -359,6 +359,22 @@ TEST_F(PadChordTest, APressIsLeftOnlyToAHostWithTheSameHotkey) {
     EXPECT_EQ(open_title(), "Root");
 }
 
+// A menu opened while the chord's buttons are up still takes them as held: the chord that
+// opened it may reach this mod a tick late (forwarded, or through another mod's picker).
+TEST_F(PadChordTest, AMenuOpeningCountsTheChordsButtonsAsHeld) {
+    start_with({}, false);
+    frame_keys({vk_f10});
+    new_log_lines();
+    xinput.connect(0, {.buttons = dpad_down}); // the chord's button, seen only now
+    frame_keys({});
+    frame(0, 16);
+    frame(dpad_down, 100); // pressed anew
+    std::vector<std::string> moves;
+    for (const std::string& line : new_log_lines())
+        if (line == "menu: Down") moves.push_back(line);
+    EXPECT_EQ(moves.size(), 1u);
+}
+
 TEST_F(PadChordTest, AHotkeyNoLongerSharedOpensThisModsMenuAgain) {
     start();
     join({.keys = "F10"});
