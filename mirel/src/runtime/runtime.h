@@ -117,7 +117,7 @@ class Runtime {
     void answer_chord(u64 now);
     void open_first_menu(ModContext& context);
     // The picker over every mod's menu, or this mod's own menu when it is the only one.
-    void show_picker(ModContext& context, Str reason);
+    void show_picker(ModContext& context, Str area);
     void forward_pad_buttons(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
