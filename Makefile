@@ -18,7 +18,7 @@ MOVIE_CHECK  := tools/movie-check
 MOVIE_OUT    := $(BUILD)/movie-check
 
 .PHONY: demo test deps win64 native tsan fuzz-run bench format format-check clean movie-check \
-        movie-pictures help-box-picture
+        movie-pictures help-box-picture speech-widths
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -98,18 +98,29 @@ fuzz-run: deps
 	[ $$found -gt 0 ] || { echo "no fuzz targets in fuzz/"; exit 1; }; \
 	[ -z "$$failed" ] || { echo "fuzzing failed:$$failed"; exit 1; }
 
-# The menu movie embedded in the DLL, played in Ruffle under headless Chromium: every view,
-# every language's glyphs, the highlight; screenshots go to $(MOVIE_OUT).
+# The movies embedded in the DLL, played in Ruffle under headless Chromium: the menu's every
+# view, every language's glyphs, the highlight; the speech movie's frames, its glyphs and the
+# widths it draws texts at, against those the runtime's estimate is tested with. Screenshots
+# go to $(MOVIE_OUT).
+SPEECH_WIDTHS := tests/native/speech_widths.tsv
 movie-check: win64 $(MOVIE_CHECK)/node_modules/.package-lock.json
 	node $(MOVIE_CHECK)/check.mjs menu --movie $(WIN64)/movies/menu.gfx \
 	  --i18n mirel/resources/i18n --out $(MOVIE_OUT)
+	node $(MOVIE_CHECK)/check.mjs speech --movie $(WIN64)/movies/speech.gfx \
+	  --i18n mirel/resources/i18n --out $(MOVIE_OUT) --widths $(SPEECH_WIDTHS)
+
+# Rewrites the widths the speech movie draws its sample texts at, after a change of its font.
+speech-widths: win64 $(MOVIE_CHECK)/node_modules/.package-lock.json
+	node $(MOVIE_CHECK)/check.mjs speech --movie $(WIN64)/movies/speech.gfx \
+	  --i18n mirel/resources/i18n --out $(MOVIE_OUT) --widths $(SPEECH_WIDTHS) --write-widths yes
 
 $(MOVIE_CHECK)/node_modules/.package-lock.json: $(MOVIE_CHECK)/package-lock.json | deps
 	cd $(MOVIE_CHECK) && npm ci --no-audit --no-fund --loglevel=error
 
-# Refreshes the README's pictures of the menu from the last movie check.
+# Refreshes the README's pictures of the menu and of speech lines from the last movie check.
 movie-pictures: movie-check
 	cp $(MOVIE_OUT)/menu-root.png $(MOVIE_OUT)/menu-value-picker.png $(MOVIE_OUT)/menu-picker.png docs/
+	cp $(MOVIE_OUT)/speech-bubbles.png $(MOVIE_OUT)/speech-subtitles.png docs/
 
 # Refreshes the README's picture of durvik's menu drawn in the stand-in game's help-text box:
 # the help-box scenario run natively, each text the box showed drawn over the stand-in scene.

@@ -22,16 +22,22 @@ add_custom_command(
   DEPENDS ${MIREL_MOVIE_TEXT_FILES} ${MIREL_MOVIE_TOOLS}/glyphs.mjs ${MIREL_MOVIE_TOOLS}/translations.mjs
   COMMENT "Glyphs the movie fonts must hold")
 
-# mirel_movie(<name> <out-var>): builds movies/<name>.gfx; <out-var> receives its path.
+# mirel_movie(<name> <out-var>): builds movies/<name>.gfx; <out-var> receives its path. A
+# movie's symbols.txt, when it has one, adds its characters to that movie's fonts.
 function(mirel_movie name out)
   set(dir ${MIREL_MOVIE_ROOT}/${name})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.hx ${dir}/*.hxml ${MIREL_MOVIE_ROOT}/common/*.hx)
+  set(extra)
+  if(EXISTS ${dir}/symbols.txt)
+    set(extra -D extra_glyphs=${dir}/symbols.txt)
+    list(APPEND sources ${dir}/symbols.txt)
+  endif()
   set(swf ${MIREL_MOVIE_OUT}/${name}.swf)
   set(gfx ${MIREL_MOVIE_OUT}/${name}.gfx)
   add_custom_command(
     OUTPUT ${gfx}
     COMMAND ${MIREL_HAXE} build.hxml -D font_dir=${MIREL_FONT_DIR} -D glyphs=${MIREL_MOVIE_GLYPHS}
-            -swf ${swf}
+            ${extra} -swf ${swf}
     COMMAND ${MIREL_NODE} ${MIREL_MOVIE_TOOLS}/gfx.mjs ${swf} ${gfx} --version 10
     WORKING_DIRECTORY ${dir}
     DEPENDS ${sources} ${MIREL_MOVIE_GLYPHS} ${MIREL_MOVIE_TOOLS}/gfx.mjs

@@ -72,7 +72,7 @@ include(${CMAKE_SOURCE_DIR}/tests/mods/mods.cmake)
 include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(native)
 # The scenarios of test mods, each mod linked into its own program.
-foreach(name pads images tour events world)
+foreach(name pads images tour events world hints)
   add_test(NAME native_scenario_${name}
            COMMAND mirel-${name}-sim --quiet --script ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -85,7 +85,7 @@ include(${CMAKE_SOURCE_DIR}/tests/scenarios/scenarios.cmake)
 mirel_scenario_tests(wine ${WINE})
 # Buttons named in a scenario, as the mod that reports its controller input sees them; images
 # and a restart, on the mod that places them.
-foreach(name pads images tour events world)
+foreach(name pads images tour events world hints)
   add_test(NAME wine_scenario_${name}
            COMMAND ${WINE} $<TARGET_FILE:mirel-sim> --quiet --dll mirel-${name}.dll --script
                    ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt

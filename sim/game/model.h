@@ -138,6 +138,8 @@ class GameModel {
     };
     std::vector<DisableAll> disable_all_calls;
     std::vector<std::uint32_t> disabled_controls;
+    // The same function with 0 as its last argument, as a button prompt holds its controls.
+    std::vector<std::uint32_t> prompt_held_controls;
 
     // Shape tests, ground, streaming and model requests (world_model.h).
     WorldModel world;

@@ -298,14 +298,18 @@ SIM_MSABI void set_shooting_ability(void* context) {
     if (e) e->shooting = level;
 }
 
-// (0, control identifier, 1).
+// (0, control identifier, 1) for a menu's hold; (0, control identifier, 0) for a prompt's.
 SIM_MSABI void disable_control(void* context) {
     Call c(context, "disable_control", 3, false);
     if (!c.model()) return;
     if (c.raw(0) != 0) c.model()->protocol_error("disable_control: player slot not 0");
     std::uint32_t id = c.u32(1);
-    if (c.raw(2) != 1) c.model()->protocol_error("disable_control: third slot not 1");
-    c.model()->disabled_controls.push_back(id);
+    if (c.raw(2) == 1)
+        c.model()->disabled_controls.push_back(id);
+    else if (c.raw(2) == 0)
+        c.model()->prompt_held_controls.push_back(id);
+    else
+        c.model()->protocol_error("disable_control: third slot neither 0 nor 1");
 }
 
 // Plain functions at fixed addresses.

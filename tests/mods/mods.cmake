@@ -22,3 +22,6 @@ mirel_add_mod(mirel-menus SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/menus/mod.cpp)
 mirel_add_mod(mirel-stdlib SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/stdlib/mod.cpp)
 # The README's example mod, played by its scenario.
 mirel_add_mod(mirel-tour SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/tour/mod.cpp)
+# Two with button prompts, for the hint line several mods share.
+mirel_add_mod(mirel-hints SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/hints/mod.cpp)
+mirel_add_mod(mirel-signs SOURCES ${CMAKE_SOURCE_DIR}/tests/mods/signs/mod.cpp)

@@ -77,12 +77,13 @@ TEST(DllShape, HasNoRuntimeLibraryLeftovers) {
     }
 }
 
-// A player downloads it and a host maps it into the game: the size is a budget (464 KiB with
-// the menu movie, the inter-mod bus, the game events, the game's language switch, the
-// controller menu chord with its picker and the translations packed).
+// A player downloads it and a host maps it into the game: the size is a budget (520 KiB with
+// the menu movie, the speech movie and its font, the inter-mod bus, the game events, the
+// game's language switch, the controller menu chord with its picker and the translations
+// packed).
 // Optimising for speed or keeping the symbol table breaks it by far.
 TEST(DllShape, FitsItsSizeBudget) {
-    EXPECT_LT(dll().bytes().size(), 464u * 1024) << "bytes";
+    EXPECT_LT(dll().bytes().size(), 520u * 1024) << "bytes";
 }
 
 TEST(DllShape, IsRelocatable) {

@@ -3,7 +3,7 @@
 //
 //   node check.mjs SUITE --movie FILE --i18n DIR --out DIR [--chromium PATH]
 //
-// SUITE names a module beside this file (menu.mjs) exporting `run(movie, context)`. Screenshots
+// SUITE names a module beside this file (menu.mjs, speech.mjs) exporting `run(movie, context)`. Screenshots
 // go to --out. Exits non-zero when any case fails or the movie logs an error.
 import path from 'node:path';
 import { openMovie } from './harness.mjs';
@@ -33,7 +33,13 @@ const context = {
   },
 };
 
-const movie = await openMovie({ movie: options.movie, chromiumPath: options.chromium });
+// A suite may name the callback its movie is ready with and the scene drawn behind it.
+const movie = await openMovie({
+  movie: options.movie,
+  chromiumPath: options.chromium,
+  ...(suite.READY ? { ready: suite.READY } : {}),
+  ...(suite.BACKGROUND ? { background: suite.BACKGROUND } : {}),
+});
 try {
   await suite.run(movie, context);
 } finally {

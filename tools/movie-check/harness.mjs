@@ -77,7 +77,8 @@ function isError(type, text) {
   return type === 'error' || /%cERROR%c/.test(text) || /mirel: error/.test(text);
 }
 
-export async function openMovie({ movie, chromiumPath, background = SCENE }) {
+// `ready` names a callback the movie exposes once it runs.
+export async function openMovie({ movie, chromiumPath, background = SCENE, ready = 'mirel_set' }) {
   const server = await serve(fs.readFileSync(movie), background);
   const browser = await chromium.launch({
     executablePath: chromiumPath,
@@ -94,7 +95,7 @@ export async function openMovie({ movie, chromiumPath, background = SCENE }) {
     });
     tab.on('pageerror', (e) => errors.push(`page: ${e.message}`));
     await tab.goto(`http://127.0.0.1:${server.address().port}/`);
-    await tab.waitForFunction(() => typeof window.player.mirel_set === 'function', null, { timeout: 30000 });
+    await tab.waitForFunction((name) => typeof window.player[name] === 'function', ready, { timeout: 30000 });
     return {
       errors,
       log,

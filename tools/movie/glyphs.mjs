@@ -8,9 +8,10 @@
 // OUT receives the characters, each once, in code point order (UTF-8).
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { readTranslations } from './translations.mjs';
 
-const BLOCKS = [
+export const BLOCKS = [
   [0x20, 0x7e], // ASCII
   [0xa0, 0xff], // Latin-1
   [0x100, 0x17f], // Latin Extended-A: Czech, Polish, Turkish, Hungarian, Romanian...
@@ -62,4 +63,4 @@ function main(argv) {
   fs.writeFileSync(out, text);
 }
 
-main(process.argv.slice(2));
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main(process.argv.slice(2));

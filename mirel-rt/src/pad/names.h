@@ -1,29 +1,12 @@
 // Controller button names, chords and prompt labels.
 #pragma once
 
+#include "mirel/pad_button.h"
 #include "sys/optional.h"
 #include "sys/result.h"
 #include "sys/string.h"
 
 namespace mirel {
-
-enum class PadButton : u8 {
-    DPadUp,
-    DPadDown,
-    DPadLeft,
-    DPadRight,
-    A,
-    B,
-    X,
-    Y,
-    LB,
-    RB,
-    Menu,
-    View,
-    L3,
-    R3,
-};
-inline constexpr usize pad_button_count = 14;
 
 using PadChord = u16; // XInput button bits, at least two set
 

@@ -1,8 +1,8 @@
 // What a mod includes: its entry (name, version, set-up), the definition its set-up fills (its
 // actions, hooks, menus, script functions and state) and the context every handler is given,
 // which reaches each concern through one part of it: `store()`, `timers()`, `images()`,
-// `input()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays behind
-// these; the headers of mirel/include and mirel-rt/include are all a mod sees.
+// `input()`, `prompts()`, `world()`, `script()`, `game()`, `bus()`. The runtime's own state stays
+// behind these; the headers of mirel/include and mirel-rt/include are all a mod sees.
 #pragma once
 
 #include "mirel/box.h"
@@ -15,6 +15,7 @@
 #include "mirel/log.h"
 #include "mirel/menu.h"
 #include "mirel/optional.h"
+#include "mirel/prompts.h"
 #include "mirel/result.h"
 #include "mirel/script.h"
 #include "mirel/world.h"
@@ -239,6 +240,8 @@ class ModContext {
 
     // The controllers and the hold on the game's own controls.
     InputOps input() { return InputOps(*this); }
+    // The mod's button prompts (prompts.h).
+    PromptOps prompts() { return PromptOps(*this); }
     // Seating, weapons, probes, teleports, player settings and model requests (world.h).
     WorldOps world();
 
@@ -265,6 +268,7 @@ class ModContext {
     friend class TimerOps;
     friend class ImageOps;
     friend class InputOps;
+    friend class PromptOps;
     friend class ZoneOps;
     friend class ScriptOps;
     ModContext(Runtime& runtime, u64 now) : runtime_(runtime), now_(now) {}
@@ -328,6 +332,11 @@ class ModDefinition {
     // `menu`, then `menu_2`, `menu_3`, ..., on F10. `Refused`, and `source` dropped, when the
     // action could not be registered (the mod already has an action of that name).
     Status add_menu(Box<MenuSource> source);
+    // Declares a button prompt (prompts.h) that `ctx.prompts()` shows by its name; `held_controls`
+    // are the game's control identifiers held back while it is up. `InvalidArgument` naming the
+    // field at fault, `NotFound` when `spec.action` is not registered yet, `Refused` for a
+    // second prompt of one name; the prompt is then not declared.
+    Status add_prompt(const PromptSpec& spec, std::initializer_list<u32> held_controls = {});
     // Declares script functions the mod calls through `ctx.script()`; each row must outlive
     // the mod (a `constexpr` row of the mod's source does).
     void use_script_functions(std::initializer_list<const ScriptFunction*> rows) {
@@ -388,6 +397,7 @@ class ModDefinition {
     ModStateSlot state_;
     Vec<const ScriptFunction*> script_functions_;
     detail::BusRegistrations bus_;
+    Vec<detail::PromptDeclaration> prompts_;
 };
 
 // A mod's identity is known before its set-up runs: the log file and the banner need it.

@@ -77,8 +77,7 @@ void Runtime::show_menu_as_text(usize menu, u64 now) {
     menu::ViewTextStyle style;
     style.prompt = record.showing_prompt();
     style.pad = pads_.last_device_is_pad();
-    // FIXME: the PlayStation labels while the bus lists a mod that asks for them, as the
-    // button prompts will.
+    style.buttons = prompts_.label_style(now);
     text_menus_.update(menu, open ? &shown_view_ : nullptr, style, now);
 }
 

@@ -31,7 +31,7 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
             mode == StartMode::FirstInputCall ? now : 0),
       runner_(settings_.model_wait_ms, profiler_),
-      menus_(std::move(mod.menu_sources_), mod.menu_actions_),
+      menus_(std::move(mod.menu_sources_), mod.menu_actions_), prompts_(std::move(mod.prompts_)),
       chord_(settings_.pad_menu_chord, settings_.pad_menu_hold_ms) {
     bus_.take(std::move(mod.bus_));
     for (GameEventHandler& handler : mod.game_event_handlers_)

@@ -2,6 +2,7 @@
 // is its own; mods reach it only through `ModContext`.
 #pragma once
 
+#include "button_prompt/prompts.h"
 #include "engine/controls.h"
 #include "engine/movie_store.h"
 #include "events/game_events.h"
@@ -74,6 +75,7 @@ class Runtime {
     friend class TimerOps;
     friend class ImageOps;
     friend class InputOps;
+    friend class PromptOps;
     friend class ZoneOps;
     friend class ScriptOps;
 
@@ -96,6 +98,10 @@ class Runtime {
     void take_queued_actions();
     void publish_held_keys(u64 now);
     void hold_game_controls(u64 now);
+    // The game's controls are held for a menu, this mod's or another's (prompt_steps.cpp).
+    bool controls_held(u64 now) const;
+    void fire_prompts(u64 now);
+    void show_prompts(u64 now);
     // Here and, for every other mod, on the bus; never lowered.
     void hold_controls_until(u64 until);
     void run_start_hooks(u64 now);
@@ -168,6 +174,7 @@ class Runtime {
     // unload. A menu's `menu::MenuMovie` is made with this shelf.
     engine::MovieShelf movies_;
     overlay::ImageOverlay images_{movies_};
+    button_prompt::ButtonPrompts prompts_;
     // One movie per menu record, in the records' order; made when a record first shows.
     Vec<Box<menu::MenuMovie>> menu_movies_;
     // Menus drawn in the game's help-text box because their movie couldn't be loaded.

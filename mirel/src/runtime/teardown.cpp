@@ -18,8 +18,8 @@ void Runtime::tear_down(u64 now) {
     movies_.remove_all();
     // FIXME: the speech frame goes here.
     world_.release_at_unload();
-    // FIXME: button-prompt records and the game's help text are released here, in that
-    // order, when button prompts arrive; the bus's prompt records already go with `detach`.
+    // The records first (on the bus `detach` frees them too), then the line they made.
+    prompts_.release();
     pad::release_game_input();
     bus_.detach();
     // Last of the mod's own: its hooks, menu sources and bus handlers are done with it.

@@ -19,8 +19,7 @@ void Runtime::run_tick(u64 now) {
     read_input(now);
     read_hotkeys(now);
     publish_held_keys(now);
-    // FIXME: fresh presses of the buttons the mod's prompts show fire their actions, and the
-    // game controls those prompts name are held back.
+    if (prompts_.declared()) fire_prompts(now);
     hold_game_controls(now);
     take_queued_actions();
     if (menus_.active()) collect_menu_input(now);
@@ -41,7 +40,7 @@ void Runtime::run_tick(u64 now) {
     bus_.elect_hosts(now);
     run_pad_menu(now);
     run_menus(now);
-    // FIXME: the mod's button prompts on screen, drawn before the images.
+    if (prompts_.declared()) show_prompts(now);
     images_.tick(now);
     // FIXME: the speech lines: the board's host, the board, the drawing; timed as "speech".
     profiler_.report(now);

@@ -4,6 +4,7 @@ import haxe.macro.Expr;
 // Embeds a font with only the glyphs the movie can be asked to show. The build computes that
 // character set from the translation files and the mods' texts and passes it in as a file
 // (`-D glyphs=<path>`, UTF-8, every character once); fonts come from `-D font_dir=<folder>`.
+// A movie may add characters of its own (`-D extra_glyphs=<path>`, UTF-8).
 class FontSubset {
     public static macro function embed(fontFile:String):Array<Field> {
         var dir = Context.definedValue("font_dir");
@@ -11,7 +12,13 @@ class FontSubset {
         if (dir == null || glyphs == null)
             Context.fatalError("FontSubset needs -D font_dir and -D glyphs", Context.currentPos());
         Context.registerModuleDependency(Context.getLocalModule(), glyphs);
-        var range = toRange(sys.io.File.getContent(glyphs));
+        var text = sys.io.File.getContent(glyphs);
+        var extra = Context.definedValue("extra_glyphs");
+        if (extra != null) {
+            Context.registerModuleDependency(Context.getLocalModule(), extra);
+            text += sys.io.File.getContent(extra);
+        }
+        var range = toRange(text);
         var path = dir + "/" + fontFile;
         Context.getLocalClass().get().meta.add(":font", [macro $v{path}, macro $v{range}],
             Context.currentPos());
