@@ -13,6 +13,8 @@ namespace e2e {
 struct StandInXInputPads {
     void (*set_pad)(std::uint32_t user, int connected, std::uint16_t buttons, std::int16_t thumb_x,
                     std::int16_t thumb_y) = nullptr;
+    // How many times the module asked for a pad's state.
+    std::uint64_t (*calls)() = nullptr;
     bool loaded = false;
 };
 
@@ -27,7 +29,9 @@ inline const StandInXInputPads& stand_in_xinput_pads() {
         if (!module) return out;
         out.set_pad = reinterpret_cast<decltype(out.set_pad)>(
             reinterpret_cast<void*>(GetProcAddress(module, "stand_in_set_pad")));
-        out.loaded = out.set_pad != nullptr;
+        out.calls = reinterpret_cast<decltype(out.calls)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "stand_in_calls")));
+        out.loaded = out.set_pad && out.calls;
         return out;
     }();
     return instance;
