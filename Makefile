@@ -119,7 +119,7 @@ $(MOVIE_CHECK)/node_modules/.package-lock.json: $(MOVIE_CHECK)/package-lock.json
 
 # Refreshes the README's pictures of the menu and of speech lines from the last movie check.
 movie-pictures: movie-check
-	cp $(MOVIE_OUT)/menu-root.png $(MOVIE_OUT)/menu-picker.png docs/
+	cp $(MOVIE_OUT)/menu-root.png $(MOVIE_OUT)/menu-value-picker.png $(MOVIE_OUT)/menu-picker.png docs/
 	cp $(MOVIE_OUT)/speech-bubbles.png $(MOVIE_OUT)/speech-subtitles.png docs/
 
 # Refreshes the README's picture of durvik's menu drawn in the stand-in game's help-text box:

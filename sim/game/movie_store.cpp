@@ -1,6 +1,7 @@
 #include "game/movie_store.h"
 
 #include "game/speech_frame.h"
+#include "game/split.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,17 +18,6 @@ struct WireValue {
     double number;
 };
 static_assert(sizeof(WireValue) == 32);
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
 
 } // namespace
 

@@ -1,21 +1,12 @@
 #include "game/speech_frame.h"
 
+#include "game/split.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace sim::game {
 namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
 
 template <typename T>
 bool whole(const std::string& s, T& out) {

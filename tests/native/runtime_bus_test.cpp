@@ -75,7 +75,7 @@ TEST_F(RuntimeBusTest, StartUpJoinsWithTheMenuPadAndSpeechExportsInOrder) {
     std::vector<std::string> lines = log_messages();
     char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "bus: at %#llx, mod slot 0 (generation 1), 4 export(s); 0 other mod(s) running",
+                  "bus: at %#llx, mod slot 0 (generation 1), 5 export(s); 0 other mod(s) running",
                   static_cast<unsigned long long>(memory.address(0)));
     // The last line of the start-up; the test's own mod joined after it.
     ASSERT_GE(lines.size(), 2u);
@@ -92,7 +92,8 @@ TEST_F(RuntimeBusTest, StartUpJoinsWithTheMenuPadAndSpeechExportsInOrder) {
     const Row rows[] = {{3, "menu", "Stre\xc3\x9f Test"},
                         {4, "pad_host", "4"},
                         {4, "pad_chord", pad_chord},
-                        {5, "speech_host", "1"}};
+                        {5, "speech_host", "1"},
+                        {6, "menu_keys", "F10"}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         const bus::ExportEntry& e = block().exports[i];
@@ -101,7 +102,7 @@ TEST_F(RuntimeBusTest, StartUpJoinsWithTheMenuPadAndSpeechExportsInOrder) {
         EXPECT_EQ(std::string(e.name), rows[i].name);
         EXPECT_EQ(std::string(e.value), rows[i].value);
     }
-    EXPECT_EQ(block().exports[4].owner, 0);
+    EXPECT_EQ(block().exports[5].owner, 0);
 }
 
 TEST_F(RuntimeBusTest, EveryTickWritesTheHeartbeatFirst) {
@@ -125,6 +126,7 @@ TEST_F(RuntimeBusTest, EventsGoToTheHandlersOfTheirNameAndOfEveryEvent) {
     runtime()->bus().on_event("x.ping", record("failing"));
     runtime()->bus().on_event("*", record("all"));
     runtime()->bus().on_event("x.other", record("never"));
+    mod.frame(); // the first election's line
     Vec<bus::Value> values;
     values.push(bus::Value::integer(7));
     post("x.ping", values);
@@ -235,7 +237,7 @@ TEST_F(RuntimeBusTest, UnloadDetachesAndAHotReloadTakesTheSlotBack) {
     mod.input_call();
     EXPECT_EQ(rt_state().bus.slot(), 0u);
     EXPECT_EQ(slot().generation, 2u);
-    EXPECT_NE(log_messages().back().find("(generation 2), 4 export(s); 1 other mod(s) running"),
+    EXPECT_NE(log_messages().back().find("(generation 2), 5 export(s); 1 other mod(s) running"),
               std::string::npos)
         << log_messages().back();
 }

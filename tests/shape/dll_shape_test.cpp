@@ -77,12 +77,13 @@ TEST(DllShape, HasNoRuntimeLibraryLeftovers) {
     }
 }
 
-// A player downloads it and a host maps it into the game: the size is a budget (552 KiB with
+// A player downloads it and a host maps it into the game: the size is a budget (568 KiB with
 // the menu movie, the speech movie and its font, the inter-mod bus, the game events, the
-// game's language switch, the translations packed, the speech board and its drawing).
+// game's language switch, the translations packed, the button prompts, the speech board and
+// its drawing, and the controller menu chord with its picker).
 // Optimising for speed or keeping the symbol table breaks it by far.
 TEST(DllShape, FitsItsSizeBudget) {
-    EXPECT_LT(dll().bytes().size(), 552u * 1024) << "bytes";
+    EXPECT_LT(dll().bytes().size(), 568u * 1024) << "bytes";
 }
 
 TEST(DllShape, IsRelocatable) {

@@ -99,10 +99,11 @@ TEST_P(BusMods, ThreeModsFindEachOtherCallAndDetach) {
     ASSERT_GE(waving.index, 0);
     EXPECT_EQ(durvik.heartbeat, 1000016u);
     EXPECT_NE(waving.entry, 0u);
-    ASSERT_EQ(exports_of(durvik.index).size(), 4u);
+    ASSERT_EQ(exports_of(durvik.index).size(), 5u);
     EXPECT_EQ(exports_of(durvik.index)[0], "3 menu=Durvik");
     EXPECT_EQ(exports_of(durvik.index)[1], "4 pad_host=4");
     EXPECT_EQ(exports_of(durvik.index)[3], "5 speech_host=1");
+    EXPECT_EQ(exports_of(durvik.index)[4], "6 menu_keys=F10");
     // The mod's own export first, then the framework's.
     EXPECT_EQ(exports_of(waving.index),
               (std::vector<std::string>{"9 wave.style=friendly", "5 speech_host=1"}));

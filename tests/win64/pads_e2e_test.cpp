@@ -4,6 +4,7 @@
 // program's window, is.
 #include "e2e_fixture.h"
 #include "game/image.h"
+#include "stand_in_xinput.h"
 #include "windows_in_front.h"
 
 #include <windows.h>
@@ -13,32 +14,8 @@ namespace {
 
 constexpr std::uint16_t a = 0x1000, dpad_up = 0x0001;
 
-// The stand-in, loaded once for the whole test program and never unloaded: the module
-// keeps the address of its XInputGetState.
-struct StandInXInput {
-    void (*set_pad)(std::uint32_t user, int connected, std::uint16_t buttons, std::int16_t thumb_x,
-                    std::int16_t thumb_y) = nullptr;
-    std::uint64_t (*calls)() = nullptr;
-    bool loaded = false;
-};
-
-const StandInXInput& stand_in() {
-    static StandInXInput instance = [] {
-        StandInXInput out;
-        char path[MAX_PATH];
-        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string dir(path, n);
-        dir = dir.substr(0, dir.find_last_of("\\/") + 1);
-        HMODULE module = LoadLibraryA((dir + "xinput1_4.dll").c_str());
-        if (!module) return out;
-        out.set_pad = reinterpret_cast<decltype(out.set_pad)>(
-            reinterpret_cast<void*>(GetProcAddress(module, "stand_in_set_pad")));
-        out.calls = reinterpret_cast<decltype(out.calls)>(
-            reinterpret_cast<void*>(GetProcAddress(module, "stand_in_calls")));
-        out.loaded = out.set_pad && out.calls;
-        return out;
-    }();
-    return instance;
+const StandInXInputPads& stand_in() {
+    return stand_in_xinput_pads();
 }
 
 class Pads : public DllTest {

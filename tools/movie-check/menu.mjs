@@ -48,12 +48,19 @@ const PICKER = page('Strength (melee) (80% | Rank 80 | Pts 80)',
   [...Array(11).keys()].map((i) => row('a', `${i * 10}%  ${bar(i * 10)} ${i * 10}%`, i === 8 ? 'selected' : '')), 8,
   { help: `Melee stamina and strength: how long you can fight and how hard you hit. Does not change the body; use Body: Muscle for that. ${GAME_NOW}` });
 
+// The controller picker as the runtime writes it: one row per mod's menu on the bus, its title
+// and beside it the mod it belongs to.
+const modPicker = (en) => page(en.get('pad.picker_title'), [
+  row('s', 'Durvik', 'mirel-durvik'), row('s', 'Paint', 'mirel-paint'), row('s', 'Fast Travel Tool', 'mirel-fast-travel'),
+], 1);
+
 const LONG = 'L'.repeat(40) + ' ' + 'long label '.repeat(7) + 'end'.padEnd(3);
 
 function views(en) {
   return [
     { name: 'root page', view: ROOT, picture: 'menu-root.png' },
-    { name: 'value picker', view: PICKER, picture: 'menu-picker.png' },
+    { name: 'value picker', view: PICKER, picture: 'menu-value-picker.png' },
+    { name: 'mod picker', view: modPicker(en), picture: 'menu-picker.png' },
     { name: 'empty search page', view: page('Find a stat', [], 0, { search: 'zzz' }), empty: true },
     { name: 'search page with a match', view: page('Find a stat', [row('s', 'Cardio / Stamina', '100% | app 4/4 100/100')], 0, { search: 'sta' }) },
     { name: 'one row', view: page('Durvik', [row('a', 'Only row')], 0, { help: 'Help of the only row.' }) },
@@ -145,7 +152,7 @@ export async function run(movie, { check, out, i18n }) {
         const lacking = await movie.call('mirel_check_glyphs', text);
         if (lacking !== '') missing.push(`${code} ${key}: ${[...lacking].map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase()}`).join(' ')}`);
       }
-    const shown = [ROOT, PICKER].flatMap((p) => [p.title, p.rows, p.help]).join('');
+    const shown = [ROOT, PICKER, modPicker(en)].flatMap((p) => [p.title, p.rows, p.help]).join('');
     const lacking = await movie.call('mirel_check_glyphs', shown);
     if (lacking !== '') missing.push(`mod texts: ${lacking}`);
     assert.deepEqual(missing, []);

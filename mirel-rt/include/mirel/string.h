@@ -25,6 +25,8 @@ class String {
     bool empty() const { return size() == 0; }
     char operator[](usize i) const { return view()[i]; }
     bool operator==(Str other) const { return view() == other; }
+    // Without it, two Strings compare through Str both ways round, which C++20 calls ambiguous.
+    bool operator==(const String& other) const { return view() == other.view(); }
 
     void reserve(usize n) { bytes_.reserve(n + 1); }
     void clear() {

@@ -9,6 +9,10 @@ namespace mirel::bus {
 
 inline constexpr Str speech_host_export = "speech_host";
 inline constexpr Str pad_host_export = "pad_host";
+inline constexpr Str pad_chord_export = "pad_chord";
+// Each mod's first menu's hotkeys, so that a hotkey several mods share opens one picker.
+inline constexpr u8 menu_keys_kind = 6;
+inline constexpr Str menu_keys_export = "menu_keys";
 
 // An unsigned decimal number with an optional leading '+'; anything else, or an overflow, 0.
 u64 host_rank(Str value);

@@ -4,6 +4,7 @@
 #include "sys/abi.h"
 #include "sys/format.h"
 #include "sys/link.h"
+#include "sys/load.h"
 #include "sys/optional.h"
 #include "win32/loaded_modules.h"
 #include "win32/memory_query.h"
@@ -71,13 +72,6 @@ T function(MovieEntry e) {
     return reinterpret_cast<T>(entry(e));
 }
 
-template <typename T>
-T load(u64 address) {
-    T value;
-    __builtin_memcpy(&value, reinterpret_cast<const void*>(address), sizeof(value));
-    return value;
-}
-
 constexpr u32 readable_protections = 0x02 | 0x04 | 0x08 | 0x20 | 0x40 | 0x80;
 constexpr u32 guard_or_no_cache = 0x100 | 0x200;
 
@@ -88,13 +82,13 @@ Optional<u64> read_word(u64 address) {
     u64 base = link::game_base();
     u64 size = win32::image_size(reinterpret_cast<const void*>(base));
     if (base && address >= base && address - base <= size && size - (address - base) >= 8)
-        return load<u64>(address);
+        return load_at<u64>(address);
     Optional<win32::MemoryRegion> region = win32::query_memory(address);
     if (!region || !region.value().committed) return {};
     const win32::MemoryRegion& r = region.value();
     if (!(r.protection & readable_protections) || (r.protection & guard_or_no_cache)) return {};
     if (address < r.base || address - r.base > r.size || r.size - (address - r.base) < 8) return {};
-    return load<u64>(address);
+    return load_at<u64>(address);
 }
 
 // The object a game global holds, 0 when the global is missing or holds nothing.

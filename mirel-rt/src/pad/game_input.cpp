@@ -3,6 +3,7 @@
 #include "pad/game_input_interface.h"
 #include "state/rt_state.h"
 #include "sys/link.h"
+#include "sys/load.h"
 #include "win32/image_imports.h"
 #include "win32/load_library.h"
 #include "win32/loaded_modules.h"
@@ -12,19 +13,12 @@ namespace {
 
 using namespace game_input;
 
-template <typename T>
-T load(u64 address) {
-    T value;
-    __builtin_memcpy(&value, reinterpret_cast<const void*>(address), sizeof(value));
-    return value;
-}
-
 // Method `slot` of a COM object; null when its table or the slot is empty.
 template <typename Method>
 Method method(void* object, u32 slot) {
-    u64 table = load<u64>(reinterpret_cast<u64>(object));
+    u64 table = load_at<u64>(reinterpret_cast<u64>(object));
     if (!table) return nullptr;
-    return reinterpret_cast<Method>(load<u64>(table + u64(slot) * 8));
+    return reinterpret_cast<Method>(load_at<u64>(table + u64(slot) * 8));
 }
 
 void release_object(void* object) {

@@ -7,6 +7,7 @@
 #include "state/rt_state.h"
 #include "sys/format.h"
 #include "sys/link.h"
+#include "sys/load.h"
 #include "win32/windows_functions.h"
 #include "win32/xinput.h"
 
@@ -20,13 +21,6 @@ std::int16_t wider(std::int16_t a, std::int16_t b) {
 
 u8 larger(u8 a, u8 b) {
     return b > a ? b : a;
-}
-
-template <typename T>
-T read_at(u64 address) {
-    T value;
-    __builtin_memcpy(&value, reinterpret_cast<const void*>(address), sizeof(T));
-    return value;
 }
 
 // The controller menu host forwards its buttons to every mod; 0 when stale or not attached.
@@ -127,16 +121,16 @@ PadState read_game_pads() {
     if (!records || !live_class) return out;
     for (u32 i = 0; i < game::record_count; ++i) {
         u64 record = records + u64(i) * game::record_size;
-        if (read_at<u64>(record) != live_class || read_at<u8>(record + game::connected_at) != 1)
+        if (load_at<u64>(record) != live_class || load_at<u8>(record + game::connected_at) != 1)
             continue;
         PadState pad;
         pad.present = true;
-        u32 word = read_at<u32>(record + game::buttons_at);
+        u32 word = load_at<u32>(record + game::buttons_at);
         for (u32 bit = 0; bit < sizeof(game::button_bits) / sizeof(game::button_bits[0]); ++bit)
             if (word & (1u << (bit + game::first_button_bit)))
                 pad.buttons |= game::button_bits[bit];
-        pad.thumb_x = stick_axis(read_at<float>(record + game::stick_x_at));
-        pad.thumb_y = stick_axis(-read_at<float>(record + game::stick_y_at));
+        pad.thumb_x = stick_axis(load_at<float>(record + game::stick_x_at));
+        pad.thumb_y = stick_axis(-load_at<float>(record + game::stick_y_at));
         merge_into(out, pad);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "menu/input.h"
 
+#include "menu/chord_buttons.h"
 #include "pad/names.h"
 #include "win32/clock.h"
 
@@ -120,7 +121,9 @@ void InputState::start(const Devices& devices) {
     clear();
     for (usize i = 0; i < key_count; ++i)
         key_down_[i] = down(devices.keyboard, keys::virtual_key(KeyId(i)));
-    buttons_down_ = buttons_with_stick(devices);
+    // The chord that opened the menu may be released a tick later: its buttons act only
+    // after that.
+    buttons_down_ = u16(buttons_with_stick(devices) | chord_buttons());
 }
 
 bool InputState::fresh_press(Press& press, u64 now, usize& doubled) {

@@ -1,5 +1,7 @@
 #include "menu/menus.h"
 
+#include "menu/chord_buttons.h"
+
 namespace mirel::menu {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr u8 navigation_keys[] = {0x25, 0x26, 0x27, 0x28, 0x0D, 0x1B, 0x08, 0x21
 constexpr u16 navigation_buttons = 0x330F; // D-pad, A, B, LB, RB
 
 bool navigation_down(const Devices& devices) {
-    if (devices.pad_buttons & navigation_buttons) return true;
+    if (devices.pad_buttons & (navigation_buttons | chord_buttons())) return true;
     for (u8 vk : navigation_keys)
         if (devices.keyboard[vk] & 0x80) return true;
     return false;
@@ -99,6 +101,38 @@ void Menus::toggle(u32 action, ModContext& context, const Devices& devices,
     } else {
         toggled->open(context, devices, reading);
     }
+}
+
+Optional<usize> Menus::open_record() const {
+    for (usize i = 0; i < records_.size(); ++i)
+        if (records_[i].is_open()) return i;
+    return {};
+}
+
+bool Menus::prompt_pending() const {
+    if (!queued_prompts_.empty()) return true;
+    for (const MenuRecord& record : records_)
+        if (record.showing_prompt()) return true;
+    return false;
+}
+
+usize Menus::add_unbound(Box<MenuSource> source) {
+    records_.push(MenuRecord(std::move(source), Optional<u32>()));
+    return records_.size() - 1;
+}
+
+void Menus::open(usize index, ModContext& context, const Devices& devices,
+                 const pad::InputReading& reading) {
+    active_ = true;
+    if (index >= records_.size() || any_record_open()) return;
+    records_[index].open(context, devices, reading);
+}
+
+void Menus::close(usize index, ModContext& context) {
+    if (index >= records_.size() || !records_[index].is_open()) return;
+    active_ = true;
+    records_[index].close(context);
+    hold_after_close_ = true;
 }
 
 void Menus::tick(ModContext& context, const Devices& devices) {

@@ -43,6 +43,18 @@ class Menus {
     // The action of a menu fired: open it, close it, or nothing while another is open.
     void toggle(u32 action, ModContext& context, const Devices& devices,
                 const pad::InputReading& reading);
+    // The open menu's record, if one is open.
+    Optional<usize> open_record() const;
+    // A text prompt shown or waiting to be shown.
+    bool prompt_pending() const;
+    // A menu that only the runtime opens (the controller picker): no action, so no hotkey.
+    // Returns its record's index.
+    usize add_unbound(Box<MenuSource> source);
+    // Opens record `index`, unless a menu of this mod is open already.
+    void open(usize index, ModContext& context, const Devices& devices,
+              const pad::InputReading& reading);
+    // Closes the open record `index` as its action would.
+    void close(usize index, ModContext& context);
     // A prompt asked while an open menu's events are handled (its handler, or the answer of a
     // prompt shown over it) is shown over that menu's page; any other is refused while a menu
     // is open. A refusal known now is the answer (`Failed` naming it; the answer handler is never

@@ -19,7 +19,10 @@ void Runtime::read_whole_keyboard() {
 menu::Devices Runtime::menu_devices() const {
     menu::Devices devices;
     devices.keyboard = input_.keyboard;
-    devices.pad_buttons = u16(input_.pad.buttons | input_.pads.bus_buttons);
+    // The controller menu host forwards its own buttons: read back a tick late, they would
+    // hide every release.
+    u16 forwarded = chord_.hosts() ? 0 : input_.pads.bus_buttons;
+    devices.pad_buttons = u16(input_.pad.buttons | forwarded);
     devices.thumb_x = input_.pad.thumb_x;
     devices.thumb_y = input_.pad.thumb_y;
     return devices;

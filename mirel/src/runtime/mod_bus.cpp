@@ -10,6 +10,7 @@ namespace mirel {
 namespace {
 
 constexpr u64 election_interval_ms = 1000;
+
 constexpr Str speech_here_text = "this mod draws every mod's speech lines";
 constexpr Str speech_elsewhere_text = "another mod draws speech lines";
 
@@ -43,10 +44,14 @@ void ModBus::join(const Joining& joining) {
     for (const OwnedExport& e : exports_) specs.push(bus::ExportSpec{e.kind, e.name, e.value});
     if (!joining.menu_action.empty()) {
         specs.push(bus::ExportSpec{bus::menu_kind, joining.menu_action, title.view()});
-        specs.push(bus::ExportSpec{bus::pad_kind, bus::pad_host_export, "4"});
-        specs.push(bus::ExportSpec{bus::pad_kind, "pad_chord", joining.pad_chord});
+        if (!joining.pad_chord.empty()) {
+            specs.push(bus::ExportSpec{bus::pad_kind, bus::pad_host_export, "4"});
+            specs.push(bus::ExportSpec{bus::pad_kind, bus::pad_chord_export, joining.pad_chord});
+        }
     }
     specs.push(bus::ExportSpec{bus::speech_kind, bus::speech_host_export, "1"});
+    if (!joining.menu_action.empty() && !joining.menu_keys.empty())
+        specs.push(bus::ExportSpec{bus::menu_keys_kind, bus::menu_keys_export, joining.menu_keys});
     bus::AttachRequest request{bus_name_.view(), joining.version, reinterpret_cast<u64>(&bus_entry),
                                joining.now,      specs.data(),    specs.size()};
     rt_state().bus.attach(bus_platform(rt_state()), request);
@@ -115,10 +120,19 @@ void ModBus::elect_hosts(u64 now) {
         log::write("speech: {}", speech_here ? speech_here_text : speech_elsewhere_text);
     }
 
-    Optional<usize> menu = bus::pad_host_menu(listing_);
-    hosts_pad_menu_ = menu && listing_.exports()[menu.value()].owner_slot == bus.slot();
+    pad_host_menu_ = bus::pad_host_menu(listing_);
+    hosts_pad_menu_ =
+        pad_host_menu_ && listing_.exports()[pad_host_menu_.value()].owner_slot == bus.slot();
     // Older mods take the first menu export on the bus as the host's.
-    if (hosts_pad_menu_) bus.move_menu_export_first();
+    moved_menu_first_ = hosts_pad_menu_ && bus.move_menu_export_first();
+    elected_ = true;
+}
+
+Optional<usize> ModBus::list_pad_host_menu(u64 now) {
+    bus::Attachment& bus = rt_state().bus;
+    if (!bus.attached()) return {};
+    bus.list(listing_, now);
+    return bus::pad_host_menu(listing_);
 }
 
 i32 ModBus::serve_command(ModContext& context, Profiler& profiler, Str name,

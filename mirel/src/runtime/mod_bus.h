@@ -13,6 +13,8 @@
 #include "speech/speech.h"
 #include "state/rt_state.h"
 
+#include <utility>
+
 namespace mirel {
 
 class ModBus {
@@ -30,7 +32,8 @@ class ModBus {
         Str mod_name;
         Str version;
         Str menu_action; // empty: the mod has no menu
-        Str pad_chord;   // "{chord};{hold ms}", published with a menu
+        Str pad_chord;   // "{chord};{hold ms}", published with a menu; empty: no chord hosting
+        Str menu_keys;   // the first menu's hotkeys, "F10, Ctrl+M"; empty: none
         u64 now;
     };
     // Attaches with this mod's exports, then the framework's own after them.
@@ -56,6 +59,19 @@ class ModBus {
     bool hosts_speech() const { return hosts_speech_; }
     bool hosts_pad_menu() const { return hosts_pad_menu_; }
     const bus::Listing& listing() const { return listing_; }
+    // True once after each election, for the steps that follow it up from `listing()`.
+    bool take_election() { return std::exchange(elected_, false); }
+    // The election's controller menu host: its menu export's place in `listing()`.
+    Optional<usize> pad_host_menu() const { return pad_host_menu_; }
+    // This mod hosts and moved its menu export first in the last election.
+    bool moved_menu_first() const { return moved_menu_first_; }
+    // A listing taken now, outside the once-a-second rhythm (the chord fired), with the
+    // controller menu host chosen from it; nothing without a bus.
+    Optional<usize> list_pad_host_menu(u64 now);
+    u32 slot() const { return rt_state().bus.slot(); }
+
+    // The controller buttons the controller menu host forwards to the other mods' menus.
+    void forward_buttons(u64 now, u16 buttons) { rt_state().bus.forward_buttons(now, buttons); }
 
     // This slot's held-keys record; null without a bus or when the area is not ours.
     bus::HeldKeys* held_keys() { return attached() ? rt_state().bus.held_keys() : nullptr; }
@@ -111,6 +127,9 @@ class ModBus {
     // Without a bus every shared service is drawn here.
     bool hosts_speech_ = true;
     bool hosts_pad_menu_ = true;
+    bool elected_ = false;
+    Optional<usize> pad_host_menu_;
+    bool moved_menu_first_ = false;
 };
 
 } // namespace mirel

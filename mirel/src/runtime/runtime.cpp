@@ -31,7 +31,8 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
       home_(mode == StartMode::FirstInputCall ? home_thread : 0,
             mode == StartMode::FirstInputCall ? now : 0),
       runner_(settings_.model_wait_ms, profiler_),
-      menus_(std::move(mod.menu_sources_), mod.menu_actions_), prompts_(std::move(mod.prompts_)) {
+      menus_(std::move(mod.menu_sources_), mod.menu_actions_), prompts_(std::move(mod.prompts_)),
+      chord_(settings_.pad_menu_chord, settings_.pad_menu_hold_ms) {
     bus_.take(std::move(mod.bus_));
     for (GameEventHandler& handler : mod.game_event_handlers_)
         events_.add_handler(std::move(handler));
@@ -39,14 +40,25 @@ Runtime::Runtime(RuntimeSettings settings, SpeechSettings speech, StartMode mode
         events_.add_created_handler(created.kind, std::move(created.handler));
     for (auto& removed : mod.entity_removed_)
         events_.add_removed_handler(removed.kind, std::move(removed.handler));
-    if (!mod.menu_actions_.empty())
+    if (!mod.menu_actions_.empty()) {
         first_menu_action_ = String(actions_.name(mod.menu_actions_[0]));
+        first_menu_index_ = mod.menu_actions_[0];
+    }
 }
 
 void Runtime::join_bus(Str version, u64 now) {
-    String chord = pad::display_chord(settings_.pad_menu_chord);
-    format_into(chord, ";{}", settings_.pad_menu_hold_ms);
-    bus_.join({mod_name_.view(), version, first_menu_action_.view(), chord.view(), now});
+    // With the chord switched off this mod offers no chord hosting: another mod hosts it.
+    String chord;
+    if (settings_.pad_menu) {
+        chord = pad::display_chord(settings_.pad_menu_chord);
+        format_into(chord, ";{}", settings_.pad_menu_hold_ms);
+    }
+    // The hotkeys as resolved from the settings, so they are what the player presses.
+    if (first_menu_index_) menu_keys_.set_own(actions_.bindings(first_menu_index_.value()));
+    String keys = menu_keys_.export_value();
+    bus_.join(
+        {mod_name_.view(), version, first_menu_action_.view(), chord.view(), keys.view(), now});
+    if (!bus_.attached()) chord_.host_alone(bus_.bus_name(), first_menu_index_.has_value());
 }
 
 i32 Runtime::serve_command(Str name, const Vec<bus::Value>& arguments, u8* output, u64 capacity,

@@ -18,7 +18,10 @@
 #include "registry/action_registry.h"
 #include "runtime/action_runner.h"
 #include "runtime/home_thread.h"
+#include "runtime/menu_picker.h"
 #include "runtime/mod_bus.h"
+#include "runtime/pad_chord.h"
+#include "runtime/shared_menu_keys.h"
 #include "runtime/start_warnings_notice.h"
 #include "schedule/timers.h"
 #include "script/script_table.h"
@@ -120,6 +123,15 @@ class Runtime {
     void show_menus(u64 now);
     void show_menu_as_text(usize menu, u64 now);
     void hide_menus(u64 now);
+    // The controller chord, the picker and shared menu hotkeys (pad_menu_steps.cpp).
+    void open_requested_menu(u64 now);
+    void run_pad_menu(u64 now);
+    void leave_shared_menu_key();
+    void answer_chord(u64 now);
+    void open_first_menu(ModContext& context);
+    // The picker over every mod's menu, or this mod's own menu when it is the only one.
+    void show_picker(ModContext& context, Str area);
+    void forward_pad_buttons(u64 now);
     // Takes every hook out of `hooks` and runs each once, in registration order; a failure is
     // logged as "{kind} hook failed: {error}" and the rest still run. Each hook is destroyed
     // right after its call.
@@ -184,6 +196,20 @@ class Runtime {
     menu::TextMenus text_menus_;
     // The view being handed to a movie, kept so that its texts keep their room between ticks.
     menu::MenuView shown_view_;
+
+    // The controller menu chord, the picker it and shared hotkeys open, and the hotkeys shared.
+    Optional<u32> first_menu_index_;
+    PadChordReader chord_;
+    SharedMenuKeys menu_keys_;
+    // The picker's record among the menus, made on first use; `picker_` is its source.
+    Optional<usize> picker_record_;
+    MenuPicker* picker_ = nullptr;
+    // The player picked this mod's own menu: it opens on the next tick.
+    bool first_menu_requested_ = false;
+    // A shared menu hotkey was pressed and this mod answers it with the picker.
+    bool picker_key_pressed_ = false;
+    // The host forwarded its buttons on the last tick.
+    bool forwarding_pad_ = false;
 };
 
 } // namespace mirel

@@ -36,9 +36,9 @@ void Runtime::run_tick(u64 now) {
     run_events(now);
     run_pending_actions(now);
     if (!fired_.empty()) dispatch_fired(now);
-    // FIXME: a menu-open request left by the controller picker opens the mod's first menu.
+    open_requested_menu(now);
     bus_.elect_hosts(now);
-    // FIXME: the controller menu chord, hosted by the mod elected above.
+    run_pad_menu(now);
     run_menus(now);
     if (prompts_.declared()) show_prompts(now);
     images_.tick(now);
@@ -61,6 +61,7 @@ void Runtime::read_input(u64 now) {
 void Runtime::read_hotkeys(u64 now) {
     if (!actions_.has_bindings()) return;
     actions_.read_hotkeys(input_.keyboard, now, fired_);
+    leave_shared_menu_key();
     if (menus_.any_open()) menus_.keep_typed_hotkeys(fired_, actions_, input_.keyboard);
 }
 
