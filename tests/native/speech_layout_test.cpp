@@ -6,6 +6,7 @@
 #include "sys/utf8.h"
 
 #include "module_fixture.h"
+#include "speech_test_metrics.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,8 @@ class SpeechLayout : public ::testing::Test {
     void SetUp() override { testing::use_host_services(); }
 };
 
-// Every character 10 px wide and every line 20 px high at 100 %.
-float ten_per_char(Str text, float size) {
-    float chars = 0;
-    for (usize pos = 0; pos < text.size();) {
-        Optional<utf8::Decoded> d = utf8::decode(text, pos);
-        pos += d ? d.value().length : 1;
-        chars += 1;
-    }
-    return chars * 10.0f * size / 100.0f;
-}
-float twenty_high(float size) {
-    return 20.0f * size / 100.0f;
-}
-constexpr TextMetrics metrics{ten_per_char, twenty_high};
+constexpr TextMetrics metrics = speech_test::even_metrics;
+using speech_test::twenty_high;
 
 std::string even(const std::string& text) {
     String out;

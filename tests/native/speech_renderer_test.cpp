@@ -1,6 +1,7 @@
 // The speech host's drawing against a small scene and movie of the test's own: what reaches
 // the movie, the game's subtitles and the log as peds talk, hide, move and stop.
 #include "game_fixture.h"
+#include "speech_test_metrics.h"
 
 #include "speech/render/renderer.h"
 #include "sys/utf8.h"
@@ -102,19 +103,6 @@ class FakeMovie final : public SpeechMovie {
     std::vector<std::string> frames;
 };
 
-float ten_per_char(Str text, float size) {
-    float chars = 0;
-    for (usize pos = 0; pos < text.size();) {
-        Optional<utf8::Decoded> d = utf8::decode(text, pos);
-        pos += d ? d.value().length : 1;
-        chars += 1;
-    }
-    return chars * 10.0f * size / 100.0f;
-}
-float twenty_high(float size) {
-    return 20.0f * size / 100.0f;
-}
-
 struct Talk {
     u64 ped;
     std::string text;
@@ -128,8 +116,7 @@ class SpeechRendererTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        renderer =
-            std::make_unique<Renderer>(scene, movie, caps, TextMetrics{ten_per_char, twenty_high});
+        renderer = std::make_unique<Renderer>(scene, movie, caps, speech_test::even_metrics);
     }
     void TearDown() override {
         renderer.reset();
