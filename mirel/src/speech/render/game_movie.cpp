@@ -18,6 +18,19 @@ constexpr Str not_embedded = "the speech movie isn't in this build";
 constexpr Str refused_call = "the movie didn't run the function";
 constexpr Str no_number = "the movie answered no number";
 
+// Why a root call gave no answer; success when the movie ran it.
+Status call_failure(engine::CallOutcome outcome) {
+    switch (outcome) {
+    case engine::CallOutcome::not_reachable:
+        return Error::not_ready();
+    case engine::CallOutcome::refused:
+        return Error::refused(refused_call);
+    case engine::CallOutcome::taken:
+        break;
+    }
+    return Status();
+}
+
 } // namespace
 
 String speech_scene_name(u32 index) {
@@ -62,14 +75,9 @@ Result<bool> GameSpeechMovie::poll_ready() {
 Result<i64> GameSpeechMovie::call_frame(Str frame) {
     engine::MovieArg arg = engine::MovieArg::string(frame);
     engine::MovieArg answer;
-    switch (engine::call_root(movie_, frame_function, &arg, 1, &answer)) {
-    case engine::CallOutcome::not_reachable:
-        return Error::not_ready();
-    case engine::CallOutcome::refused:
-        return Error::refused(refused_call);
-    case engine::CallOutcome::taken:
-        break;
-    }
+    if (Status ran = call_failure(engine::call_root(movie_, frame_function, &arg, 1, &answer));
+        !ran)
+        return ran.error();
     if (answer.kind != engine::MovieArg::Kind::number || !(answer.number == answer.number))
         return Error::failed(no_number);
     double n = answer.number;
@@ -80,14 +88,8 @@ Result<i64> GameSpeechMovie::call_frame(Str frame) {
 
 Result<String> GameSpeechMovie::call_text(Str function) {
     engine::MovieArg answer;
-    switch (engine::call_root(movie_, function, nullptr, 0, &answer)) {
-    case engine::CallOutcome::not_reachable:
-        return Error::not_ready();
-    case engine::CallOutcome::refused:
-        return Error::refused(refused_call);
-    case engine::CallOutcome::taken:
-        break;
-    }
+    if (Status ran = call_failure(engine::call_root(movie_, function, nullptr, 0, &answer)); !ran)
+        return ran.error();
     String text;
     // The game's text is its own only until the next root call: copied at once.
     if (answer.kind == engine::MovieArg::Kind::string && answer.text)
