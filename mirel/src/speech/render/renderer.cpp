@@ -31,7 +31,6 @@ constexpr Str reason_line = "speech: {}";
 constexpr Str missing_line =
     "speech: this game build doesn't offer {}; lines that need it aren't drawn";
 
-constexpr Str frame_function = "root.speech_frame";
 constexpr Str error_function = "root.speech_error";
 constexpr Str stage_function = "root.speech_stage";
 
