@@ -7,7 +7,6 @@
 #include "game/image.h"
 #include "windows_in_front.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace e2e {
@@ -16,11 +15,11 @@ namespace {
 // The game's controller record bits: 4 is Y, 6 is A.
 constexpr std::uint32_t record_y = 1u << 4, record_a = 1u << 6;
 
-// Starts `copies` against `game`, on one bus in this order (the first is owner 1). The game
-// table names the import slots of the folder and memory functions, which the log folder and
-// the bus need (slots 0 to 3, and 7 to 9).
+// Starts `copies` against `game` at `start_ms`, on one bus in this order (the first is owner 1).
+// The game table names the import slots of the folder and memory functions, which the log folder
+// and the bus need (slots 0 to 3, and 7 to 9).
 void start_on_the_bus(sim::game::GameImage& game, sim::game::GameTableData& table,
-                      std::initializer_list<sim::ModCopy*> copies) {
+                      std::initializer_list<sim::ModCopy*> copies, std::uint64_t start_ms) {
     game.add_player(); // the start hooks, which put the prompts up, wait for one
     table = game.game_table();
     namespace layout = sim::game::layout;
@@ -32,9 +31,7 @@ void start_on_the_bus(sim::game::GameImage& game, sim::game::GameTableData& tabl
         copy->set_game_base(game.base());
         copy->publish_game_table(&table);
     }
-    // Later than any heartbeat or hold of the game's controls an earlier test of this process
-    // left on the bus.
-    host().set_time_ms(std::max<std::uint64_t>(2000000, host().time_ms() + 60000));
+    host().set_time_ms(start_ms);
     for (sim::ModCopy* copy : copies) copy->input_call();
 }
 
@@ -44,7 +41,8 @@ class Prompts : public DllTest {
         DllTest::SetUp();
         hints = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-hints"));
         signs = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-signs"));
-        start_on_the_bus(game, table, {hints.get(), signs.get()});
+        // Later than any heartbeat an earlier test of this process left on the bus.
+        start_on_the_bus(game, table, {hints.get(), signs.get()}, 2000000);
     }
     void TearDown() override {
         for (const auto& e : game.model().protocol_errors) ADD_FAILURE() << e;
@@ -110,9 +108,13 @@ class PromptsBesideAMenu : public DllTest {
         DllTest::SetUp();
         hints = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-hints"));
         menus = std::make_unique<sim::ModCopy>(host(), load_fresh_copy(GetParam(), "mirel-menus"));
-        start_on_the_bus(game, table, {hints.get(), menus.get()});
+        // The menu's hold of the game's controls stays on the bus, which outlives the test: an
+        // early time, so that the later tests' clocks, which start low, find it run out, and
+        // each run later than the one before.
+        start_on_the_bus(game, table, {hints.get(), menus.get()}, next_start_ms);
     }
     void TearDown() override {
+        next_start_ms = host().time_ms() + 10000;
         for (const auto& e : game.model().protocol_errors) ADD_FAILURE() << e;
         EXPECT_EQ(menus->unload(), 0);
         EXPECT_EQ(hints->unload(), 0);
@@ -150,6 +152,7 @@ class PromptsBesideAMenu : public DllTest {
         return n;
     }
 
+    static inline std::uint64_t next_start_ms = 20000;
     sim::game::GameImage game{without_movie_store()};
     sim::game::GameTableData table;
     std::unique_ptr<sim::ModCopy> hints, menus;
