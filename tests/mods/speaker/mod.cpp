@@ -1,10 +1,10 @@
 // A mod whose actions make a ped say lines, for the scenarios and the Windows tests of speech
 // lines. The ped is the one whose script handle `mod.speaker.ped` names (decimal, or
-// hexadecimal after 0x; `FIRST:SECOND` gives both words of the handle), else the player's. The
-// setting may list several handles, separated by spaces: lines go on the first until the action
-// `next_ped` moves on to the next (after the last, the first again). Each line asked for is logged as "speaker: ped
-// {handle:#x} asked to say `{text}`"; every "mirel.speech" event it hears, its own among them,
-// as "speaker: heard {operation} from {sender}".
+// hexadecimal after 0x), else the player's. The setting may list several handles, separated by
+// spaces: lines go on the first until the action `next_ped` moves on to the next (after the
+// last, the first again). Each line asked for is logged as "speaker: ped {handle:#x} asked to
+// say `{text}`"; every "mirel.speech" event it hears, its own among them, as "speaker: heard
+// {operation} from {sender}".
 #include "mirel/mod.h"
 
 namespace {
@@ -62,18 +62,11 @@ Str word_at(Str list, mirel::usize index) {
     return {};
 }
 
-Result<ScriptHandle> handle_of(Str text) {
-    mirel::usize colon = text.find(':');
-    if (colon == Str::npos) return ScriptHandle{{MIREL_TRY(handle_from_text(text)), 0}};
-    return ScriptHandle{{MIREL_TRY(handle_from_text(text.first(colon))),
-                         MIREL_TRY(handle_from_text(text.drop(colon + 1)))}};
-}
-
 Result<ScriptHandle> target(ModContext& ctx) {
     if (mirel::Optional<Str> list = ctx.setting("mod.speaker.ped")) {
         mirel::usize n = count_words(list.value());
         if (n == 0) return mirel::Error::invalid_argument("`mod.speaker.ped` is not a handle");
-        return handle_of(word_at(list.value(), chosen % n));
+        return ScriptHandle{{MIREL_TRY(handle_from_text(word_at(list.value(), chosen % n))), 0}};
     }
     mirel::Optional<mirel::EntityRef> player = ctx.world().player();
     if (!player) return mirel::Error::not_in_game();
