@@ -18,7 +18,7 @@ MOVIE_CHECK  := tools/movie-check
 MOVIE_OUT    := $(BUILD)/movie-check
 
 .PHONY: demo test deps win64 native tsan fuzz-run bench format format-check clean movie-check \
-        movie-pictures help-box-picture speech-widths
+        movie-pictures help-box-picture speech-renderer-picture speech-widths
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -127,6 +127,13 @@ movie-pictures: movie-check
 help-box-picture: native $(MOVIE_CHECK)/node_modules/.package-lock.json
 	node $(MOVIE_CHECK)/help-box.mjs --sim $(NATIVE)/bin/mirel-sim \
 	  --scenario scenarios/durvik_help_box.txt --out docs/help-box.png
+
+# Refreshes the README's picture of speech lines placed by the runtime's own renderer: the last
+# frame the speech-renderer scenario sent, played in the speech movie over the scenario's scene.
+speech-renderer-picture: native $(MOVIE_CHECK)/node_modules/.package-lock.json
+	node $(MOVIE_CHECK)/speech-renderer.mjs --sim $(NATIVE)/bin/mirel-speaker-sim \
+	  --scenario scenarios/speech_renderer.txt --movie $(WIN64)/movies/speech.gfx \
+	  --out docs/speech-renderer.png
 
 # A Release build, so the module's code is optimised as in the DLL (CMakeLists.txt).
 bench: deps

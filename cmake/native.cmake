@@ -77,6 +77,10 @@ foreach(name pads images tour events world hints speaker)
            COMMAND mirel-${name}-sim --quiet --script ${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.txt
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endforeach()
+# The scene of the README's picture of lines the renderer placed (make speech-renderer-picture).
+add_test(NAME native_scenario_speech_renderer
+         COMMAND mirel-speaker-sim --quiet --script ${CMAKE_SOURCE_DIR}/scenarios/speech_renderer.txt
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # The speaker alone draws its own lines: a wall between, a line behind the camera.
 add_test(NAME native_scenario_speech_drawing
          COMMAND mirel-speaker-sim --quiet --script ${CMAKE_SOURCE_DIR}/tests/scenarios/speech_drawing.txt

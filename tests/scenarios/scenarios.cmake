@@ -1,6 +1,6 @@
 # durvik's scenarios in this folder, each run as `<prefix>_scenario_<name>`.
 set(mirel_durvik_scenarios choices_before_player_menu choices_before_player_action
-    lung_capacity_put_back)
+    lung_capacity_put_back controller_chord)
 
 # The scenario runs of mirel-sim, for both builds: the demo, durvik's own scenarios and the menu
 # in the help box pass, a failed expectation and a bad line end the run the way they should.

@@ -1,8 +1,10 @@
 // A mod whose actions make a ped say lines, for the scenarios and the Windows tests of speech
 // lines. The ped is the one whose script handle `mod.speaker.ped` names (decimal, or
-// hexadecimal after 0x), else the player's. Each line asked for is logged as "speaker: ped
-// {handle:#x} asked to say `{text}`"; every "mirel.speech" event it hears, its own among them,
-// as "speaker: heard {operation} from {sender}".
+// hexadecimal after 0x), else the player's. The setting may list several handles, separated by
+// spaces: lines go on the first until the action `next_ped` moves on to the next (after the
+// last, the first again). Each line asked for is logged as "speaker: ped {handle:#x} asked to
+// say `{text}`"; every "mirel.speech" event it hears, its own among them, as "speaker: heard
+// {operation} from {sender}".
 #include "mirel/mod.h"
 
 namespace {
@@ -39,9 +41,33 @@ Result<mirel::u64> handle_from_text(Str text) {
     return value;
 }
 
+// Which of the listed handles lines go on, moved by `next_ped`.
+constinit mirel::usize chosen = 0;
+
+// The listed handles, split at spaces.
+mirel::usize count_words(Str list) {
+    mirel::usize n = 0;
+    for (mirel::usize i = 0; i < list.size(); ++i)
+        if (list[i] != ' ' && (i == 0 || list[i - 1] == ' ')) ++n;
+    return n;
+}
+
+Str word_at(Str list, mirel::usize index) {
+    mirel::usize n = 0;
+    for (mirel::usize i = 0; i < list.size(); ++i) {
+        if (list[i] == ' ' || (i > 0 && list[i - 1] != ' ')) continue;
+        mirel::usize end = list.find(' ', i);
+        if (n++ == index) return list.substr(i, end == Str::npos ? Str::npos : end - i);
+    }
+    return {};
+}
+
 Result<ScriptHandle> target(ModContext& ctx) {
-    if (mirel::Optional<Str> text = ctx.setting("mod.speaker.ped"))
-        return ScriptHandle{{MIREL_TRY(handle_from_text(text.value())), 0}};
+    if (mirel::Optional<Str> list = ctx.setting("mod.speaker.ped")) {
+        mirel::usize n = count_words(list.value());
+        if (n == 0) return mirel::Error::invalid_argument("`mod.speaker.ped` is not a handle");
+        return ScriptHandle{{MIREL_TRY(handle_from_text(word_at(list.value(), chosen % n))), 0}};
+    }
     mirel::Optional<mirel::EntityRef> player = ctx.world().player();
     if (!player) return mirel::Error::not_in_game();
     return ctx.world().script_handle(player.value());
@@ -85,6 +111,12 @@ void set_up(mirel::ModDefinition& mod) {
         ScriptHandle ped = MIREL_TRY(target(ctx));
         MIREL_TRY(ctx.speech().clear(ped));
         ctx.log("speaker: ped {:#x} cleared", ped.words[0]);
+        return {};
+    });
+    mod.add_action("next_ped", [](ModContext& ctx) -> Status {
+        ++chosen;
+        ScriptHandle ped = MIREL_TRY(target(ctx));
+        ctx.log("speaker: lines go on ped {:#x}", ped.words[0]);
         return {};
     });
     mod.add_action("clear_mine", [](ModContext& ctx) -> Status {
