@@ -1,6 +1,7 @@
 // Images in scenarios: what the image scenes show is read back from the calls the movie ran,
 // printed and checked by name and place.
 #include "action_test_mod.h"
+#include "scenario_text.h"
 
 #include "game/image.h"
 #include "scenario/menu_view.h"
@@ -54,12 +55,7 @@ class ScenarioImages : public ActionTest {
         ActionTest::TearDown();
     }
     std::vector<std::string> run(const std::string& text) {
-        auto parsed = parse_script(text, "s.txt");
-        if (auto* error = std::get_if<ParseError>(&parsed)) {
-            ADD_FAILURE() << error->line << ": " << error->message;
-            return {};
-        }
-        runner.run(std::get<Script>(parsed));
+        if (!run_scenario_text(runner, text)) return {};
         return runner.failures();
     }
 

@@ -2,6 +2,7 @@
 // game's keyboard, queue and player, and every expectation that does not hold is reported by
 // file and line while the run goes on.
 #include "module_fixture.h"
+#include "scenario_text.h"
 
 #include "game/image.h"
 #include "host/loader.h"
@@ -35,12 +36,7 @@ class ScenarioRun : public ModuleTest {
     }
     // Runs `text` as the file "s.txt"; its failures.
     std::vector<std::string> run(const std::string& text) {
-        auto parsed = parse_script(text, "s.txt");
-        if (auto* error = std::get_if<ParseError>(&parsed)) {
-            ADD_FAILURE() << error->line << ": " << error->message;
-            return {};
-        }
-        runner.run(std::get<Script>(parsed));
+        if (!run_scenario_text(runner, text)) return {};
         return runner.failures();
     }
 

@@ -2,6 +2,7 @@
 // read into what it asks, each bad line named, and the steps run against the stand-in game.
 #include "engine/movie_store.h"
 #include "module_fixture.h"
+#include "scenario_text.h"
 
 #include "game/image.h"
 #include "scenario/runner.h"
@@ -143,13 +144,8 @@ class SpeechScenario : public ModuleTest {
         ModuleTest::TearDown();
     }
     std::vector<std::string> run(const std::string& text) {
-        auto parsed = parse_script(text, "s.txt");
-        if (auto* error = std::get_if<ParseError>(&parsed)) {
-            ADD_FAILURE() << error->line << ": " << error->message;
-            return {};
-        }
         std::size_t before = runner.failures().size();
-        runner.run(std::get<Script>(parsed));
+        if (!run_scenario_text(runner, text)) return {};
         return {runner.failures().begin() + std::ptrdiff_t(before), runner.failures().end()};
     }
     game::Entity& named_ped(std::uint64_t address) { return *image.model().entity_at(address); }
