@@ -10,21 +10,17 @@ sim::Host& host() {
     return *instance;
 }
 
-namespace {
-
-std::string exe_dir() {
+std::string test_program_dir() {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string s(path, n);
     return s.substr(0, s.find_last_of("\\/") + 1);
 }
 
-} // namespace
-
 sim::ModuleImage load_fresh_copy(LoadMethod method, const std::string& dll) {
-    std::string original = exe_dir() + dll + ".dll";
+    std::string original = test_program_dir() + dll + ".dll";
     if (method == LoadMethod::HandMapped) return sim::map_by_hand(original);
-    return sim::load_renamed_copy(original, exe_dir());
+    return sim::load_renamed_copy(original, test_program_dir());
 }
 
 std::vector<std::string> log_messages(const std::string& file) {

@@ -19,6 +19,9 @@ enum class LoadMethod { WindowsLoader, HandMapped };
 
 sim::Host& host();
 
+// The folder of the test program, with its trailing separator: the mods and stand-ins sit there.
+std::string test_program_dir();
+
 // A fresh copy of `dll` (beside the test program, without ".dll"), loaded by `method`.
 sim::ModuleImage load_fresh_copy(LoadMethod method, const std::string& dll = "mirel-durvik");
 

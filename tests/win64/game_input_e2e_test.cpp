@@ -34,11 +34,7 @@ void take(HMODULE module, const char* name, F& out) {
 const StandInGameInput& stand_in() {
     static StandInGameInput instance = [] {
         StandInGameInput out;
-        char path[MAX_PATH];
-        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string dir(path, n);
-        dir = dir.substr(0, dir.find_last_of("\\/") + 1);
-        HMODULE module = LoadLibraryA((dir + "gameinput.dll").c_str());
+        HMODULE module = LoadLibraryA((test_program_dir() + "gameinput.dll").c_str());
         if (!module) return out;
         out.create = reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
         out.create_by_name = reinterpret_cast<void*>(GetProcAddress(module, "GameInputCreate"));

@@ -3,6 +3,8 @@
 // use to set its pads.
 #pragma once
 
+#include "e2e_fixture.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -21,11 +23,7 @@ struct StandInXInputPads {
 inline const StandInXInputPads& stand_in_xinput_pads() {
     static StandInXInputPads instance = [] {
         StandInXInputPads out;
-        char path[MAX_PATH];
-        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string dir(path, n);
-        dir = dir.substr(0, dir.find_last_of("\\/") + 1);
-        HMODULE module = LoadLibraryA((dir + "xinput1_4.dll").c_str());
+        HMODULE module = LoadLibraryA((test_program_dir() + "xinput1_4.dll").c_str());
         if (!module) return out;
         out.set_pad = reinterpret_cast<decltype(out.set_pad)>(
             reinterpret_cast<void*>(GetProcAddress(module, "stand_in_set_pad")));

@@ -1,5 +1,7 @@
 #include "windows_in_front.h"
 
+#include "e2e_fixture.h"
+
 namespace e2e {
 namespace {
 
@@ -48,13 +50,6 @@ bool wait_until(Settled settled) {
     }
 }
 
-std::string exe_dir() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of("\\/") + 1);
-}
-
 std::wstring event_name(const wchar_t* what) {
     static int launches = 0;
     return std::wstring(L"mirel-e2e-") + what + L"-" + std::to_wstring(GetCurrentProcessId()) +
@@ -99,7 +94,7 @@ void WindowInFront::show_other_program() {
     std::wstring ready_name = event_name(L"ready"), close_name = event_name(L"close");
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, ready_name.c_str());
     close_ = CreateEventW(nullptr, TRUE, FALSE, close_name.c_str());
-    std::string exe = exe_dir() + "stand-in-other-program.exe";
+    std::string exe = test_program_dir() + "stand-in-other-program.exe";
     std::wstring command =
         L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + ready_name + L" " + close_name;
     STARTUPINFOW start = {};
