@@ -31,6 +31,15 @@ gi::Gamepad pad_with(std::uint32_t buttons) {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
+// Every object and reading made since `before` was given back, and no slot was called that a
+// gamepad reader has no business with.
+void expect_nothing_left_since(const gi::Counts& before) {
+    gi::Counts after = gi::counts();
+    EXPECT_EQ(after.live_objects, before.live_objects);
+    EXPECT_EQ(after.live_readings, before.live_readings);
+    EXPECT_EQ(after.wrong_calls, 0u);
+}
+
 // The source on its own, behind the stand-in game's import.
 class GameInputSourceTest : public GameTest {
   protected:
@@ -42,10 +51,7 @@ class GameInputSourceTest : public GameTest {
     }
     void TearDown() override {
         pad::release_game_input();
-        gi::Counts after = gi::counts();
-        EXPECT_EQ(after.live_objects, before.live_objects);
-        EXPECT_EQ(after.live_readings, before.live_readings);
-        EXPECT_EQ(after.wrong_calls, 0u);
+        expect_nothing_left_since(before);
         gi::reset();
         GameTest::TearDown();
     }
@@ -193,10 +199,7 @@ class GameInputMenuTest : public MenuTest {
     }
     void TearDown() override {
         EXPECT_EQ(mod.unload(), 0);
-        gi::Counts after = gi::counts();
-        EXPECT_EQ(after.live_objects, before.live_objects);
-        EXPECT_EQ(after.live_readings, before.live_readings);
-        EXPECT_EQ(after.wrong_calls, 0u);
+        expect_nothing_left_since(before);
         gi::reset();
         MenuTest::TearDown();
     }
