@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 namespace sim::game_input {
 namespace {
@@ -100,18 +102,25 @@ SIM_MSABI bool gamepad_state(Object* self, Gamepad* state) {
 SIM_MSABI std::int32_t current_reading(Object* self, std::uint32_t kind, void* device,
                                        void** reading);
 
+// A method table: IUnknown's three, the given slots, and every other slot a call that counts
+// as wrong.
+template <int Slots>
+void fill_methods(Method (&table)[Slots], std::initializer_list<std::pair<int, Method>> slots) {
+    for (Method& m : table) m = reinterpret_cast<Method>(&wrong_slot);
+    table[0] = reinterpret_cast<Method>(&query_interface);
+    table[1] = reinterpret_cast<Method>(&add_ref);
+    table[2] = reinterpret_cast<Method>(&release);
+    for (const auto& [slot, method] : slots) table[slot] = method;
+}
+
 // A reading's methods in slot order: IUnknown, the input kind at 3, the gamepad state at 22.
 constexpr int reading_slots = 25;
 const Method* reading_methods() {
     static Method table[reading_slots];
     static std::once_flag filled;
     std::call_once(filled, [] {
-        for (Method& m : table) m = reinterpret_cast<Method>(&wrong_slot);
-        table[0] = reinterpret_cast<Method>(&query_interface);
-        table[1] = reinterpret_cast<Method>(&add_ref);
-        table[2] = reinterpret_cast<Method>(&release);
-        table[3] = reinterpret_cast<Method>(&input_kind);
-        table[22] = reinterpret_cast<Method>(&gamepad_state);
+        fill_methods(table, {{3, reinterpret_cast<Method>(&input_kind)},
+                             {22, reinterpret_cast<Method>(&gamepad_state)}});
     });
     return table;
 }
@@ -123,11 +132,7 @@ const Method* object_methods() {
     static Method table[object_slots];
     static std::once_flag filled;
     std::call_once(filled, [] {
-        for (Method& m : table) m = reinterpret_cast<Method>(&wrong_slot);
-        table[0] = reinterpret_cast<Method>(&query_interface);
-        table[1] = reinterpret_cast<Method>(&add_ref);
-        table[2] = reinterpret_cast<Method>(&release);
-        table[4] = reinterpret_cast<Method>(&current_reading);
+        fill_methods(table, {{4, reinterpret_cast<Method>(&current_reading)}});
     });
     return table;
 }
